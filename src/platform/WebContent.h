@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tessera {
+
+// The navigation types a page's navigation request comes with.
+enum class NavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5,
+};
+
+// The scroll state of a page, as the page view reports it.
+struct ScrollMetrics {
+    double offsetY = 0;
+    double contentHeight = 0;
+    double viewportHeight = 0;
+};
+
+// Told about a page's navigations and loads. All calls arrive on the main thread, never
+// while a nested wait for a script result is running (they are held until it ends).
+class WebContentClient {
+public:
+    virtual ~WebContentClient() = default;
+    // Asked before every navigation, including the first load of each page; true lets
+    // it proceed.
+    virtual bool shouldStartLoad(const std::string& url, NavigationType type) = 0;
+    virtual void didStartLoad() = 0;
+    virtual void didFinishLoad() = 0;
+    virtual void didFailLoad(const std::string& description, const std::string& failingUrl) = 0;
+};
+
+// One page view. Script statements whose result is not read are sent in order without
+// waiting; evaluateForResult waits for its answer (in a nested main loop on the real
+// engine) after everything sent before it has run.
+class WebContent {
+public:
+    virtual ~WebContent() = default;
+
+    virtual void setClient(WebContentClient* client) = 0;
+
+    virtual void loadUrl(const std::string& url) = 0;
+    virtual void loadHtml(const std::string& html, const std::string& baseUrl) = 0;
+    virtual void stopLoading() = 0;
+
+    virtual void evaluate(const std::string& script) = 0;
+    // The result as text: strings as they are, numbers in their script form; anything
+    // else (undefined, objects, exceptions) gives an empty text.
+    virtual std::string evaluateForResult(const std::string& script) = 0;
+
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+
+    // The address of the current page ("" before the first load).
+    virtual std::string currentUrl() const = 0;
+
+    virtual ScrollMetrics scrollMetrics() const { return {}; }
+
+    // The backend's widget for this page; the view backend embeds it.
+    virtual void* nativeWidget() const { return nullptr; }
+};
+
+// Page views created in one group share a web process.
+class WebContentGroup {
+public:
+    virtual ~WebContentGroup() = default;
+};
+
+class WebContentFactory {
+public:
+    virtual ~WebContentFactory() = default;
+    virtual std::unique_ptr<WebContentGroup> createGroup() = 0;
+    // group may be null: the page view then shares no process on purpose.
+    virtual std::unique_ptr<WebContent> create(WebContentGroup* group) = 0;
+};
+
+}  // namespace tessera

@@ -1,0 +1,36 @@
+#include "util/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace tessera {
+
+namespace {
+
+std::mutex& sinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ConsoleSink& sink() {
+    static ConsoleSink instance;
+    return instance;
+}
+
+}  // namespace
+
+void consoleLog(std::string_view message) {
+    std::lock_guard lock(sinkMutex());
+    if (sink()) {
+        sink()(message);
+        return;
+    }
+    std::fprintf(stderr, "tessera: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+void setConsoleSink(ConsoleSink newSink) {
+    std::lock_guard lock(sinkMutex());
+    sink() = std::move(newSink);
+}
+
+}  // namespace tessera

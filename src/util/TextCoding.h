@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessera {
+
+// Percent-decodes the text and checks that the bytes form UTF-8. A text whose escapes
+// do not decode to valid UTF-8 (or that is itself not UTF-8) gives no value.
+std::optional<std::string> percentDecodeUtf8(std::string_view text);
+
+// Percent-encodes every byte outside the unreserved set of URLs.
+std::string percentEncode(std::string_view text);
+
+// Escapes a text for use between single quotes in a script statement: backslash, single
+// quote, line feed, carriage return and the script line separators U+2028 and U+2029 are
+// written as escape sequences, so the page receives the text exactly and no data can
+// end the literal.
+std::string escapeScriptString(std::string_view text);
+
+bool isValidUtf8(std::string_view text);
+
+}  // namespace tessera
