@@ -13,11 +13,19 @@ class EBrowserView;
 // The ordered strings of one command URL: scheme, object name, method name, arguments.
 using CommandArray = std::vector<std::string>;
 
+// Reads a number text the way pages' numbers are read (C's atoi and atof): leading
+// white space, an optional sign, then digits (with a fraction and an exponent for
+// doubleValue); whatever follows is ignored, and a text without digits, or an empty
+// text, is 0. Integers beyond the range of int stop at its ends.
+int intValue(std::string_view text);
+double doubleValue(std::string_view text);
+
 // The arguments of one command (elements 3 and on of its array), read by position.
 // Reading past the end gives no value; nothing ever reads outside the array.
 class Arguments {
-public:
-    explicit Arguments(const CommandArray& command, size_t first = 3) : command_(command), first_(first) {}
+  public:
+    explicit Arguments(const CommandArray& command, size_t first = 3)
+        : command_(command), first_(first) {}
 
     size_t size() const { return command_.size() > first_ ? command_.size() - first_ : 0; }
     bool has(size_t i) const { return i < size(); }
@@ -26,14 +34,16 @@ public:
     std::optional<std::string> optional(size_t i) const {
         return has(i) ? std::optional<std::string>(command_[first_ + i]) : std::nullopt;
     }
-    // The argument read as an integer the way pages' numbers are read: leading
-    // white space, an optional sign, then digits; anything else counts as 0.
+    // The argument read as an integer by intValue (so "", "abc" and "-" are 0); the
+    // fallback when the command has no such argument.
     int integer(size_t i, int fallback = 0) const;
+    // The argument read by doubleValue; the fallback when there is no such argument.
     double number(size_t i, double fallback = 0) const;
-    // The argument split on ",".
+    // The argument split on "," (empty pieces kept; "" gives one empty item); an empty
+    // list when there is no such argument.
     std::vector<std::string> list(size_t i) const;
 
-private:
+  private:
     const CommandArray& command_;
     size_t first_;
 };
@@ -50,7 +60,7 @@ struct MethodEntry {
 
 // Base of every plug-in object that pages can call.
 class EUExBase {
-public:
+  public:
     explicit EUExBase(EBrowserView& view);  // initWithBrwView:
     virtual ~EUExBase();
     EUExBase(const EUExBase&) = delete;
@@ -83,7 +93,7 @@ public:
     // Script method name to method index.
     std::unordered_map<std::string, int> methodDict;
 
-protected:
+  protected:
     void registerMethods(std::initializer_list<MethodEntry> methods);
     // Runs the method with the given index; the arguments hold at least as many
     // elements as its table row requires.
@@ -91,7 +101,7 @@ protected:
     // Evaluates a statement in the plug-in's view, in order, without waiting.
     void evaluate(const std::string& statement) const;
 
-private:
+  private:
     std::unordered_map<int, int> requiredArguments_;
 };
 

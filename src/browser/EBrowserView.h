@@ -35,10 +35,13 @@ enum EBrowserViewFlag : int {
 };
 
 // One web view showing one page: the host of the bridge. It owns its navigation
-// delegate and its plug-in registry.
+// delegate and its plug-in registry, and it is the client of its page view: navigation
+// requests and load events go through it to the delegate.
 class EBrowserView : public View, private WebContentClient {
-public:
+  public:
     // initWithFrame:BrwCtrler:Wgt:BrwWnd:UExObjName:Type:
+    // content is the page view to host; when null, one is made by the installed
+    // WebContentFactory (without a group).
     EBrowserView(const Rect& frame, EBrowserController* brwCtrler, std::shared_ptr<WWidget> wgt,
                  EBrowserWindow* brwWnd, std::string uexObjName, int type,
                  std::unique_ptr<WebContent> content);
@@ -53,11 +56,14 @@ public:
     // Waits for the statement's result as text (empty when not a string or number).
     std::string stringByEvaluatingJavaScriptFromString(const std::string& statement);
 
+    // Injects the bridge script into the page; nothing when the script is missing.
     void loadUEXScript();
     void notifyPageStart();
     void notifyPageFinish();
     void notifyPageError();
 
+    // Stops loading and detaches the view from its page view: no navigation request or
+    // load event reaches the delegate afterwards.
     void clean();
 
     WebContent& content() { return *content_; }
@@ -74,7 +80,7 @@ public:
     int mTopBounceState = 0;
     int mBottomBounceState = 0;
 
-private:
+  private:
     bool shouldStartLoad(const std::string& url, NavigationType type) override;
     void didStartLoad() override;
     void didFinishLoad() override;

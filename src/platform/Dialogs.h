@@ -29,12 +29,12 @@ using ActionSheetCallback = std::function<void(int buttonIndex)>;
 
 // A shown dialog. Destroying it dismisses the dialog without an answer.
 class DialogHandle {
-public:
+  public:
     virtual ~DialogHandle() = default;
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual std::unique_ptr<DialogHandle> showAlert(const AlertRequest& request,
                                                     AlertCallback callback) = 0;

@@ -8,14 +8,14 @@
 namespace tessera {
 
 class TimerSource {
-public:
+  public:
     virtual ~TimerSource() = default;
 };
 
 // A one-shot or repeating timer on the main loop. Destroying the handle, or calling
 // stop, cancels it; keep it as a member of the object it calls back.
 class Timer {
-public:
+  public:
     Timer() = default;
     explicit Timer(std::unique_ptr<TimerSource> source) : source_(std::move(source)) {}
     Timer(Timer&&) noexcept = default;
@@ -24,7 +24,7 @@ public:
     bool isActive() const { return source_ != nullptr; }
     void stop() { source_.reset(); }
 
-private:
+  private:
     std::unique_ptr<TimerSource> source_;
 };
 
@@ -32,7 +32,7 @@ enum class TimerRepeat { Once, Repeating };
 
 // The services of the application's main loop.
 class MainLoop {
-public:
+  public:
     virtual ~MainLoop() = default;
 
     virtual Timer startTimer(std::chrono::milliseconds interval, TimerRepeat repeat,

@@ -11,8 +11,16 @@ namespace tessera {
 class View;
 
 // How a transition looks; the ids pages use map onto these (see BAnimition).
-enum class TransitionKind { None, PushFromLeft, PushFromRight, PushFromBottom, PushFromTop, Fade,
-                            FlipFromLeft, FlipFromRight };
+enum class TransitionKind {
+    None,
+    PushFromLeft,
+    PushFromRight,
+    PushFromBottom,
+    PushFromTop,
+    Fade,
+    FlipFromLeft,
+    FlipFromRight
+};
 
 struct Transition {
     TransitionKind kind = TransitionKind::None;
@@ -21,7 +29,7 @@ struct Transition {
 
 // The backend's mirror of one view. The core tells it what changed; it draws.
 class ViewPeer {
-public:
+  public:
     virtual ~ViewPeer() = default;
     virtual void frameChanged() {}
     virtual void hiddenChanged() {}
@@ -42,7 +50,7 @@ using ViewPeerFactory = std::unique_ptr<ViewPeer> (*)(View&);
 // The tree does not own its nodes: the objects that create views (windows, containers)
 // hold them in owning fields, and a view leaves its parent when it is destroyed.
 class View {
-public:
+  public:
     View();
     explicit View(const Rect& frame);
     virtual ~View();
@@ -83,7 +91,7 @@ public:
     ViewPeer* peer() const { return peer_.get(); }
     static void setPeerFactory(ViewPeerFactory factory);
 
-private:
+  private:
     void detachChild(View& child);
     void notifyChildrenChanged();
 

@@ -25,7 +25,7 @@ struct ScrollMetrics {
 // Told about a page's navigations and loads. All calls arrive on the main thread, never
 // while a nested wait for a script result is running (they are held until it ends).
 class WebContentClient {
-public:
+  public:
     virtual ~WebContentClient() = default;
     // Asked before every navigation, including the first load of each page; true lets
     // it proceed.
@@ -39,7 +39,7 @@ public:
 // waiting; evaluateForResult waits for its answer (in a nested main loop on the real
 // engine) after everything sent before it has run.
 class WebContent {
-public:
+  public:
     virtual ~WebContent() = default;
 
     virtual void setClient(WebContentClient* client) = 0;
@@ -69,12 +69,12 @@ public:
 
 // Page views created in one group share a web process.
 class WebContentGroup {
-public:
+  public:
     virtual ~WebContentGroup() = default;
 };
 
 class WebContentFactory {
-public:
+  public:
     virtual ~WebContentFactory() = default;
     virtual std::unique_ptr<WebContentGroup> createGroup() = 0;
     // group may be null: the page view then shares no process on purpose.

@@ -11,7 +11,7 @@ namespace tessera {
 
 // Static operations shared by the whole system.
 class BUtility {
-public:
+  public:
     BUtility() = delete;
 
     // --- Command URLs -------------------------------------------------------------
@@ -21,9 +21,14 @@ public:
     static std::optional<std::vector<std::string>> convertToArray(std::string_view url);
 
     // --- URLs and paths -------------------------------------------------------------
+    // The relative text resolved against the base; no value when either is absent.
     static std::optional<std::string> makeUrl(const std::optional<std::string>& base,
                                               const std::optional<std::string>& relative);
+    // One-based position of the last occurrence of the character in the bytes, or
+    // 2147483647 when it does not occur.
     static int lastIndexOf(std::string_view text, char findChar);
+    // The page address as URL text: characters that may not stand in a URL are
+    // percent-escaped as UTF-8; existing escapes are kept.
     static std::string stringToUrl(const std::string& text);
 
     // --- Device facts ----------------------------------------------------------------
@@ -55,6 +60,15 @@ public:
     // UTF-8 text with every NUL, CR and LF left out; no value for bytes that are not
     // valid UTF-8.
     static std::optional<std::string> getTransferredString(std::string_view bytes);
+
+    // --- Bridge script cipher ----------------------------------------------------------
+    // The deciphered text of an AES-256-CBC, Base64 file, keyed by the bridge script
+    // passphrase of the current settings; no value (and a console line) when the file is
+    // missing, unreadable, not Base64 or does not decipher.
+    static std::optional<std::string> AESDecryptFile(const std::string& path);
+    // Writes the encrypted Base64 form of the source file's text to the target,
+    // replacing it atomically.
+    static bool AESEncryptFile(const std::string& sourcePath, const std::string& targetPath);
 
     // --- Log file --------------------------------------------------------------------
     // Appends "<yyyy-MM-dd hh:mm:ss>:  <text>\r\n" to tmp/log.txt under the home.

@@ -12,7 +12,7 @@ namespace tessera {
 // JSON object in one file. Every change is written at once, atomically: a crash leaves
 // either the old or the new file, never a torn one.
 class Defaults {
-public:
+  public:
     // Reads the file if it exists; a missing or unreadable file starts empty (the
     // damaged file is kept aside as <path>.corrupt rather than overwritten).
     explicit Defaults(std::string path);
@@ -25,7 +25,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     Status save() const;
 
     std::string path_;

@@ -14,7 +14,7 @@ namespace tessera {
 // widgets created floating are owned exactly once.
 template <typename T>
 class GRefPtr {
-public:
+  public:
     GRefPtr() = default;
     GRefPtr(std::nullptr_t) {}
     GRefPtr(const GRefPtr& other) : ptr_(other.ptr_) {
@@ -45,7 +45,7 @@ public:
     template <typename U>
     friend GRefPtr<U> adoptGRef(U* ptr);
 
-private:
+  private:
     T* ptr_ = nullptr;
 };
 
@@ -126,7 +126,7 @@ using GUniqueStrv = GUniquePtr<char*>;
 // Out-parameter helper for functions that report a GError**:
 //   GErrorOut error;  g_file_get_contents(path, &data, &size, error.out());
 class GErrorOut {
-public:
+  public:
     GError** out() { return &error_; }
     ~GErrorOut() {
         if (error_) {
@@ -138,7 +138,7 @@ public:
     const GError* get() const { return error_; }
     bool matches(GQuark domain, int code) const { return g_error_matches(error_, domain, code); }
 
-private:
+  private:
     GError* error_ = nullptr;
 };
 

@@ -8,19 +8,19 @@ namespace tessera {
 // WeakLifetime and test it before touching the owner; the owner's destruction (or a
 // call to invalidate) makes every earlier copy report dead.
 class WeakLifetime {
-public:
+  public:
     WeakLifetime() = default;
     bool alive() const { return !flag_.expired(); }
     explicit operator bool() const { return alive(); }
 
-private:
+  private:
     friend class Lifetime;
     explicit WeakLifetime(std::weak_ptr<int> flag) : flag_(std::move(flag)) {}
     std::weak_ptr<int> flag_;
 };
 
 class Lifetime {
-public:
+  public:
     Lifetime() : flag_(std::make_shared<int>(0)) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -28,7 +28,7 @@ public:
     WeakLifetime weak() const { return WeakLifetime(flag_); }
     void invalidate() { flag_ = std::make_shared<int>(0); }
 
-private:
+  private:
     std::shared_ptr<int> flag_;
 };
 

@@ -1,0 +1,267 @@
+#include "app/RunCommand.h"
+
+#include <adwaita.h>
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Screenshot.h"
+#include "bridge/BridgeTrace.h"
+#include "browser/EBrowserView.h"
+#include "platform/Platform.h"
+#include "platform/gtk/AdwDialogs.h"
+#include "platform/gtk/GLibMainLoop.h"
+#include "platform/gtk/WebKitWebContent.h"
+#include "util/AppEnvironment.h"
+#include "util/Defaults.h"
+#include "util/GLibPtr.h"
+
+namespace tessera::app {
+
+namespace {
+
+struct RunOptions {
+    std::string bundle;
+    std::string home;
+    DeviceProfile device;
+    std::string settings;
+    std::string screenshot;
+    bool exitAfterLoad = false;
+    bool inspect = false;
+    bool traceBridge = false;
+};
+
+constexpr const char* kUsage =
+    "Usage: tessera run BUNDLE [options]\n"
+    "\n"
+    "Runs an application bundle (a Name.app folder) in a window.\n"
+    "\n"
+    "Options:\n"
+    "  --home DIR            the application's home (Documents/, tmp/, Library/);\n"
+    "                        default $XDG_DATA_HOME/tessera/<bundle identifier>\n"
+    "  --device PROFILE      phone (320x480, the default), tablet (768x1024) or WxH\n"
+    "  --settings FILE       settings that override the bundle's Settings.json\n"
+    "  --screenshot FILE     write a PNG of the window once the front page has loaded\n"
+    "  --exit-after-load     quit once the front page has loaded (after the screenshot)\n"
+    "  --inspect             enable WebKit's inspector\n"
+    "  --trace-bridge        print every command dispatched and every statement evaluated\n"
+    "  -h, --help            show this help\n";
+
+std::optional<DeviceProfile> parseDevice(const std::string& text) {
+    if (text == "phone") {
+        return DeviceProfile{320, 480};
+    }
+    if (text == "tablet") {
+        return DeviceProfile{768, 1024};
+    }
+    int width = 0;
+    int height = 0;
+    char trailing = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &trailing) == 2 && width > 0 &&
+        height > 0 && width <= 8192 && height <= 8192) {
+        return DeviceProfile{width, height};
+    }
+    return std::nullopt;
+}
+
+// Returns an error message, or nothing when the options are good.
+std::optional<std::string> parseOptions(int argc, char** argv, RunOptions& options, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            (void)name;
+            return std::string(argv[++i]);
+        };
+        if (arg == "-h" || arg == "--help") {
+            help = true;
+            return std::nullopt;
+        } else if (arg == "--home" || arg == "--settings" || arg == "--screenshot" ||
+                   arg == "--device") {
+            auto v = value(arg.c_str());
+            if (!v) {
+                return arg + " needs a value";
+            }
+            if (arg == "--home") {
+                options.home = *v;
+            } else if (arg == "--settings") {
+                options.settings = *v;
+            } else if (arg == "--screenshot") {
+                options.screenshot = *v;
+            } else {
+                auto device = parseDevice(*v);
+                if (!device) {
+                    return "--device takes phone, tablet or WxH (for example 360x640), not '" + *v +
+                           "'";
+                }
+                options.device = *device;
+            }
+        } else if (arg == "--exit-after-load") {
+            options.exitAfterLoad = true;
+        } else if (arg == "--inspect") {
+            options.inspect = true;
+        } else if (arg == "--trace-bridge") {
+            options.traceBridge = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (options.bundle.empty()) {
+            options.bundle = arg;
+        } else {
+            return "only one bundle can be run, got '" + options.bundle + "' and '" + arg + "'";
+        }
+    }
+    if (options.bundle.empty()) {
+        return "no bundle given";
+    }
+    return std::nullopt;
+}
+
+std::string absolutePath(const std::string& path) {
+    GUniqueString canonical(g_canonicalize_filename(path.c_str(), nullptr));
+    return canonical.get();
+}
+
+// The running application: window, platform services and the front page view.
+class Runner {
+  public:
+    explicit Runner(RunOptions options) : options_(std::move(options)) {}
+
+    int run() {
+        app_ = adoptGRef(adw_application_new("org.tessera.Runner", G_APPLICATION_NON_UNIQUE));
+        g_signal_connect(app_.get(), "activate", G_CALLBACK(&Runner::onActivate), this);
+        char* argv0[] = {const_cast<char*>("tessera"), nullptr};
+        int status = g_application_run(G_APPLICATION(app_.get()), 1, argv0);
+        view_.reset();
+        return exitStatus_ != 0 ? exitStatus_ : status;
+    }
+
+  private:
+    static void onActivate(GApplication*, gpointer data) { static_cast<Runner*>(data)->activate(); }
+
+    void activate() {
+        const DeviceProfile& device = AppEnvironment::current().device();
+        window_ = GTK_WINDOW(adw_application_window_new(GTK_APPLICATION(app_.get())));
+        gtk_window_set_title(window_, "Tessera");
+        gtk_window_set_default_size(window_, device.width, device.height);
+        gtk_window_set_resizable(window_, FALSE);
+
+        dialogs_ = std::make_unique<gtk::AdwDialogs>(window_);
+        webContents_ = std::make_unique<gtk::WebKitWebContentFactory>(
+            gtk::WebKitOptions{.inspector = options_.inspect});
+        defaults_ = std::make_unique<Defaults>(AppEnvironment::current().defaultsPath());
+        setPlatform(Platform{.mainLoop = &mainLoop_,
+                             .dialogs = dialogs_.get(),
+                             .webContents = webContents_.get(),
+                             .defaults = defaults_.get()});
+
+        group_ = webContents_->createGroup();
+        view_ = std::make_unique<EBrowserView>(
+            Rect{0, 0, static_cast<double>(device.width), static_cast<double>(device.height)},
+            nullptr, nullptr, nullptr, "root", F_EBRW_VIEW_TYPE_MAIN,
+            webContents_->create(group_.get()));
+        auto* webView = static_cast<GtkWidget*>(view_->content().nativeWidget());
+        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_), webView);
+        g_signal_connect(webView, "load-changed", G_CALLBACK(&Runner::onLoadChanged), this);
+
+        std::string start = AppEnvironment::current().bundlePath() + "/widget/index.html";
+        GUniqueString uri(g_filename_to_uri(start.c_str(), nullptr, nullptr));
+        view_->loadWithUrl(uri ? uri.get() : start);
+        gtk_window_present(window_);
+    }
+
+    static void onLoadChanged(GtkWidget*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_FINISHED) {
+            static_cast<Runner*>(data)->frontPageLoaded();
+        }
+    }
+
+    void frontPageLoaded() {
+        if (loadedOnce_) {
+            return;
+        }
+        loadedOnce_ = true;
+        if (options_.screenshot.empty() && !options_.exitAfterLoad) {
+            return;
+        }
+        // Give the page a moment to run its load handlers and draw a frame.
+        afterLoad_ = mainLoop_.startTimer(std::chrono::milliseconds(600), TimerRepeat::Once,
+                                          [this] { finishAfterLoad(); });
+    }
+
+    void finishAfterLoad() {
+        if (!options_.screenshot.empty()) {
+            std::string error;
+            if (saveWindowScreenshot(GTK_WIDGET(window_), options_.screenshot, &error)) {
+                std::printf("screenshot: %s\n", options_.screenshot.c_str());
+                std::fflush(stdout);
+            } else {
+                std::fprintf(stderr, "tessera: cannot take the screenshot: %s\n", error.c_str());
+                exitStatus_ = 1;
+            }
+        }
+        if (options_.exitAfterLoad) {
+            g_application_quit(G_APPLICATION(app_.get()));
+        }
+    }
+
+    RunOptions options_;
+    GRefPtr<AdwApplication> app_;
+    GtkWindow* window_ = nullptr;
+    gtk::GLibMainLoop mainLoop_;
+    std::unique_ptr<gtk::AdwDialogs> dialogs_;
+    std::unique_ptr<gtk::WebKitWebContentFactory> webContents_;
+    std::unique_ptr<Defaults> defaults_;
+    std::unique_ptr<WebContentGroup> group_;
+    std::unique_ptr<EBrowserView> view_;
+    Timer afterLoad_;
+    bool loadedOnce_ = false;
+    int exitStatus_ = 0;
+};
+
+}  // namespace
+
+int runRunCommand(int argc, char** argv) {
+    RunOptions options;
+    bool help = false;
+    if (auto error = parseOptions(argc, argv, options, help)) {
+        std::fprintf(stderr, "tessera run: %s\n\n%s", error->c_str(), kUsage);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::string bundle = absolutePath(options.bundle);
+    if (!g_file_test(bundle.c_str(), G_FILE_TEST_IS_DIR)) {
+        std::fprintf(stderr, "tessera run: '%s' is not a bundle folder\n", options.bundle.c_str());
+        return 2;
+    }
+    std::string home = options.home;
+    if (home.empty()) {
+        GUniqueString base(g_path_get_basename(bundle.c_str()));
+        home = std::string(g_get_user_data_dir()) + "/tessera/" + base.get();
+    }
+    AppEnvironment& environment = AppEnvironment::current();
+    environment.setBundlePath(bundle);
+    environment.setHomePath(absolutePath(home));
+    environment.setDevice(options.device);
+    if (!environment.createHomeFolders()) {
+        std::fprintf(stderr, "tessera run: cannot create the home folder '%s'\n", home.c_str());
+        return 1;
+    }
+    static ConsoleBridgeTrace consoleTrace;
+    if (options.traceBridge) {
+        setBridgeTrace(&consoleTrace);
+    }
+    Runner runner(std::move(options));
+    return runner.run();
+}
+
+}  // namespace tessera::app

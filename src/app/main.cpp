@@ -1,0 +1,34 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/RunCommand.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tessera COMMAND [arguments]\n"
+    "\n"
+    "Commands:\n"
+    "  run BUNDLE      run an application bundle in a window\n"
+    "\n"
+    "Run 'tessera COMMAND --help' for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string command = argv[1];
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "run") {
+        return tessera::app::runRunCommand(argc - 1, argv + 1);
+    }
+    std::fprintf(stderr, "tessera: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    return 2;
+}

@@ -1,0 +1,146 @@
+#include "bridge/CBrowserWindow.h"
+
+#include <string_view>
+
+#include "bridge/EUExManager.h"
+#include "browser/EBrowserView.h"
+#include "util/BUtility.h"
+#include "util/Format.h"
+#include "util/Log.h"
+
+namespace tessera {
+
+namespace {
+
+constexpr std::string_view kCommandScheme = "uex";
+
+// The scheme of a URL text as written, or an empty text when it has none. Only used to
+// tell a command that cannot be decoded from a text that is not a command at all.
+std::string_view schemeOf(std::string_view url) {
+    size_t colon = url.find(':');
+    return colon == std::string_view::npos ? std::string_view{} : url.substr(0, colon);
+}
+
+// "object.method" of a command URL, for messages; the arguments are left out, they may
+// carry secrets.
+std::string_view commandNameOf(std::string_view url) {
+    size_t start = url.find("://");
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    std::string_view rest = url.substr(start + 3);
+    return rest.substr(0, rest.find_first_of("/?#"));
+}
+
+void reportUndecodableCommand(std::string_view url) {
+    consoleLog(
+        format("the command %@ was dropped: its arguments are not UTF-8 text", commandNameOf(url)));
+}
+
+}  // namespace
+
+CBrowserWindow::CBrowserWindow(EBrowserView* view) : meBrwView(view) {}
+
+CBrowserWindow::~CBrowserWindow() = default;
+
+// 1. Without a view there is nothing to decide: allow.
+// 2. The direct road: a navigation of type "other" to a command URL is the page asking
+//    for the command at the head of its queue to run now. Drop that head, run the
+//    command and refuse the navigation.
+// 3. Every other request drains the page's queue first.
+// 4. Only a window's main view keeps a navigation history.
+// 5. Record the navigation in the history of an obfuscated widget.
+bool CBrowserWindow::webViewShouldStartLoad(const std::string& url, NavigationType type) {
+    if (!meBrwView) {
+        return true;
+    }
+    if (type == NavigationType::Other && schemeOf(url) == kCommandScheme) {
+        std::optional<CommandArray> command = BUtility::convertToArray(url);
+        if (!command) {
+            // The page queued this command before asking for it, so its queue head is
+            // dropped all the same; otherwise every later command would be off by one.
+            meBrwView->evaluateScript("uex.queue.commands.shift();");
+            reportUndecodableCommand(url);
+            return false;
+        }
+        if (command->size() > 2) {
+            meBrwView->evaluateScript("uex.queue.commands.shift();");
+            if (meBrwView->meUExManager) {
+                meBrwView->meUExManager->doAction(*command);
+            }
+            return false;
+        }
+    }
+    WeakLifetime alive = lifetime_.weak();
+    flushCommandQueue();
+    if (!alive) {
+        return true;
+    }
+    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN) {
+        return true;
+    }
+    recordNavigationInHistory(url);
+    return true;
+}
+
+void CBrowserWindow::flushCommandQueue() {
+    if (!meBrwView) {
+        return;
+    }
+    // The count is read once: commands the page queues while this drain runs (from
+    // callbacks of the commands being run) wait for the next drain.
+    int count =
+        intValue(meBrwView->stringByEvaluatingJavaScriptFromString("uex.queue.commands.length;"));
+    WeakLifetime alive = lifetime_.weak();
+    for (int i = 0; i < count; ++i) {
+        std::string url =
+            meBrwView->stringByEvaluatingJavaScriptFromString("uex.queue.commands.shift()[0];");
+        dispatchQueuedCommand(url);
+        // A command may have closed the view, and this delegate with it.
+        if (!alive) {
+            return;
+        }
+    }
+}
+
+void CBrowserWindow::dispatchQueuedCommand(const std::string& url) {
+    if (schemeOf(url) != kCommandScheme) {
+        return;
+    }
+    std::optional<CommandArray> command = BUtility::convertToArray(url);
+    if (!command) {
+        reportUndecodableCommand(url);
+        return;
+    }
+    if (command->size() <= 2 || !meBrwView->meUExManager) {
+        return;
+    }
+    meBrwView->meUExManager->doAction(*command);
+}
+
+void CBrowserWindow::recordNavigationInHistory(const std::string& /*url*/) {
+    // Windows and their histories arrive with the window classes; until then no view
+    // lies in a window, and there is no history to add to.
+}
+
+void CBrowserWindow::webViewDidStartLoad() {
+    if (meBrwView) {
+        meBrwView->notifyPageStart();
+    }
+}
+
+void CBrowserWindow::webViewDidFinishLoad() {
+    if (meBrwView) {
+        meBrwView->notifyPageFinish();
+    }
+}
+
+void CBrowserWindow::webViewDidFailLoad(const std::string& description,
+                                        const std::string& failingUrl) {
+    KPNSLog("page loaded failed! Error - %@ %@", description, failingUrl);
+    if (meBrwView) {
+        meBrwView->notifyPageError();
+    }
+}
+
+}  // namespace tessera

@@ -1,0 +1,33 @@
+// Path resolution for plug-ins: the part of EUExBase that needs the widget layer.
+
+#include "bridge/EUExBase.h"
+
+#include "browser/EBrowserView.h"
+#include "util/AppEnvironment.h"
+#include "widget/PathResolution.h"
+#include "widget/WWidgetMgr.h"
+
+namespace tessera {
+
+std::optional<std::string> EUExBase::absPath(const std::string& path) const {
+    // The current widget is the one whose page the view shows (its window container's
+    // widget). A view without one, and every plug-in before any window exists, works for
+    // the main widget, reached through the manager the application created at launch.
+    WWidgetMgr* manager = WWidgetMgr::applicationManager();
+    std::optional<WWidgetMgr> helper;
+    if (manager == nullptr) {
+        helper.emplace(AppEnvironment::current());
+        manager = &*helper;
+    }
+    std::shared_ptr<WWidget> widget = meBrwView ? meBrwView->mwWgt : nullptr;
+    if (!widget) {
+        widget = manager->mainWidget();
+    }
+    std::optional<std::string> pageUrl;
+    if (meBrwView != nullptr) {
+        pageUrl = meBrwView->curUrl();
+    }
+    return resolvePagePath(path, pageUrl, widget.get(), *manager);
+}
+
+}  // namespace tessera

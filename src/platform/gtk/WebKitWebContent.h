@@ -1,0 +1,74 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WebContent.h"
+#include "util/GLibPtr.h"
+#include "util/Lifetime.h"
+
+namespace tessera::gtk {
+
+struct WebKitOptions {
+    // Turns on WebKit's inspector (developer extras) for every page view.
+    bool inspector = false;
+};
+
+// A page view on WebKitGTK.
+//
+// Statements sent with evaluate() in one main-loop turn travel to the web process as one
+// script, in order; each keeps its own exception scope. They are flushed at the end of
+// every navigation decision, before every evaluateForResult and otherwise on the next
+// turn of the main loop.
+class WebKitWebContent final : public WebContent {
+  public:
+    WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options);
+    ~WebKitWebContent() override;
+
+    void setClient(WebContentClient* client) override { client_ = client; }
+    void loadUrl(const std::string& url) override;
+    void loadHtml(const std::string& html, const std::string& baseUrl) override;
+    void stopLoading() override;
+    void evaluate(const std::string& script) override;
+    std::string evaluateForResult(const std::string& script) override;
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    void goBack() override;
+    void goForward() override;
+    std::string currentUrl() const override;
+    void* nativeWidget() const override { return webView_.get(); }
+
+    WebKitWebView* webView() const { return webView_.get(); }
+    void flushPendingScripts();
+
+  private:
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
+                                 gpointer self);
+    void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+
+    GRefPtr<WebKitWebView> webView_;
+    WebContentClient* client_ = nullptr;
+    std::vector<std::string> pending_;
+    guint flushSource_ = 0;
+    bool loadFailed_ = false;
+    std::vector<gulong> handlers_;
+    Lifetime lifetime_;
+};
+
+class WebKitWebContentFactory final : public WebContentFactory {
+  public:
+    explicit WebKitWebContentFactory(WebKitOptions options = {}) : options_(options) {}
+    std::unique_ptr<WebContentGroup> createGroup() override;
+    std::unique_ptr<WebContent> create(WebContentGroup* group) override;
+
+  private:
+    WebKitOptions options_;
+};
+
+}  // namespace tessera::gtk

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/WebContent.h"
+
+namespace tessera::testing {
+
+class FakeWebContentGroup;
+struct FakeWebContentRegistry;
+
+// A page view without an engine. It records what the core asks of it (statements,
+// loads, stops), answers statements from a small model of the page (the command queue
+// of the bridge script) and from results a test scripts, and lets a test play the
+// engine's part: navigation requests and load events through the client.
+//
+//   FakeWebContent page;
+//   page.queueCommand("uex://uexZip.zip?a&b");
+//   page.requestNavigation("http://x/", NavigationType::LinkClicked);  // drains
+//   EXPECT_EQ(page.statements().back(), "...");
+class FakeWebContent final : public WebContent {
+  public:
+    FakeWebContent();
+    ~FakeWebContent() override;
+    FakeWebContent(const FakeWebContent&) = delete;
+    FakeWebContent& operator=(const FakeWebContent&) = delete;
+
+    // --- WebContent -------------------------------------------------------------------
+    void setClient(WebContentClient* client) override { client_ = client; }
+    void loadUrl(const std::string& url) override;
+    void loadHtml(const std::string& html, const std::string& baseUrl) override;
+    void stopLoading() override { ++stopCount_; }
+    void evaluate(const std::string& script) override;
+    std::string evaluateForResult(const std::string& script) override;
+    bool canGoBack() const override { return !backList_.empty(); }
+    bool canGoForward() const override { return !forwardList_.empty(); }
+    void goBack() override;
+    void goForward() override;
+    std::string currentUrl() const override { return currentUrl_; }
+    ScrollMetrics scrollMetrics() const override { return scrollMetrics_; }
+
+    // --- What the core did --------------------------------------------------------------
+    struct Evaluation {
+        std::string script;
+        bool waited;  // evaluateForResult (true) or evaluate (false)
+    };
+    // Every statement in the order it was sent, waited for or not.
+    std::vector<std::string> statements() const;
+    const std::vector<Evaluation>& evaluations() const { return evaluations_; }
+    void clearStatements() { evaluations_.clear(); }
+    // How often the statement was sent.
+    size_t countOf(const std::string& script) const;
+
+    struct Load {
+        enum class Kind { Url, Html };
+        Kind kind;
+        std::string url;   // the URL, or the base URL of an HTML load
+        std::string html;  // the text of an HTML load
+    };
+    const std::vector<Load>& loads() const { return loads_; }
+    int stopCount() const { return stopCount_; }
+    WebContentClient* client() const { return client_; }
+    // The group it was created in by a FakeWebContentFactory (null otherwise).
+    FakeWebContentGroup* group() const { return group_; }
+
+    // --- The page ---------------------------------------------------------------------
+    // The bridge script's command queue, uex.queue.commands: "uex.queue.commands.length;"
+    // answers its size, "uex.queue.commands.shift()[0];" takes its head (an empty text
+    // when it is empty) and "uex.queue.commands.shift();" drops its head.
+    void queueCommand(const std::string& url) { queue_.push_back(url); }
+    const std::deque<std::string>& queuedCommands() const { return queue_; }
+
+    // The answer evaluateForResult gives for a statement (exact text); other statements
+    // answer an empty text, as a page does for undefined.
+    void setResult(const std::string& script, std::string result);
+    // Consulted first for every statement, sent with or without waiting; a value
+    // answers it. Lets a test react to a statement (queue more commands, change state).
+    using ScriptHandler = std::function<std::optional<std::string>(const std::string& script)>;
+    void setScriptHandler(ScriptHandler handler) { handler_ = std::move(handler); }
+
+    void setCurrentUrl(std::string url) { currentUrl_ = std::move(url); }
+    void setScrollMetrics(const ScrollMetrics& metrics) { scrollMetrics_ = metrics; }
+    // Replaces the back and forward lists (nearest entry last in each).
+    void setBackForwardList(std::vector<std::string> back, std::vector<std::string> forward);
+    const std::vector<std::string>& backList() const { return backList_; }
+    const std::vector<std::string>& forwardList() const { return forwardList_; }
+
+    // --- Playing the engine ---------------------------------------------------------------
+    // Asks the client whether to follow a navigation; true without a client.
+    bool requestNavigation(const std::string& url, NavigationType type);
+    // A whole navigation: the request and, if allowed, the move to the URL (the current
+    // page goes on the back list) with its start and finish. Returns whether allowed.
+    bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
+    // Completes the newest recorded load as the engine would: a request of type other
+    // for its URL, then start and finish. False when there is none or it was refused.
+    bool completeLoad();
+    void simulateStart();
+    void simulateFinish();
+    void simulateFail(const std::string& description, const std::string& failingUrl);
+
+  private:
+    friend class FakeWebContentFactory;
+    bool moveInHistory(bool back);
+
+    WebContentClient* client_ = nullptr;
+    FakeWebContentGroup* group_ = nullptr;
+    std::weak_ptr<FakeWebContentRegistry> registry_;
+    std::vector<Evaluation> evaluations_;
+    std::vector<Load> loads_;
+    int stopCount_ = 0;
+    std::deque<std::string> queue_;
+    std::unordered_map<std::string, std::string> results_;
+    ScriptHandler handler_;
+    std::string currentUrl_;
+    ScrollMetrics scrollMetrics_;
+    std::vector<std::string> backList_;
+    std::vector<std::string> forwardList_;
+};
+
+// A group of page views sharing (in the real engine) one web process.
+class FakeWebContentGroup final : public WebContentGroup {
+  public:
+    explicit FakeWebContentGroup(int id) : id_(id) {}
+    int id() const { return id_; }
+
+  private:
+    int id_;
+};
+
+// Makes FakeWebContents and keeps track of them: tests reach the page view of a browser
+// view the core created through contents() or last(). Page views may outlive the
+// factory; they just leave its list when destroyed.
+class FakeWebContentFactory final : public WebContentFactory {
+  public:
+    FakeWebContentFactory();
+    ~FakeWebContentFactory() override;
+
+    std::unique_ptr<WebContentGroup> createGroup() override;
+    std::unique_ptr<WebContent> create(WebContentGroup* group) override;
+
+    // The page views made by this factory that still exist, oldest first.
+    const std::vector<FakeWebContent*>& contents() const;
+    // The newest existing one, or nullptr.
+    FakeWebContent* last() const;
+    int groupsCreated() const { return groupsCreated_; }
+    int contentsCreated() const { return contentsCreated_; }
+
+  private:
+    std::shared_ptr<FakeWebContentRegistry> registry_;
+    int groupsCreated_ = 0;
+    int contentsCreated_ = 0;
+};
+
+}  // namespace tessera::testing

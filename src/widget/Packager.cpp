@@ -1,0 +1,412 @@
+#include "widget/Packager.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "util/GLibPtr.h"
+#include "util/InfoList.h"
+#include "util/TextCoding.h"
+#include "widget/AllConfigParser.h"
+#include "widget/BridgeScriptCipher.h"
+#include "widget/FileTree.h"
+#include "widget/ReqData.h"
+#include "widget/ZipArchive.h"
+#include "widget/encrypt.h"
+
+namespace tessera {
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+bool isFile(const std::string& path) {
+    return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
+}
+
+bool saysObfuscation(const std::string& widgetFolder) {
+    std::optional<std::string> config = readWholeFile(widgetFolder + "/config.xml");
+    if (!config) {
+        return false;
+    }
+    ConfigDict dictionary = AllConfigParser::parseBytes(*config);
+    auto it = dictionary.find("obfuscation");
+    return it != dictionary.end() && it->is_string() && it->get<std::string>() == "true";
+}
+
+bool isEncryptedKind(const std::string& relative) {
+    std::string lower(relative);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
+    return lower.ends_with(".html") || lower.ends_with(".htm") || relative == "wgtRes/payConfig.txt";
+}
+
+struct Cipher {
+    std::string key;
+    CipherTable table{};
+};
+
+class Layout {
+public:
+    Layout(const PackOptions& options, std::optional<Cipher> cipher, int total)
+        : options_(options), cipher_(std::move(cipher)), total_(total) {}
+
+    PackReport report;
+
+    Status copyFile(const std::string& from, const std::string& to, const std::string& shown,
+                    bool encrypt) {
+        std::optional<std::string> bytes = readWholeFile(from);
+        if (!bytes) {
+            return Error{"cannot read " + from};
+        }
+        if (encrypt) {
+            if (!isValidUtf8(*bytes)) {
+                return Error{"cannot encrypt " + from + ": it is not UTF-8 text"};
+            }
+            auto enciphered = encode_by_userkey(*bytes, cipher_->key, cipher_->table);
+            if (!enciphered) {
+                return Error{"cannot encrypt " + from};
+            }
+            bytes = std::move(enciphered);
+            ++report.encrypted;
+        }
+        Status written = writeFileAtomically(to, *bytes);
+        if (!written) {
+            return written;
+        }
+        ++report.files;
+        if (options_.progress) {
+            options_.progress(report.files, total_, shown);
+        }
+        return Ok{};
+    }
+
+    // Copies a widget folder. Each widget decides for itself (its own config.xml) whether
+    // its files are encrypted; plug-in widgets in plugin/<appId> are widgets of their own.
+    Status copyWidget(const std::string& from, const std::string& to, const std::string& shown) {
+        bool encrypt = cipher_ && saysObfuscation(from);
+        return copyWidgetFolder(from, to, shown, "", encrypt);
+    }
+
+    Status copyPlainTree(const std::string& from, const std::string& to, const std::string& shown) {
+        for (const std::string& relative : listFilesRecursively(from)) {
+            Status copied = copyFile(from + "/" + relative, to + "/" + relative,
+                                     shown + "/" + relative, false);
+            if (!copied) {
+                return copied;
+            }
+        }
+        return Ok{};
+    }
+
+private:
+    Status copyWidgetFolder(const std::string& root, const std::string& to, const std::string& shown,
+                            const std::string& relative, bool encrypt) {
+        std::string folder = relative.empty() ? root : root + "/" + relative;
+        GUniquePtr<GDir> dir(g_dir_open(folder.c_str(), 0, nullptr));
+        if (!dir) {
+            return Error{"cannot read the folder " + folder};
+        }
+        std::vector<std::string> names;
+        while (const char* name = g_dir_read_name(dir.get())) {
+            names.emplace_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            std::string child = relative.empty() ? name : relative + "/" + name;
+            std::string path = root + "/" + child;
+            GStatBuf info;
+            if (g_lstat(path.c_str(), &info) != 0) {
+                continue;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                bool isPluginWidget = relative == "plugin" && isFile(path + "/config.xml");
+                Status copied =
+                    isPluginWidget
+                        ? copyWidgetFolder(path, to + "/" + child, shown + "/" + child, "",
+                                           cipher_ && saysObfuscation(path))
+                        : copyWidgetFolder(root, to, shown, child, encrypt);
+                if (!copied) {
+                    return copied;
+                }
+            } else if (S_ISREG(info.st_mode)) {
+                Status copied = copyFile(path, to + "/" + child, shown + "/" + child,
+                                         encrypt && isEncryptedKind(child));
+                if (!copied) {
+                    return copied;
+                }
+            }
+        }
+        return Ok{};
+    }
+
+    const PackOptions& options_;
+    std::optional<Cipher> cipher_;
+    int total_;
+};
+
+int countFiles(const std::string& folder) {
+    return isFolder(folder) ? static_cast<int>(listFilesRecursively(folder).size()) : 0;
+}
+
+// Builds the bundle in the staging folder.
+Status layOut(const PackOptions& options, const Settings& settings, const std::string& staging,
+              const std::string& bridgeScript, PackReport& report) {
+    const std::string& src = options.sourceFolder;
+    std::optional<Cipher> cipher;
+    if (options.encryption == WidgetEncryption::ObfuscatedWidgets) {
+        auto key = settings.fileCipherKey();
+        auto table = settings.fileCipherTable();
+        if (!key || !table) {
+            return Error{key ? table.error() : key.error()};
+        }
+        cipher = Cipher{*key, *table};
+    }
+    int total = countFiles(src + "/widget") + countFiles(src + "/space") + countFiles(src + "/img");
+    Layout layout(options, cipher, total);
+
+    // Information list and settings.
+    std::optional<std::string> info = readWholeFile(src + "/Info.json");
+    if (!info) {
+        return Error{"the source folder has no Info.json"};
+    }
+    auto list = InfoList::fromJsonText(*info, src + "/Info.json");
+    if (!list) {
+        return Error{list.error()};
+    }
+    if (!list->bundleIdentifier()) {
+        return Error{"Info.json has no \"CFBundleIdentifier\" text"};
+    }
+    if (auto written = writeFileAtomically(staging + "/Info.json", *info); !written) {
+        return written;
+    }
+    if (auto written = writeFileAtomically(staging + "/Settings.json",
+                                           settings.json().dump(2) + "\n", 0644);
+        !written) {
+        return written;
+    }
+
+    // The main widget.
+    if (!isFile(src + "/widget/config.xml")) {
+        return Error{"the source folder has no main widget (widget/config.xml)"};
+    }
+    if (auto copied = layout.copyWidget(src + "/widget", staging + "/widget", "widget"); !copied) {
+        return copied;
+    }
+
+    // The space widget, shipped as an archive.
+    if (isFile(src + "/space/config.xml")) {
+        std::string spaceStaging = staging + "/.space";
+        if (auto copied = layout.copyWidget(src + "/space", spaceStaging, "space"); !copied) {
+            return copied;
+        }
+        g_mkdir_with_parents((staging + "/space").c_str(), 0755);
+        Status zipped = zipFolder(spaceStaging, staging + "/space/space.zip");
+        removeTree(spaceStaging);
+        if (!zipped) {
+            return zipped;
+        }
+    } else if (isFile(src + "/space/space.zip")) {
+        if (auto copied = layout.copyFile(src + "/space/space.zip", staging + "/space/space.zip",
+                                          "space/space.zip", false);
+            !copied) {
+            return copied;
+        }
+    }
+
+    // Images.
+    if (isFolder(src + "/img")) {
+        if (auto copied = layout.copyPlainTree(src + "/img", staging + "/img", "img"); !copied) {
+            return copied;
+        }
+    }
+
+    // The bridge script, encrypted, and read back the way every run reads it.
+    auto passphrase = settings.bridgeScriptPassphrase();
+    if (!passphrase) {
+        return Error{passphrase.error()};
+    }
+    std::optional<std::string> script = readWholeFile(bridgeScript);
+    if (!script || !isValidUtf8(*script)) {
+        return Error{"cannot read the bridge script " + bridgeScript + " as UTF-8 text"};
+    }
+    auto encrypted = aesEncryptToBase64(*script, *passphrase);
+    if (!encrypted) {
+        return Error{"cannot encrypt the bridge script: " + encrypted.error()};
+    }
+    if (auto written = writeFileAtomically(staging + "/uex/uex.js", *encrypted); !written) {
+        return written;
+    }
+    if (aesDecryptFile(staging + "/uex/uex.js", *passphrase) != script) {
+        return Error{"the encrypted bridge script does not read back"};
+    }
+
+    report = layout.report;
+    return Ok{};
+}
+
+bool isReplaceableBundle(const std::string& path) {
+    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+        return true;
+    }
+    if (!isFolder(path)) {
+        return false;
+    }
+    if (isFile(path + "/Info.json")) {
+        return true;
+    }
+    GUniquePtr<GDir> dir(g_dir_open(path.c_str(), 0, nullptr));
+    return dir && g_dir_read_name(dir.get()) == nullptr;
+}
+
+// Unbiased random number below the bound.
+uint32_t randomBelow(uint32_t bound) {
+    uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
+    uint32_t value;
+    do {
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
+            return UINT32_MAX;
+        }
+    } while (value >= limit);
+    return value % bound;
+}
+
+std::optional<std::string> randomText(std::string_view alphabet, size_t length) {
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t index = randomBelow(static_cast<uint32_t>(alphabet.size()));
+        if (index == UINT32_MAX) {
+            return std::nullopt;
+        }
+        out += alphabet[index];
+    }
+    return out;
+}
+
+constexpr std::string_view kLettersDigits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kPrintable =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+    "!#$%&()*+,-./:;<=>?@[]^_{|}~";
+
+}  // namespace
+
+Result<PackReport> packBundle(const PackOptions& options) {
+    if (!isFolder(options.sourceFolder)) {
+        return Error{"the source " + options.sourceFolder + " is not a folder"};
+    }
+    auto settings = Settings::fromFile(options.settingsFile);
+    if (!settings) {
+        return Error{settings.error()};
+    }
+    if (auto problems = settings->problems(); !problems.empty()) {
+        return Error{problems.front()};
+    }
+    std::string bundle = options.bundleFolder;
+    while (bundle.size() > 1 && bundle.back() == '/') {
+        bundle.pop_back();
+    }
+    if (!isReplaceableBundle(bundle)) {
+        return Error{bundle + " exists and is not a bundle; it is left as it is"};
+    }
+    std::string bridgeScript =
+        options.bridgeScript.value_or(options.sourceFolder + "/uex/uex.js");
+
+    GUniqueString parent(g_path_get_dirname(bundle.c_str()));
+    if (g_mkdir_with_parents(parent.get(), 0755) != 0) {
+        return Error{"cannot create the folder " + std::string(parent.get())};
+    }
+    std::string stagingTemplate = bundle + ".packing-XXXXXX";
+    if (g_mkdtemp(stagingTemplate.data()) == nullptr) {
+        return Error{"cannot create a folder beside " + bundle};
+    }
+    const std::string staging = stagingTemplate;
+    g_chmod(staging.c_str(), 0755);
+
+    PackReport report;
+    Status built = layOut(options, *settings, staging, bridgeScript, report);
+    if (!built) {
+        removeTree(staging);
+        return Error{built.error()};
+    }
+
+    // Swap the new bundle in; the old one goes only once the new one is in place.
+    std::string old;
+    if (g_file_test(bundle.c_str(), G_FILE_TEST_EXISTS)) {
+        old = bundle + ".old-XXXXXX";
+        if (g_mkdtemp(old.data()) == nullptr || g_rmdir(old.c_str()) != 0 ||
+            g_rename(bundle.c_str(), old.c_str()) != 0) {
+            removeTree(staging);
+            return Error{"cannot move the earlier " + bundle + " aside"};
+        }
+    }
+    if (g_rename(staging.c_str(), bundle.c_str()) != 0) {
+        if (!old.empty()) {
+            g_rename(old.c_str(), bundle.c_str());
+        }
+        removeTree(staging);
+        return Error{"cannot move the new bundle to " + bundle};
+    }
+    if (!old.empty()) {
+        removeTree(old);
+    }
+    return report;
+}
+
+Result<Settings> generateSettings() {
+    namespace keys = settings_keys;
+    Settings settings;
+    auto key = randomText(kPrintable, 64);
+    auto passphrase = randomText(kLettersDigits, 32);
+    if (!key || !passphrase) {
+        return Error{"the system's random number generator failed"};
+    }
+    CipherTable table;
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<uint8_t>(i);
+    }
+    for (size_t i = table.size() - 1; i > 0; --i) {
+        uint32_t j = randomBelow(static_cast<uint32_t>(i + 1));
+        if (j == UINT32_MAX) {
+            return Error{"the system's random number generator failed"};
+        }
+        std::swap(table[i], table[j]);
+    }
+    nlohmann::json digestTexts = nlohmann::json::array();
+    for (size_t length : kDigestTextLengths) {
+        auto text = randomText(kLettersDigits, length);
+        if (!text) {
+            return Error{"the system's random number generator failed"};
+        }
+        digestTexts.push_back(*text);
+    }
+    settings.set(keys::kPlatformServerAddress, "");
+    settings.set(keys::kDigestTexts, digestTexts);
+    settings.set(keys::kFileCipherKey, *key);
+    settings.set(keys::kFileCipherTable, Settings::tableToHex(table));
+    settings.set(keys::kBridgePassphrase, *passphrase);
+    settings.set(keys::kImDomain, "");
+    settings.set(keys::kReachabilityHost, "");
+    settings.set(keys::kPaymentScheme, "");
+    settings.set(keys::kPaymentStorePage, "");
+    settings.set(keys::kNominatimAddress, "");
+    settings.set(keys::kCameraSource, "v4l2src");
+    settings.set(keys::kGpsdAddress, "localhost:2947");
+    settings.set(keys::kIioRoot, "/sys/bus/iio/devices");
+    return settings;
+}
+
+Status writeSettingsFile(const Settings& settings, const std::string& path, ExistingFile existing) {
+    if (existing == ExistingFile::Refuse && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+        return Error{path + " exists; it is left as it is"};
+    }
+    return writeFileAtomically(path, settings.json().dump(2) + "\n", 0600);
+}
+
+}  // namespace tessera

@@ -1,0 +1,85 @@
+#include "widget/PathResolution.h"
+
+#include "util/BUtility.h"
+#include "util/Format.h"
+#include "util/TextCoding.h"
+#include "widget/WWidgetMgr.h"
+
+namespace tessera {
+
+namespace {
+
+bool isInsideFolder(std::string_view path, std::string_view folder) {
+    if (folder.empty() || !path.starts_with(folder)) {
+        return false;
+    }
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+}  // namespace
+
+std::optional<std::string> widgetResourceFolder(const WWidget& widget, WWidgetMgr& manager) {
+    if (widget.wgtType == F_WWIDGET_MAINWIDGET) {
+        return format("%@/%@", manager.resourcesPath(), "widget/wgtRes");
+    }
+    std::optional<std::string> dataFolder = manager.curWidgetPath(widget);
+    if (!dataFolder) {
+        return std::nullopt;
+    }
+    return format("%@/%@", *dataFolder, "wgtRes");
+}
+
+std::optional<std::string> resolvePagePath(const std::string& path,
+                                           const std::optional<std::string>& pageUrl,
+                                           const WWidget* currentWidget, WWidgetMgr& manager) {
+    // 1. Pages send percent-encoded text.
+    std::optional<std::string> decoded = percentDecodeUtf8(path);
+    if (!decoded) {
+        return std::nullopt;
+    }
+
+    // 2. Paths already inside the sandbox stay as they are. On this platform the sandbox
+    //    is the application's home and its bundle; the original prefixes are kept for
+    //    pages written against them.
+    for (std::string_view prefix : {"/var/mobile", "assets-library", "/private/var/mobile", "/Users"}) {
+        if (decoded->starts_with(prefix)) {
+            return decoded;
+        }
+    }
+    if (isInsideFolder(*decoded, manager.homePath()) ||
+        isInsideFolder(*decoded, manager.resourcesPath())) {
+        return decoded;
+    }
+
+    // 3. Relative texts are relative to the page.
+    std::optional<std::string> resolved =
+        BUtility::makeUrl(pageUrl && !pageUrl->empty() ? pageUrl : std::nullopt, decoded);
+    if (!resolved) {
+        return std::nullopt;
+    }
+
+    // 4. The system's own schemes.
+    if (resolved->starts_with("wgts://")) {
+        return format("%@/%@", manager.documentsPath() + "/widgets", resolved->substr(7));
+    }
+    if (resolved->starts_with("wgt://") || resolved->starts_with("res://")) {
+        if (currentWidget == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<std::string> folder = resolved->starts_with("wgt://")
+                                                ? manager.curWidgetPath(*currentWidget)
+                                                : widgetResourceFolder(*currentWidget, manager);
+        if (!folder) {
+            return std::nullopt;
+        }
+        return format("%@/%@", *folder, resolved->substr(6));
+    }
+
+    // 5. File URLs become paths; web addresses stay URLs.
+    if (resolved->starts_with("file://")) {
+        return resolved->substr(7);
+    }
+    return resolved;
+}
+
+}  // namespace tessera

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tessera {
+
+// Bytes handed over as they are (a reply body, a file already read).
+struct ReqBytes {
+    std::string bytes;
+};
+
+// What the XML readers accept: a text (a file path, or an http:// address where a
+// reader fetches addresses) or a byte buffer.
+using ReqData = std::variant<std::string, ReqBytes>;
+
+// Reads a whole file; no value when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+// Fetches an http:// address with a plain GET and returns the body of a successful
+// reply; no value for other addresses, failures and error statuses.
+std::optional<std::string> fetchHttpBody(const std::string& address);
+
+}  // namespace tessera

@@ -1,0 +1,158 @@
+#include "widget/XmlEventParser.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tessera {
+
+namespace {
+
+// Expat joins namespace URI, local name and prefix with this character; it cannot occur
+// in a well-formed document.
+constexpr char kNamespaceSeparator = '\x01';
+
+struct NameParts {
+    std::string_view local;
+    std::string_view prefix;
+};
+
+NameParts splitName(std::string_view name) {
+    size_t first = name.find(kNamespaceSeparator);
+    if (first == std::string_view::npos) {
+        return {name, {}};
+    }
+    std::string_view afterUri = name.substr(first + 1);
+    size_t second = afterUri.find(kNamespaceSeparator);
+    if (second == std::string_view::npos) {
+        return {afterUri, {}};
+    }
+    return {afterUri.substr(0, second), afterUri.substr(second + 1)};
+}
+
+struct ParserDeleter {
+    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+}  // namespace
+
+struct XmlCallbacks {
+    static XmlEventParser& self(void* data) { return *static_cast<XmlEventParser*>(data); }
+
+    static void halt(XmlEventParser& parser) {
+        XML_StopParser(static_cast<XML_Parser>(parser.parser_), XML_FALSE);
+    }
+
+    static void start(void* data, const XML_Char* name, const XML_Char** attributes) {
+        XmlEventParser& parser = self(data);
+        parser.flushText();
+        if (parser.stopRequested_) {
+            return halt(parser);
+        }
+        XmlAttributes list;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            NameParts parts = splitName(attributes[i]);
+            std::string attributeName(parts.local);
+            if (!parts.prefix.empty()) {
+                attributeName = std::string(parts.prefix) + ":" + attributeName;
+            }
+            list.emplace_back(std::move(attributeName), attributes[i + 1]);
+        }
+        parser.handler_.startElement(std::string(splitName(name).local), list);
+        if (parser.stopRequested_) {
+            halt(parser);
+        }
+    }
+
+    static void end(void* data, const XML_Char* name) {
+        XmlEventParser& parser = self(data);
+        parser.flushText();
+        if (parser.stopRequested_) {
+            return halt(parser);
+        }
+        parser.handler_.endElement(std::string(splitName(name).local));
+        if (parser.stopRequested_) {
+            halt(parser);
+        }
+    }
+
+    static void characters(void* data, const XML_Char* text, int length) {
+        self(data).pendingText_.append(text, static_cast<size_t>(length));
+    }
+
+    static void comment(void* data, const XML_Char*) { self(data).flushText(); }
+
+    static void entityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
+                                  const XML_Char*, const XML_Char*, const XML_Char*,
+                                  const XML_Char*) {
+        XmlEventParser& parser = self(data);
+        parser.refused_ = true;
+        halt(parser);
+    }
+};
+
+void XmlEventParser::flushText() {
+    if (pendingText_.empty()) {
+        return;
+    }
+    std::string text = std::move(pendingText_);
+    pendingText_.clear();
+    handler_.characters(text);
+    if (stopRequested_) {
+        XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
+    }
+}
+
+XmlEventParser::Outcome XmlEventParser::parse(std::string_view bytes) {
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(
+        XML_ParserCreateNS(nullptr, kNamespaceSeparator));
+    if (!parser) {
+        errorMessage_ = "out of memory";
+        return Outcome::Failed;
+    }
+    parser_ = parser.get();
+    stopRequested_ = false;
+    refused_ = false;
+    pendingText_.clear();
+    errorMessage_.clear();
+
+    XML_SetReturnNSTriplet(parser.get(), XML_TRUE);
+    XML_SetUserData(parser.get(), this);
+    XML_SetElementHandler(parser.get(), &XmlCallbacks::start, &XmlCallbacks::end);
+    XML_SetCharacterDataHandler(parser.get(), &XmlCallbacks::characters);
+    XML_SetCommentHandler(parser.get(), &XmlCallbacks::comment);
+    XML_SetEntityDeclHandler(parser.get(), &XmlCallbacks::entityDeclaration);
+    // No external entity handler is installed and parameter entities are never parsed,
+    // so no DTD or entity is ever fetched.
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    // Expat takes int lengths; large documents go in slices.
+    constexpr size_t kSlice = 1 << 20;
+    XML_Status status = XML_STATUS_OK;
+    size_t offset = 0;
+    do {
+        size_t length = std::min(kSlice, bytes.size() - offset);
+        bool last = offset + length == bytes.size();
+        status = XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(length),
+                           last ? XML_TRUE : XML_FALSE);
+        offset += length;
+    } while (status == XML_STATUS_OK && offset < bytes.size());
+
+    Outcome outcome = Outcome::Complete;
+    if (refused_) {
+        errorMessage_ = "documents that declare entities are not accepted";
+        outcome = Outcome::Failed;
+    } else if (stopRequested_) {
+        outcome = Outcome::Stopped;
+    } else if (status != XML_STATUS_OK) {
+        XML_Error code = XML_GetErrorCode(parser.get());
+        errorMessage_ = "line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+                        XML_ErrorString(code);
+        outcome = Outcome::Failed;
+    }
+    parser_ = nullptr;
+    return outcome;
+}
+
+}  // namespace tessera

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessera {
+
+using XmlAttributes = std::vector<std::pair<std::string, std::string>>;
+
+// Receives the events of one parse. Names are local names (the namespace prefix of an
+// element is not part of its name); attributes in a namespace are named prefix:local.
+class XmlEventHandler {
+public:
+    virtual ~XmlEventHandler() = default;
+    virtual void startElement(const std::string& name, const XmlAttributes& attributes) = 0;
+    virtual void endElement(const std::string& name) = 0;
+    // One run of character data between two markup events, whole.
+    virtual void characters(const std::string& text) = 0;
+};
+
+// The event parser every XML reader of the system uses: expat with namespace processing
+// on and prefixes reported. It never resolves an external entity (nothing is read from
+// disk or network on a document's behalf) and refuses any document that declares
+// entities, which closes the entity-expansion attacks; such a document ends as a failed
+// parse after the events before the declaration.
+class XmlEventParser {
+public:
+    explicit XmlEventParser(XmlEventHandler& handler) : handler_(handler) {}
+
+    enum class Outcome {
+        Complete,   // the whole document was well-formed
+        Stopped,    // a handler asked to stop
+        Failed,     // the document is not well-formed or was refused
+    };
+
+    Outcome parse(std::string_view bytes);
+    // For handlers: ends the parse after the current event.
+    void stop() { stopRequested_ = true; }
+
+    // Why the last parse failed (line and reason), for console lines.
+    const std::string& errorMessage() const { return errorMessage_; }
+
+private:
+    friend struct XmlCallbacks;
+    void flushText();
+
+    XmlEventHandler& handler_;
+    void* parser_ = nullptr;
+    std::string pendingText_;
+    bool stopRequested_ = false;
+    bool refused_ = false;
+    std::string errorMessage_;
+};
+
+}  // namespace tessera

@@ -1,0 +1,154 @@
+// The bridge on the real engine: pages built on the bridge script reach plug-ins
+// with every command, in order, with their arguments intact, and callbacks reach pages
+// exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PageHarness.h"
+#include "bridge/EUExBase.h"
+#include "bridge/EUExManager.h"
+
+namespace tessera {
+namespace {
+
+// Stands in for uexLog and records every call it receives.
+class RecordingPlugin final : public EUExBase {
+  public:
+    explicit RecordingPlugin(EBrowserView& view) : EUExBase(view) {
+        mType = 24;
+        registerMethods({{"sendLog", 0, 0}});
+    }
+    std::vector<std::vector<std::string>> calls;
+
+  protected:
+    void callMethod(int, const Arguments& args) override {
+        std::vector<std::string> call;
+        for (size_t i = 0; i < args.size(); ++i) {
+            call.push_back(args[i]);
+        }
+        calls.push_back(std::move(call));
+    }
+};
+
+class BridgeE2ETest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto plugin = std::make_unique<RecordingPlugin>(harness.view());
+        recorder = plugin.get();
+        harness.view().meUExManager->replacePlugin("uexLog", std::move(plugin));
+    }
+
+    testing::PageHarness harness;
+    RecordingPlugin* recorder = nullptr;
+};
+
+TEST_F(BridgeE2ETest, BurstOfCommandsInOneTaskArrivesCompletelyInOrder) {
+    auto url = harness.writePage(
+        "burst.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.uexOnload = function () {
+            for (var i = 0; i < 1000; i++) { uexLog.sendLog(i); }
+        };
+        </script></body></html>)");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 1000; }))
+        << "only " << recorder->calls.size() << " commands arrived";
+    // Let any duplicate that might still be on its way arrive before counting.
+    harness.runUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_EQ(recorder->calls.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(recorder->calls[i], std::vector<std::string>{std::to_string(i)}) << "at " << i;
+    }
+}
+
+TEST_F(BridgeE2ETest, CommandsIssuedFromCallbacksAndLaterTasksAllArrive) {
+    auto url = harness.writePage(
+        "later.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.uexOnload = function () {
+            uexLog.sendLog('first');
+            setTimeout(function () { uexLog.sendLog('timer'); uexLog.sendLog('timer2'); }, 0);
+            Promise.resolve().then(function () { uexLog.sendLog('microtask'); });
+        };
+        </script></body></html>)");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 4; }));
+    harness.runUntil([] { return false; }, std::chrono::milliseconds(300));
+    std::vector<std::vector<std::string>> expected = {
+        {"first"}, {"microtask"}, {"timer"}, {"timer2"}};
+    EXPECT_EQ(recorder->calls, expected);
+}
+
+TEST_F(BridgeE2ETest, ArgumentsArriveDecoded) {
+    auto url = harness.writePage(
+        "args.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.uexOnload = function () {
+            uexLog.sendLog('a&b=c', '#?%', ' two  spaces ', '你好，世界', '', 'x+y');
+            uexLog.sendLog();
+        };
+        </script></body></html>)");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 2; }));
+    std::vector<std::string> expected = {"a&b=c", "#?%", " two  spaces ", "你好，世界", "", "x+y"};
+    EXPECT_EQ(recorder->calls[0], expected);
+    EXPECT_TRUE(recorder->calls[1].empty());
+}
+
+TEST_F(BridgeE2ETest, CallbackTextReachesThePageExactly) {
+    auto url = harness.writePage(
+        "callback.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.uexOnload = function () {
+            uexLog.cbText = function (opId, type, data) { window.received = data; };
+        };
+        </script></body></html>)");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    const std::string text =
+        "it's \"quoted\"\nline two\r\nback\\slash \xE2\x80\xA8 sep \xE2\x80\xA9 end </script>";
+    recorder->jsSuccessWithName("uexLog.cbText", 0, 0, std::optional<std::string>(text));
+    std::string received;
+    ASSERT_TRUE(harness.runUntil([&] {
+        received = harness.view().stringByEvaluatingJavaScriptFromString(
+            "typeof window.received === 'string' ? window.received : ''");
+        return !received.empty();
+    }));
+    EXPECT_EQ(received, text);
+}
+
+TEST_F(BridgeE2ETest, ErrorStatementReachesCbError) {
+    auto url = harness.writePage(
+        "error.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.uexOnload = function () {
+            uexTessera.cbError = function (opId, code, message) {
+                window.error = opId + '|' + code + '|' + message;
+            };
+        };
+        </script></body></html>)");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    recorder->jsFailedWithOpId(0, 1260201, "参数错误");
+    std::string received;
+    ASSERT_TRUE(harness.runUntil([&] {
+        received = harness.view().stringByEvaluatingJavaScriptFromString(
+            "typeof window.error === 'string' ? window.error : ''");
+        return !received.empty();
+    }));
+    EXPECT_EQ(received, "0|1260201|参数错误");
+}
+
+TEST_F(BridgeE2ETest, ResultEvaluationGivesTextOnlyForStringsAndNumbers) {
+    auto url = harness.writePage("result.html", "<!doctype html><html><body></body></html>");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    EBrowserView& view = harness.view();
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("'text'"), "text");
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("40 + 2"), "42");
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("({a: 1})"), "");
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("undefined"), "");
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("throw new Error('x')"), "");
+}
+
+}  // namespace
+}  // namespace tessera
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

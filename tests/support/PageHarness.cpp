@@ -1,0 +1,131 @@
+#include "PageHarness.h"
+
+#include <glib/gstdio.h>
+
+#include <stdexcept>
+
+#include "bridge/BridgeScript.h"
+#include "platform/Platform.h"
+#include "util/AppEnvironment.h"
+#include "util/GLibPtr.h"
+
+namespace tessera::testing {
+
+namespace {
+
+void removeTree(const std::string& path) {
+    GDir* dir = g_dir_open(path.c_str(), 0, nullptr);
+    if (dir) {
+        while (const char* name = g_dir_read_name(dir)) {
+            std::string child = path + "/" + name;
+            if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR) &&
+                !g_file_test(child.c_str(), G_FILE_TEST_IS_SYMLINK)) {
+                removeTree(child);
+            } else {
+                g_unlink(child.c_str());
+            }
+        }
+        g_dir_close(dir);
+    }
+    g_rmdir(path.c_str());
+}
+
+}  // namespace
+
+std::string PageHarness::bridgeScriptSource() {
+    char* contents = nullptr;
+    gsize length = 0;
+    std::string path = std::string(TESSERA_RESOURCES_DIR) + "/uex.js";
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::string text(contents, length);
+    g_free(contents);
+    return text;
+}
+
+PageHarness::PageHarness() {
+    gtk_init();
+    GErrorOut error;
+    GUniqueString dir(g_dir_make_tmp("tessera-e2e-XXXXXX", error.out()));
+    if (!dir) {
+        throw std::runtime_error(error.message());
+    }
+    home_ = dir.get();
+    AppEnvironment& environment = AppEnvironment::current();
+    environment.setHomePath(home_);
+    environment.setBundlePath(home_ + "/bundle.app");
+    environment.setDevice(DeviceProfile{320, 480});
+    environment.createHomeFolders();
+    setBridgeScriptOverride(bridgeScriptSource());
+
+    window_ = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window_, 320, 480);
+    dialogs_ = std::make_unique<gtk::AdwDialogs>(window_);
+    webContents_ = std::make_unique<gtk::WebKitWebContentFactory>();
+    defaults_ = std::make_unique<Defaults>(environment.defaultsPath());
+    setPlatform(Platform{.mainLoop = &mainLoop_,
+                         .dialogs = dialogs_.get(),
+                         .webContents = webContents_.get(),
+                         .defaults = defaults_.get()});
+    group_ = webContents_->createGroup();
+    view_ =
+        std::make_unique<EBrowserView>(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr, "root",
+                                       F_EBRW_VIEW_TYPE_MAIN, webContents_->create(group_.get()));
+    gtk_window_set_child(window_, static_cast<GtkWidget*>(view_->content().nativeWidget()));
+    gtk_window_present(window_);
+}
+
+PageHarness::~PageHarness() {
+    view_.reset();
+    group_.reset();
+    gtk_window_destroy(window_);
+    // Let WebKit finish tearing the view down before the platform goes.
+    runUntil([] { return false; }, std::chrono::milliseconds(50));
+    setPlatform(Platform{});
+    clearBridgeScriptOverride();
+    removeTree(home_);
+}
+
+std::string PageHarness::writePage(const std::string& name, const std::string& html) const {
+    std::string path = home_ + "/" + name;
+    if (!g_file_set_contents(path.c_str(), html.data(), static_cast<gssize>(html.size()),
+                             nullptr)) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    GUniqueString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    return uri.get();
+}
+
+bool PageHarness::runUntil(const std::function<bool()>& condition,
+                           std::chrono::milliseconds limit) const {
+    bool timedOut = false;
+    guint timeout = g_timeout_add(
+        static_cast<guint>(limit.count()),
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timedOut);
+    bool met = condition();
+    while (!met && !timedOut) {
+        g_main_context_iteration(nullptr, TRUE);
+        met = condition();
+    }
+    if (!timedOut) {
+        g_source_remove(timeout);
+    }
+    return met;
+}
+
+bool PageHarness::loadAndWait(const std::string& url) {
+    view_->loadWithUrl(url);
+    return runUntil([this] {
+        return (view_->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED) != 0 &&
+               view_->stringByEvaluatingJavaScriptFromString(
+                   "typeof uex === 'object' && typeof uexWindow === 'object' ? 'yes' : 'no'") ==
+                   "yes";
+    });
+}
+
+}  // namespace tessera::testing

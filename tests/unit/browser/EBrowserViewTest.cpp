@@ -1,0 +1,183 @@
+#include "browser/EBrowserView.h"
+
+#include <gtest/gtest.h>
+
+#include "../bridge/RecordingPlugin.h"
+#include "bridge/BridgeScript.h"
+#include "bridge/CBrowserWindow.h"
+#include "bridge/EUExManager.h"
+#include "platform/testing/TestPlatform.h"
+
+namespace tessera {
+namespace {
+
+using testing::FakeWebContent;
+
+class BrowserView : public ::testing::Test {
+  protected:
+    std::unique_ptr<EBrowserView> makeView(int type, const std::string& name = "root") {
+        return std::make_unique<EBrowserView>(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr, name,
+                                              type, nullptr);
+    }
+
+    testing::TestPlatform test;
+    std::shared_ptr<testing::PluginLog> log = std::make_shared<testing::PluginLog>();
+};
+
+TEST_F(BrowserView, IsTheClientOfItsPageAndOwnsDelegateAndRegistry) {
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    EXPECT_NE(page.client(), nullptr);
+    ASSERT_NE(view->mcBrwWnd, nullptr);
+    EXPECT_EQ(view->mcBrwWnd->meBrwView, view.get());
+    ASSERT_NE(view->meUExManager, nullptr);
+    EXPECT_EQ(view->meUExManager->eBrwView, view.get());
+    EXPECT_EQ(view->mFlag, 0);
+    EXPECT_EQ(view->muexObjName, "root");
+}
+
+TEST_F(BrowserView, AFinishedMainPageGetsTheBridgeFirstAndThenItsLoadEvent) {
+    ScopedBridgeScriptOverride script(std::string("var uex={queue:{commands:[]}};"));
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+
+    page.simulateFinish();
+
+    EXPECT_EQ(page.statements(),
+              (std::vector<std::string>{"var uex={queue:{commands:[]}};", "window.uexOnload(0)"}));
+    EXPECT_TRUE(view->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
+}
+
+TEST_F(BrowserView, OnlyMainViewsTellTheirOwnPageThatItLoaded) {
+    ScopedBridgeScriptOverride script(std::string("bridge();"));
+    for (int type : {F_EBRW_VIEW_TYPE_SLIBING_TOP, F_EBRW_VIEW_TYPE_SLIBING_BOTTOM,
+                     F_EBRW_VIEW_TYPE_POPOVER}) {
+        auto view = makeView(type, "");
+        FakeWebContent& page = *test.webContents.last();
+        page.simulateFinish();
+        EXPECT_EQ(page.statements(), (std::vector<std::string>{"bridge();"})) << type;
+    }
+}
+
+TEST_F(BrowserView, WithoutABridgeScriptNothingIsInjected) {
+    ScopedBridgeScriptOverride missing(std::nullopt);
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    page.simulateFinish();
+    EXPECT_EQ(page.statements(), (std::vector<std::string>{"window.uexOnload(0)"}));
+}
+
+TEST_F(BrowserView, TheBridgeScriptComesFromTheBundle) {
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+
+    page.simulateFinish();  // no uex/uex.js in the bundle yet
+    test.writeBundleFile("uex/uex.js", "window.uex = {};\n");
+    page.simulateFinish();
+
+    EXPECT_EQ(page.statements(),
+              (std::vector<std::string>{"window.uexOnload(0)", "window.uex = {};\n",
+                                        "window.uexOnload(0)"}));
+}
+
+TEST_F(BrowserView, APageStartCleansThePluginsOfTheOldPage) {
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    testing::installRecordingPlugin(*view, "uexFileMgr", 9, log);
+    testing::installRecordingPlugin(*view, "uexWidget", 23, log);
+    page.simulateFinish();
+    ASSERT_TRUE(view->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
+
+    page.simulateStart();
+
+    EXPECT_FALSE(view->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
+    EXPECT_EQ(log->cleaned, (std::vector<std::string>{"uexFileMgr"}));
+}
+
+TEST_F(BrowserView, LoadsAndAddressGoToThePage) {
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+
+    view->loadWithUrl("file:///app/widget/index.html");
+    view->loadWithData("<p>hi</p>", "file:///app/widget/");
+    ASSERT_EQ(page.loads().size(), 2u);
+    EXPECT_EQ(page.loads()[0].kind, FakeWebContent::Load::Kind::Url);
+    EXPECT_EQ(page.loads()[0].url, "file:///app/widget/index.html");
+    EXPECT_EQ(page.loads()[1].kind, FakeWebContent::Load::Kind::Html);
+    EXPECT_EQ(page.loads()[1].html, "<p>hi</p>");
+    EXPECT_EQ(page.loads()[1].url, "file:///app/widget/");
+
+    EXPECT_TRUE(page.completeLoad());
+    EXPECT_EQ(view->curUrl(), "file:///app/widget/");
+}
+
+TEST_F(BrowserView, EvaluationIsOrderedAndOnlyResultsAreWaitedFor) {
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    page.setResult("uexWindow.didShowKeyboard", "1");
+
+    view->evaluateScript("a();");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("uexWindow.didShowKeyboard"), "1");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("unknown"), "");
+
+    ASSERT_EQ(page.evaluations().size(), 3u);
+    EXPECT_FALSE(page.evaluations()[0].waited);
+    EXPECT_TRUE(page.evaluations()[1].waited);
+}
+
+TEST_F(BrowserView, CleanStopsLoadingAndDetachesTheDelegate) {
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    auto& plugin = testing::installRecordingPlugin(*view, "uexLog", 24, log);
+    (void)plugin;
+    page.queueCommand("uex://uexLog.run");
+
+    view->clean();
+
+    EXPECT_EQ(page.stopCount(), 1);
+    EXPECT_EQ(page.client(), nullptr);
+    EXPECT_TRUE(page.requestNavigation("uex://uexLog.run", NavigationType::Other));
+    page.simulateStart();
+    EXPECT_TRUE(log->calls.empty());
+    EXPECT_TRUE(log->cleaned.empty());
+}
+
+// Sends a statement while the view is being destroyed, as plug-ins that stop work in
+// their destructors do.
+class FarewellPlugin final : public EUExBase {
+  public:
+    explicit FarewellPlugin(EBrowserView& view) : EUExBase(view) {}
+    ~FarewellPlugin() override { evaluate("farewell();"); }
+
+  protected:
+    void callMethod(int, const Arguments&) override {}
+};
+
+TEST_F(BrowserView, PluginsCanStillReachThePageWhileTheViewIsDestroyed) {
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    view->meUExManager->replacePlugin("uexAudio", std::make_unique<FarewellPlugin>(*view));
+    std::vector<std::string> seen;
+    page.setScriptHandler([&](const std::string& script) -> std::optional<std::string> {
+        seen.push_back(script);
+        return std::nullopt;
+    });
+
+    view.reset();
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"farewell();"}));
+    EXPECT_TRUE(test.webContents.contents().empty());
+}
+
+TEST_F(BrowserView, UsesTheGivenPageView) {
+    auto content = std::make_unique<FakeWebContent>();
+    FakeWebContent* raw = content.get();
+    EBrowserView view(Rect{}, nullptr, nullptr, nullptr, "", F_EBRW_VIEW_TYPE_POPOVER,
+                      std::move(content));
+    EXPECT_EQ(&view.content(), raw);
+    EXPECT_EQ(test.webContents.contentsCreated(), 0);
+    EXPECT_NE(raw->client(), nullptr);
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,155 @@
+// The method tables and type codes of the 25 plug-in objects, checked through the
+// registry of a real browser view: pages reach every method by its script name, so a
+// name on the wrong index runs the wrong method, and a wrong type code makes a plug-in
+// unreachable.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/EUExManager.h"
+#include "browser/EBrowserView.h"
+#include "platform/testing/FakeWebContent.h"
+#include "plugins/data/EUExDownloaderMgr.h"
+#include "plugins/data/EUExFileMgr.h"
+#include "plugins/data/EUExZip.h"
+#include "plugins/device/EUExAudio.h"
+#include "plugins/device/EUExCall.h"
+#include "plugins/device/EUExSensor.h"
+#include "plugins/widget/EUExWidget.h"
+#include "plugins/window/EUExWindow.h"
+
+namespace tessera {
+namespace {
+
+class MethodTableTest : public ::testing::Test {
+  protected:
+    MethodTableTest()
+        : view_(Rect{0, 0, 320, 460}, nullptr, nullptr, nullptr, "", 0,
+                std::make_unique<testing::FakeWebContent>()) {}
+
+    // The plug-in the view's registry holds under a script name, or nullptr.
+    const EUExBase* plugin(const std::string& name) const {
+        return view_.meUExManager->plugin(name);
+    }
+
+    EBrowserView view_;
+};
+
+TEST_F(MethodTableTest, EveryPluginCarriesItsTypeCodeAndWholeTable) {
+    struct Row {
+        const char* name;
+        int typeCode;
+        size_t methods;
+    };
+    const Row rows[] = {
+        {"uexAudio", 0, 12},         {"uexCall", 1, 2},         {"uexDevice", 6, 4},
+        {"uexEmail", 7, 1},          {"uexContact", 11, 5},     {"uexFileMgr", 9, 24},
+        {"uexSensor", 1, 2},         {"uexSocketMgr", 15, 6},   {"uexVideo", 5, 2},
+        {"uexCamera", 4, 1},         {"uexSMS", 2, 2},          {"uexLocation", 8, 2},
+        {"uexJabber", 18, 6},        {"uexUploaderMgr", 20, 3}, {"uexTessera", 16, 9},
+        {"uexWindow", 13, 28},       {"uexWidget", 23, 8},      {"uexScanner", 10, 1},
+        {"uexXmlHttpMgr", 21, 4},    {"uexZip", 14, 2},         {"uexPay", 19, 1},
+        {"uexDownloaderMgr", 22, 3}, {"uexLog", 24, 1},         {"uexControl", 25, 2},
+        {"uexImageBrowser", 26, 2},
+    };
+    ASSERT_EQ(std::size(rows), 25u);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const EUExBase* registered = plugin(row.name);
+        ASSERT_NE(registered, nullptr);
+        EXPECT_EQ(registered->mType, row.typeCode);
+        EXPECT_EQ(registered->methodDict.size(), row.methods);
+    }
+}
+
+TEST_F(MethodTableTest, NamesMapToTheIndexesPagesUse) {
+    struct Row {
+        const char* plugin;
+        const char* method;
+        int index;
+    };
+    const Row rows[] = {
+        {"uexWindow", "confirm", 3},
+        {"uexWindow", "openSlibing", 8},
+        {"uexWindow", "loadObfuscationData", 14},
+        {"uexWindow", "evaluatePopoverScript", 21},
+        {"uexWindow", "getUrlQuery", 27},
+        {"uexTessera", "exit", 3},
+        {"uexTessera", "getWidgetInfo", 6},
+        {"uexTessera", "getMainWidgetId", 8},
+        {"uexFileMgr", "deleteFileByID", 5},
+        {"uexFileMgr", "isFileExistByID", 8},
+        {"uexFileMgr", "getFileTypeByID", 9},
+        {"uexFileMgr", "explorer", 10},
+        {"uexFileMgr", "readPercent", 20},
+        {"uexFileMgr", "readPre", 22},
+        {"uexFileMgr", "getFileRealPath", 23},
+        {"uexZip", "zip", 0},
+        {"uexZip", "unzip", 1},
+        {"uexUploaderMgr", "uploadFile", 3},
+        {"uexAudio", "openSoundPool", 9},
+        {"uexAudio", "stopFromSoundPool", 11},
+        {"uexWidget", "getPushInfo", 7},
+        {"uexJabber", "refuseAcceptFile", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.plugin) + "." + row.method);
+        const EUExBase* registered = plugin(row.plugin);
+        ASSERT_NE(registered, nullptr);
+        const auto& table = registered->methodDict;
+        auto found = table.find(row.method);
+        ASSERT_NE(found, table.end());
+        EXPECT_EQ(found->second, row.index);
+    }
+    // Names are case-sensitive: the file plug-in's id queries end in "ID", and its
+    // callback spelling (cbIsFileExistById) is no method name.
+    ASSERT_NE(plugin("uexFileMgr"), nullptr);
+    EXPECT_FALSE(plugin("uexFileMgr")->methodDict.contains("isFileExistById"));
+    ASSERT_NE(plugin("uexWindow"), nullptr);
+    EXPECT_FALSE(plugin("uexWindow")->methodDict.contains("urlQuery"));
+}
+
+// Records which method a command reaches instead of running it.
+template <class Plugin>
+class Recording : public Plugin {
+  public:
+    using Plugin::Plugin;
+    std::vector<int> calls;
+
+  protected:
+    void callMethod(int index, const Arguments& /*args*/) override { calls.push_back(index); }
+};
+
+template <class Plugin>
+std::vector<int> dispatch(EBrowserView& view, CommandArray command) {
+    Recording<Plugin> plugin(view);
+    plugin.doAction(command);
+    return plugin.calls;
+}
+
+// Methods whose missing arguments have an answer of their own must still run, so that
+// the answer (an error code, a default) reaches the page; the others must not run short.
+TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
+    using Calls = std::vector<int>;
+    EXPECT_EQ(dispatch<EUExZip>(view_, {"uex", "uexZip", "unzip"}), Calls{1});
+    EXPECT_EQ(dispatch<EUExFileMgr>(view_, {"uex", "uexFileMgr", "explorer"}), Calls{10});
+    EXPECT_EQ(dispatch<EUExDownloaderMgr>(view_, {"uex", "uexDownloaderMgr", "download", "1"}),
+              Calls{2});
+    EXPECT_EQ(dispatch<EUExCall>(view_, {"uex", "uexCall", "call"}), Calls{1});
+    EXPECT_EQ(dispatch<EUExAudio>(view_, {"uex", "uexAudio", "open"}), Calls{0});
+    EXPECT_EQ(dispatch<EUExWidget>(view_, {"uex", "uexWidget", "startWidget", "app"}), Calls{0});
+    EXPECT_EQ(dispatch<EUExWindow>(view_, {"uex", "uexWindow", "toast", "0", "5", "hi"}),
+              Calls{15});
+
+    EXPECT_EQ(dispatch<EUExWindow>(view_, {"uex", "uexWindow", "confirm", "title", "message"}),
+              Calls{});
+    EXPECT_EQ(dispatch<EUExFileMgr>(view_, {"uex", "uexFileMgr", "openFile", "1", "a.txt"}),
+              Calls{});
+    EXPECT_EQ(dispatch<EUExSensor>(view_, {"uex", "uexSensor", "open", "1"}), Calls{});
+}
+
+}  // namespace
+}  // namespace tessera

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/AppEnvironment.h"
+#include "util/GLibPtr.h"
+#include "util/Log.h"
+#include "widget/FileTree.h"
+
+namespace tessera::testing {
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        GErrorOut error;
+        GUniqueString path(g_dir_make_tmp("tessera-test-XXXXXX", error.out()));
+        EXPECT_TRUE(path) << error.message();
+        path_ = path ? path.get() : "";
+    }
+    ~TempDir() {
+        if (!path_.empty()) {
+            removeTree(path_);
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(std::string_view relative) const {
+        return path_ + "/" + std::string(relative);
+    }
+
+private:
+    std::string path_;
+};
+
+inline void writeFile(const std::string& path, std::string_view bytes) {
+    GUniqueString folder(g_path_get_dirname(path.c_str()));
+    g_mkdir_with_parents(folder.get(), 0755);
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+                                    nullptr))
+        << path;
+}
+
+inline std::string readFile(const std::string& path) {
+    char* raw = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &raw, &length, nullptr)) {
+        return "<missing>";
+    }
+    GUniqueString owned(raw);
+    return std::string(raw, length);
+}
+
+inline bool exists(const std::string& path) {
+    return g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+}
+
+// Points the application environment at a temporary bundle and home for one test and
+// restores it afterwards: bundle at <tmp>/Test.app, home at <tmp>/home.
+class EnvironmentScope {
+public:
+    EnvironmentScope() : saved_(AppEnvironment::current()) {
+        AppEnvironment& environment = AppEnvironment::current();
+        environment.setBundlePath(dir_ / "Test.app");
+        environment.setHomePath(dir_ / "home");
+        g_mkdir_with_parents(bundle().c_str(), 0755);
+        EXPECT_TRUE(environment.createHomeFolders());
+    }
+    ~EnvironmentScope() { AppEnvironment::current() = saved_; }
+
+    std::string bundle() const { return AppEnvironment::current().bundlePath(); }
+    std::string documents() const { return AppEnvironment::current().documentsPath(); }
+    std::string home() const { return AppEnvironment::current().homePath(); }
+    const TempDir& dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+    AppEnvironment saved_;
+};
+
+// Collects console lines while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture() {
+        setConsoleSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~ConsoleCapture() { setConsoleSink(nullptr); }
+
+    bool contains(std::string_view text) const {
+        for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string> lines;
+};
+
+// Settings with a fixed cipher key, a non-identity table and a passphrase, for tests.
+inline Settings testSettings() {
+    Settings settings;
+    CipherTable table;
+    for (size_t i = 0; i < 256; ++i) {
+        table[i] = static_cast<uint8_t>((i * 7 + 3) & 0xFF);  // 7 is odd: a permutation
+    }
+    settings.set(settings_keys::kFileCipherKey, "key with\ttabs, spaces and punctuation!");
+    settings.set(settings_keys::kFileCipherTable, Settings::tableToHex(table));
+    settings.set(settings_keys::kBridgePassphrase, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567");
+    settings.set(settings_keys::kDigestTexts,
+                 nlohmann::json::array({std::string(22, 'a'), std::string(21, 'b'),
+                                        std::string(22, 'c'), std::string(22, 'd')}));
+    return settings;
+}
+
+}  // namespace tessera::testing
