@@ -2,7 +2,9 @@
 file(GLOB_RECURSE files ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(bad "")
 foreach(f ${files})
-  if(f MATCHES "/src/(platform/gtk|app)/")
+  # The GTK backend and the command-line glue may use the toolkit; the application
+  # shell (app/Tessera*) may not.
+  if(f MATCHES "/src/platform/gtk/" OR (f MATCHES "/src/app/" AND NOT f MATCHES "/src/app/Tessera[^/]*$"))
     continue()
   endif()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](gtk/|gdk/|webkit/|jsc/|adwaita|gst/|gdk-pixbuf/|graphene)")

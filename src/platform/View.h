@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +35,8 @@ class ViewPeer {
     virtual void frameChanged() {}
     virtual void hiddenChanged() {}
     virtual void backgroundColorChanged() {}
+    // What a content view shows changed (the picture of an image view, a label's text).
+    virtual void contentChanged() {}
     // The ordered list of children changed (added, removed or reordered).
     virtual void childrenChanged() {}
     // Animate the change between the picture before the last reordering and now.
@@ -88,6 +91,17 @@ class View {
     // The last transition played on this view; tests read it.
     const std::optional<Transition>& lastTransition() const { return lastTransition_; }
 
+    // Called when the user taps the view (buttons of the tool bar, toasts). The backend
+    // delivers taps only to views that have a handler.
+    void setTapHandler(std::function<void()> handler) { tapHandler_ = std::move(handler); }
+    bool hasTapHandler() const { return static_cast<bool>(tapHandler_); }
+    void tap() {
+        if (tapHandler_) {
+            auto handler = tapHandler_;
+            handler();
+        }
+    }
+
     ViewPeer* peer() const { return peer_.get(); }
     static void setPeerFactory(ViewPeerFactory factory);
 
@@ -103,6 +117,7 @@ class View {
     bool flexibleWidth_ = false;
     bool flexibleHeight_ = false;
     std::optional<Transition> lastTransition_;
+    std::function<void()> tapHandler_;
     std::unique_ptr<ViewPeer> peer_;
 };
 
