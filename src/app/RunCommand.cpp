@@ -243,17 +243,20 @@ int runRunCommand(int argc, char** argv) {
         std::fprintf(stderr, "tessera run: '%s' is not a bundle folder\n", options.bundle.c_str());
         return 2;
     }
-    std::string home = options.home;
-    if (home.empty()) {
-        GUniqueString base(g_path_get_basename(bundle.c_str()));
-        home = std::string(g_get_user_data_dir()) + "/tessera/" + base.get();
-    }
     AppEnvironment& environment = AppEnvironment::current();
-    environment.setBundlePath(bundle);
-    environment.setHomePath(absolutePath(home));
+    auto optional = [](const std::string& text) {
+        return text.empty() ? std::nullopt : std::optional<std::string>(text);
+    };
+    if (Status loaded =
+            environment.loadBundle(bundle, optional(options.home), optional(options.settings));
+        !loaded) {
+        std::fprintf(stderr, "tessera run: %s\n", loaded.error().c_str());
+        return 2;
+    }
     environment.setDevice(options.device);
     if (!environment.createHomeFolders()) {
-        std::fprintf(stderr, "tessera run: cannot create the home folder '%s'\n", home.c_str());
+        std::fprintf(stderr, "tessera run: cannot create the home folder '%s'\n",
+                     environment.homePath().c_str());
         return 1;
     }
     static ConsoleBridgeTrace consoleTrace;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/PackCommand.h"
 #include "app/RunCommand.h"
 
 namespace {
@@ -10,7 +11,9 @@ constexpr const char* kUsage =
     "Usage: tessera COMMAND [arguments]\n"
     "\n"
     "Commands:\n"
-    "  run BUNDLE      run an application bundle in a window\n"
+    "  run BUNDLE              run an application bundle in a window\n"
+    "  pack SRC BUNDLE.app     lay out and encrypt a bundle from a source folder\n"
+    "  keygen FILE             write a settings file with fresh keys\n"
     "\n"
     "Run 'tessera COMMAND --help' for the options of a command.\n";
 
@@ -28,6 +31,12 @@ int main(int argc, char** argv) {
     }
     if (command == "run") {
         return tessera::app::runRunCommand(argc - 1, argv + 1);
+    }
+    if (command == "pack") {
+        return tessera::runPackCommand(argc - 1, argv + 1);
+    }
+    if (command == "keygen") {
+        return tessera::runKeygenCommand(argc - 1, argv + 1);
     }
     std::fprintf(stderr, "tessera: unknown command '%s'\n\n%s", command.c_str(), kUsage);
     return 2;

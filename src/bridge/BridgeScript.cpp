@@ -1,9 +1,7 @@
 #include "bridge/BridgeScript.h"
 
-#include <glib.h>
-
 #include "util/AppEnvironment.h"
-#include "util/GLibPtr.h"
+#include "util/BUtility.h"
 
 namespace tessera {
 
@@ -33,20 +31,11 @@ std::optional<std::string> loadBridgeScript() {
     if (scriptOverride().active) {
         return scriptOverride().script;
     }
-    const std::string& bundle = AppEnvironment::current().bundlePath();
-    if (bundle.empty()) {
+    if (AppEnvironment::current().bundlePath().empty()) {
         return std::nullopt;
     }
-    // The bundle holds the script as plain text for now; decrypting the packed form
-    // will be added here and nowhere else.
-    std::string path = bundle + "/uex/uex.js";
-    char* raw = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &raw, &length, nullptr)) {
-        return std::nullopt;
-    }
-    GUniqueString contents(raw);
-    return std::string(raw, length);
+    // The bundle holds the script AES-encrypted and Base64-encoded (tessera pack).
+    return BUtility::AESDecryptFile(BUtility::getResPath("uex/uex.js"));
 }
 
 }  // namespace tessera

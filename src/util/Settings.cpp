@@ -86,8 +86,7 @@ Result<std::string> Settings::fileCipherKey() const {
         return Error{"the setting " + keyName(keys::kFileCipherKey) + " is missing"};
     }
     if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
-        return Error{"the setting " + keyName(keys::kFileCipherKey) +
-                     " must be a non-empty text"};
+        return Error{"the setting " + keyName(keys::kFileCipherKey) + " must be a non-empty text"};
     }
     return it->get<std::string>();
 }
@@ -126,7 +125,8 @@ Result<std::array<std::string, 4>> Settings::digestTexts() const {
         return Error{"the setting " + keyName(keys::kDigestTexts) + " is missing"};
     }
     if (!it->is_array() || it->size() != 4) {
-        return Error{"the setting " + keyName(keys::kDigestTexts) + " must be a list of four texts"};
+        return Error{"the setting " + keyName(keys::kDigestTexts) +
+                     " must be a list of four texts"};
     }
     std::array<std::string, 4> texts;
     for (size_t i = 0; i < 4; ++i) {

@@ -23,7 +23,7 @@ const std::string* findAttribute(const XmlAttributes& attributes, std::string_vi
 }
 
 class ConfigReader : public XmlEventHandler {
-public:
+  public:
     ConfigDict dictionary = ConfigDict::object();
 
     void startElement(const std::string& name, const XmlAttributes& attributes) override {
@@ -32,8 +32,8 @@ public:
             ConfigDict widget = ConfigDict::object();
             // The lower-case spellings, when present, win over the camel-case ones.
             for (auto [key, spellings] :
-                 {std::pair<const char*, std::pair<const char*, const char*>>{
-                      "appId", {"appId", "appid"}},
+                 {std::pair<const char*, std::pair<const char*, const char*>>{"appId",
+                                                                              {"appId", "appid"}},
                   {"version", {"version", nullptr}},
                   {"channelCode", {"channelCode", "channelcode"}}}) {
                 if (const std::string* value = findAttribute(attributes, spellings.first)) {
@@ -86,7 +86,7 @@ public:
         currentText_ += text;
     }
 
-private:
+  private:
     std::string currentText_;
 };
 

@@ -16,7 +16,7 @@ using ConfigDict = nlohmann::json;
 
 // Reads a widget's config.xml into the config dictionary.
 class AllConfigParser {
-public:
+  public:
     // The source is a file path, an http:// address (fetched) or the bytes themselves.
     // No value when the source cannot be read. A document that is not well-formed (or
     // is refused) gives what was read before the fault.

@@ -58,7 +58,8 @@ std::optional<std::string> FileEncrypt::pageText(std::string_view content,
     std::vector<uint8_t> source(content.size() + 1, 0);
     std::copy(content.begin(), content.end(), source.begin());
     std::vector<uint8_t> destination(content.size(), 0);
-    size_t length = decode_by_userkey(source.data(), content.size(), destination.data(), *key, *table);
+    size_t length =
+        decode_by_userkey(source.data(), content.size(), destination.data(), *key, *table);
     std::string text(reinterpret_cast<const char*>(destination.data()), length);
     size_t zero = text.find('\0');
     if (zero != std::string::npos) {
@@ -67,9 +68,9 @@ std::optional<std::string> FileEncrypt::pageText(std::string_view content,
     return utf8Text(std::move(text));
 }
 
-std::optional<std::string> FileEncrypt::decryptWithPath(const std::string& url,
-                                                        const std::optional<std::string>& appendData,
-                                                        const Settings& settings) {
+std::optional<std::string> FileEncrypt::decryptWithPath(
+    const std::string& url, const std::optional<std::string>& appendData,
+    const Settings& settings) {
     NSLog("decryptWithPath: ur is %@", url);
     std::optional<std::string> path = localPath(url);
     std::optional<std::string> content = path ? readWholeFile(*path) : std::nullopt;
@@ -86,8 +87,8 @@ std::optional<std::string> FileEncrypt::decryptWithPath(const std::string& url,
     return text;
 }
 
-std::optional<std::string> FileEncrypt::decryptWithPath(const std::string& url,
-                                                        const std::optional<std::string>& appendData) {
+std::optional<std::string> FileEncrypt::decryptWithPath(
+    const std::string& url, const std::optional<std::string>& appendData) {
     return decryptWithPath(url, appendData, AppEnvironment::current().settings());
 }
 

@@ -11,7 +11,7 @@ namespace tessera {
 // Reads the page files of widgets that ship them enciphered: the text of a file,
 // deciphered when it carries the encryption marker, used unchanged otherwise.
 class FileEncrypt {
-public:
+  public:
     // True when the bytes end with the 17-byte marker (callers pass more than 16 bytes).
     static bool isEncrypted(std::string_view bytes);
 

@@ -31,8 +31,7 @@ bool removeTree(const std::string& path) {
 
 namespace {
 
-void collect(const std::string& root, const std::string& relative,
-             std::vector<std::string>& out) {
+void collect(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
     std::string folder = relative.empty() ? root : root + "/" + relative;
     GUniquePtr<GDir> dir(g_dir_open(folder.c_str(), 0, nullptr));
     if (!dir) {

@@ -44,7 +44,8 @@ bool isEncryptedKind(const std::string& relative) {
     std::string lower(relative);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
-    return lower.ends_with(".html") || lower.ends_with(".htm") || relative == "wgtRes/payConfig.txt";
+    return lower.ends_with(".html") || lower.ends_with(".htm") ||
+           relative == "wgtRes/payConfig.txt";
 }
 
 struct Cipher {
@@ -53,7 +54,7 @@ struct Cipher {
 };
 
 class Layout {
-public:
+  public:
     Layout(const PackOptions& options, std::optional<Cipher> cipher, int total)
         : options_(options), cipher_(std::move(cipher)), total_(total) {}
 
@@ -96,8 +97,8 @@ public:
 
     Status copyPlainTree(const std::string& from, const std::string& to, const std::string& shown) {
         for (const std::string& relative : listFilesRecursively(from)) {
-            Status copied = copyFile(from + "/" + relative, to + "/" + relative,
-                                     shown + "/" + relative, false);
+            Status copied =
+                copyFile(from + "/" + relative, to + "/" + relative, shown + "/" + relative, false);
             if (!copied) {
                 return copied;
             }
@@ -105,9 +106,9 @@ public:
         return Ok{};
     }
 
-private:
-    Status copyWidgetFolder(const std::string& root, const std::string& to, const std::string& shown,
-                            const std::string& relative, bool encrypt) {
+  private:
+    Status copyWidgetFolder(const std::string& root, const std::string& to,
+                            const std::string& shown, const std::string& relative, bool encrypt) {
         std::string folder = relative.empty() ? root : root + "/" + relative;
         GUniquePtr<GDir> dir(g_dir_open(folder.c_str(), 0, nullptr));
         if (!dir) {
@@ -127,11 +128,10 @@ private:
             }
             if (S_ISDIR(info.st_mode)) {
                 bool isPluginWidget = relative == "plugin" && isFile(path + "/config.xml");
-                Status copied =
-                    isPluginWidget
-                        ? copyWidgetFolder(path, to + "/" + child, shown + "/" + child, "",
-                                           cipher_ && saysObfuscation(path))
-                        : copyWidgetFolder(root, to, shown, child, encrypt);
+                Status copied = isPluginWidget
+                                    ? copyWidgetFolder(path, to + "/" + child, shown + "/" + child,
+                                                       "", cipher_ && saysObfuscation(path))
+                                    : copyWidgetFolder(root, to, shown, child, encrypt);
                 if (!copied) {
                     return copied;
                 }
@@ -186,8 +186,8 @@ Status layOut(const PackOptions& options, const Settings& settings, const std::s
     if (auto written = writeFileAtomically(staging + "/Info.json", *info); !written) {
         return written;
     }
-    if (auto written = writeFileAtomically(staging + "/Settings.json",
-                                           settings.json().dump(2) + "\n", 0644);
+    if (auto written =
+            writeFileAtomically(staging + "/Settings.json", settings.json().dump(2) + "\n", 0644);
         !written) {
         return written;
     }
@@ -315,8 +315,7 @@ Result<PackReport> packBundle(const PackOptions& options) {
     if (!isReplaceableBundle(bundle)) {
         return Error{bundle + " exists and is not a bundle; it is left as it is"};
     }
-    std::string bridgeScript =
-        options.bridgeScript.value_or(options.sourceFolder + "/uex/uex.js");
+    std::string bridgeScript = options.bridgeScript.value_or(options.sourceFolder + "/uex/uex.js");
 
     GUniqueString parent(g_path_get_dirname(bundle.c_str()));
     if (g_mkdir_with_parents(parent.get(), 0755) != 0) {

@@ -41,7 +41,8 @@ std::optional<std::string> resolvePagePath(const std::string& path,
     // 2. Paths already inside the sandbox stay as they are. On this platform the sandbox
     //    is the application's home and its bundle; the original prefixes are kept for
     //    pages written against them.
-    for (std::string_view prefix : {"/var/mobile", "assets-library", "/private/var/mobile", "/Users"}) {
+    for (std::string_view prefix :
+         {"/var/mobile", "assets-library", "/private/var/mobile", "/Users"}) {
         if (decoded->starts_with(prefix)) {
             return decoded;
         }

@@ -8,7 +8,7 @@ namespace tessera {
 namespace {
 
 class Probe : public XmlEventHandler {
-public:
+  public:
     Probe(const std::string& name, std::string& result) : name_(name), result_(result) {}
     XmlEventParser* parser = nullptr;
 
@@ -36,7 +36,7 @@ public:
         }
     }
 
-private:
+  private:
     const std::string& name_;
     std::string& result_;
     std::string currentText_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessera {
 
@@ -19,7 +20,7 @@ enum WidgetKind : int {
 // manager, window containers and views. Paths are relative (the stored form) until they
 // are completed.
 class WWidget {
-public:
+  public:
     int32_t wId = 0;
     std::optional<std::string> tesseraId;
     std::optional<std::string> widgetId;

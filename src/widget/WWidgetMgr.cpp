@@ -257,8 +257,8 @@ void WWidgetMgr::initSpaceWidget() {
         }
     }
     const std::string& mainAppId = *wMainWgt->appId;
-    std::string configPath =
-        format("%@/%@", documentsPath_, format("apps/%@/%@/%@", mainAppId, "myspace", "config.xml"));
+    std::string configPath = format("%@/%@", documentsPath_,
+                                    format("apps/%@/%@/%@", mainAppId, "myspace", "config.xml"));
     std::optional<std::string> version = probeVersion(configPath);
     std::optional<WidgetList> rows = openDatabase()->selectWgtByType(F_WWIDGET_SPACEWIDGET);
     if (sameVersion(rows, version)) {
@@ -326,8 +326,8 @@ std::shared_ptr<WWidget> WWidgetMgr::wgtDataByAppId(const std::string& appId) {
         consoleLog("not a widget appId: " + appId);
         return nullptr;
     }
-    std::string configPath = format("%@/%@", documentsPath_,
-                                    format("%@/%@/%@", "widgets", appId, "config.xml"));
+    std::string configPath =
+        format("%@/%@", documentsPath_, format("%@/%@/%@", "widgets", appId, "config.xml"));
     NSLog("configPath=%@", configPath);
     std::optional<std::string> version = probeVersion(configPath);
     std::optional<WidgetList> rows = openDatabase()->selectWgtByAppId(appId);
@@ -363,15 +363,16 @@ std::shared_ptr<WWidget> WWidgetMgr::wgtPluginDataByAppId(const std::string& app
     if (!dictionary) {
         return nullptr;
     }
-    auto widget = buildRecord(std::move(*dictionary), pluginFolder + "/" + appId,
-                              F_WWIDGET_PLUGINWIDGET);
+    auto widget =
+        buildRecord(std::move(*dictionary), pluginFolder + "/" + appId, F_WWIDGET_PLUGINWIDGET);
     // The start page and icon are absolute paths in the plug-in folder; they become file
     // URLs. The data folder is the host's, so a plug-in widget reads and writes there.
     completePaths(*widget);
     if (curWgt.wgtType == F_WWIDGET_MAINWIDGET) {
-        widget->widgetPath = curWgt.appId && isSafePathComponent(*curWgt.appId)
-                                 ? std::optional(format("%@/apps/%@", documentsPath_, *curWgt.appId))
-                                 : std::nullopt;
+        widget->widgetPath =
+            curWgt.appId && isSafePathComponent(*curWgt.appId)
+                ? std::optional(format("%@/apps/%@", documentsPath_, *curWgt.appId))
+                : std::nullopt;
     } else {
         widget->widgetPath = curWgt.widgetPath;
     }
@@ -511,8 +512,7 @@ void WWidgetMgr::wgtReport(const std::optional<std::string>& widgetId) {
     registration_->wgtReport(*this, *widgetId);
 }
 
-std::optional<std::string> WWidgetMgr::md5Str(const std::string& imei,
-                                              const std::string& tesseraId,
+std::optional<std::string> WWidgetMgr::md5Str(const std::string& imei, const std::string& tesseraId,
                                               const std::string& appId, const std::string& ver,
                                               const std::string& channelCode) const {
     auto texts = settings_.digestTexts();

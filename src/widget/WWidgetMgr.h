@@ -26,7 +26,7 @@ enum class TableCreation { CreateIfMissing, UseExisting };
 // applicationManager(). Other code creates short-lived Helper managers for the stateless
 // operations.
 class WWidgetMgr {
-public:
+  public:
     enum class Role { Helper, Application };
 
     explicit WWidgetMgr(const AppEnvironment& environment = AppEnvironment::current(),
@@ -95,7 +95,7 @@ public:
     std::shared_ptr<WWidget> wSpaceWgt;
     WidgetList wgtArr;
 
-private:
+  private:
     std::unique_ptr<WidgetSQL> openDatabase() const;
     // Adds "tesseraId" (when one is stored), "widgetPath" and "wgtType", then builds.
     std::shared_ptr<WWidget> buildRecord(ConfigDict dictionary, const std::string& widgetPath,

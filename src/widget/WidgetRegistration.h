@@ -13,7 +13,7 @@ class WWidgetMgr;
 // implements this and is installed on the application's manager; until one is
 // installed the manager's registration operations do nothing but say so on the console.
 class WidgetRegistration {
-public:
+  public:
     virtual ~WidgetRegistration() = default;
     virtual void tesseraRegist(WWidgetMgr& manager) = 0;
     virtual void wgtRegist(WWidgetMgr& manager, WWidget& widget) = 0;

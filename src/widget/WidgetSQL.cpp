@@ -81,8 +81,8 @@ bool WidgetSQL::Open_database(const std::string& name) {
     close_database();
     std::string path = documentsPath_ + "/" + name;
     sqlite3* handle = nullptr;
-    int status = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+    int status =
+        sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (status != SQLITE_OK) {
         sqlite3_close(handle);
         NSLog("[fail to open DBName=%@]", name);

@@ -28,7 +28,7 @@ inline constexpr const char* kTesseraTable = "tesseraTab";
 // (appIds, versions, paths, ids, names) is bound as a parameter, never spliced into the
 // statement text. Records are stored with relative paths and completed when read.
 class WidgetSQL {
-public:
+  public:
     WidgetSQL(std::string documentsPath, std::string resourcesPath);
     ~WidgetSQL();
     WidgetSQL(const WidgetSQL&) = delete;
@@ -56,18 +56,18 @@ public:
                                         const std::vector<SqlValue>& values = {});
 
     // The statements the widget layer issues.
-    bool createWgtTable();                                              // S1
+    bool createWgtTable();                                                 // S1
     std::optional<WidgetList> selectWgtByAppId(const std::string& appId);  // S2
-    std::optional<WidgetList> selectWgtByType(int wgtType);              // S3
-    bool insertWgt(const WWidget& widget);                               // S4
-    bool updateWgt(int32_t rowId, const WWidget& widget);                // S5
-    bool deleteWgtByType(int wgtType);                                   // S6
-    bool deleteWgtByAppId(const std::string& appId);                     // S7
+    std::optional<WidgetList> selectWgtByType(int wgtType);                // S3
+    bool insertWgt(const WWidget& widget);                                 // S4
+    bool updateWgt(int32_t rowId, const WWidget& widget);                  // S5
+    bool deleteWgtByType(int wgtType);                                     // S6
+    bool deleteWgtByAppId(const std::string& appId);                       // S7
     bool setRegistration(const std::string& appId, const std::optional<std::string>& widgetId,
                          const std::optional<std::string>& tesseraId,
-                         const std::optional<std::string>& md5Code);     // S8
-    std::optional<std::string> selectTesseraId();                        // S9
-    bool storeTesseraId(const std::string& tesseraId);                   // S10
+                         const std::optional<std::string>& md5Code);  // S8
+    std::optional<std::string> selectTesseraId();                     // S9
+    bool storeTesseraId(const std::string& tesseraId);                // S10
 
     // Runs the statements between the two calls as one transaction.
     bool beginBatch();
@@ -75,7 +75,7 @@ public:
 
     sqlite3* dbObject = nullptr;
 
-private:
+  private:
     std::string documentsPath_;
     std::string resourcesPath_;
 };

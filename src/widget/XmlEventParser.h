@@ -12,7 +12,7 @@ using XmlAttributes = std::vector<std::pair<std::string, std::string>>;
 // Receives the events of one parse. Names are local names (the namespace prefix of an
 // element is not part of its name); attributes in a namespace are named prefix:local.
 class XmlEventHandler {
-public:
+  public:
     virtual ~XmlEventHandler() = default;
     virtual void startElement(const std::string& name, const XmlAttributes& attributes) = 0;
     virtual void endElement(const std::string& name) = 0;
@@ -26,13 +26,13 @@ public:
 // entities, which closes the entity-expansion attacks; such a document ends as a failed
 // parse after the events before the declaration.
 class XmlEventParser {
-public:
+  public:
     explicit XmlEventParser(XmlEventHandler& handler) : handler_(handler) {}
 
     enum class Outcome {
-        Complete,   // the whole document was well-formed
-        Stopped,    // a handler asked to stop
-        Failed,     // the document is not well-formed or was refused
+        Complete,  // the whole document was well-formed
+        Stopped,   // a handler asked to stop
+        Failed,    // the document is not well-formed or was refused
     };
 
     Outcome parse(std::string_view bytes);
@@ -42,7 +42,7 @@ public:
     // Why the last parse failed (line and reason), for console lines.
     const std::string& errorMessage() const { return errorMessage_; }
 
-private:
+  private:
     friend struct XmlCallbacks;
     void flushText();
 

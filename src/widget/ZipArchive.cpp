@@ -87,14 +87,24 @@ Result<UnzipReport> unzipArchive(const std::string& archivePath, const std::stri
     }
     std::vector<char> buffer(64 * 1024);
     while (status == UNZ_OK) {
+        // The name is read into a buffer of its own size: a fixed buffer would cut long
+        // names and leave them unterminated.
         unz_file_info64 info{};
-        char rawName[4096];
-        if (unzGetCurrentFileInfo64(archive.get(), &info, rawName, sizeof rawName, nullptr, 0,
-                                    nullptr, 0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             ++report.failed;
             break;
         }
-        std::string entryName(rawName);
+        std::string entryName(info.size_filename, '\0');
+        if (unzGetCurrentFileInfo64(archive.get(), &info, entryName.data(),
+                                    static_cast<uLong>(entryName.size()), nullptr, 0, nullptr,
+                                    0) != UNZ_OK) {
+            ++report.failed;
+            break;
+        }
+        if (entryName.find('\0') != std::string::npos) {
+            entryName.resize(entryName.find('\0'));
+        }
         bool isFolder = entryName.ends_with("/") || entryName.ends_with("\\");
         std::optional<std::string> relative = safeEntryPath(entryName);
         if (!relative) {

@@ -28,6 +28,6 @@ size_t decode_by_userkey(const uint8_t* source, size_t length, uint8_t* destinat
 // Enciphers a plain text and appends the marker: the format decode_by_userkey reads. No
 // value for an empty key.
 std::optional<std::string> encode_by_userkey(std::string_view plain, std::string_view key,
-                              const CipherTable& table);
+                                             const CipherTable& table);
 
 }  // namespace tessera

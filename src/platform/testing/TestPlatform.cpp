@@ -15,6 +15,7 @@ TestPlatform::TestPlatform() {
     previousBundle_ = environment.bundlePath();
     previousHome_ = environment.homePath();
     previousDevice_ = environment.device();
+    previousSettings_ = environment.settings();
 
     GErrorOut error;
     GUniqueString folder(g_dir_make_tmp("tessera-test-XXXXXX", error.out()));
@@ -28,6 +29,11 @@ TestPlatform::TestPlatform() {
     environment.setHomePath(home_);
     environment.setBundlePath(bundle_);
     environment.setDevice(DeviceProfile{});
+    // The keys of the development settings, so encrypted bundle files can be written and
+    // read back as a packed bundle would be.
+    auto settings = Settings::fromFile(std::string(TESSERA_SOURCE_DIR) +
+                                       "/tests/fixtures/settings/dev-settings.json");
+    environment.setSettings(settings ? *settings : Settings{});
     if (!environment.createHomeFolders()) {
         throw std::runtime_error("cannot create the folders of the temporary home " + home_);
     }
@@ -47,6 +53,7 @@ TestPlatform::~TestPlatform() {
     environment.setHomePath(previousHome_);
     environment.setBundlePath(previousBundle_);
     environment.setDevice(previousDevice_);
+    environment.setSettings(previousSettings_);
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
 }

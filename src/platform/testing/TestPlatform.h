@@ -46,6 +46,7 @@ class TestPlatform {
     std::string previousBundle_;
     std::string previousHome_;
     DeviceProfile previousDevice_;
+    Settings previousSettings_;
     std::string home_;
     std::string bundle_;
 };

@@ -1,4 +1,5 @@
 #include "browser/EBrowserView.h"
+#include "util/BUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,9 @@ TEST_F(BrowserView, TheBridgeScriptComesFromTheBundle) {
     FakeWebContent& page = *test.webContents.last();
 
     page.simulateFinish();  // no uex/uex.js in the bundle yet
-    test.writeBundleFile("uex/uex.js", "window.uex = {};\n");
+    // The bundle stores the script encrypted, as tessera pack writes it.
+    test.writeBundleFile("uex/plain.js", "window.uex = {};\n");
+    ASSERT_TRUE(BUtility::AESEncryptFile(test.bundle() + "/uex/plain.js", test.bundle() + "/uex/uex.js"));
     page.simulateFinish();
 
     EXPECT_EQ(page.statements(),

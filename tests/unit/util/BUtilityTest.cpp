@@ -23,10 +23,10 @@ TEST(BUtilityColor, ReadsHexTextsAndFallsBackToBlack) {
         {"0x00ff00", {0, 1, 0, 1}},
         {"0X0000FF", {0, 0, 1, 1}},
         {"ff0000", {1, 0, 0, 1}},
-        {"#FFF", black},      // too short
-        {"zzzzzz", black},    // digits that cannot be read count as 0
+        {"#FFF", black},                    // too short
+        {"zzzzzz", black},                  // digits that cannot be read count as 0
         {"#1z0000", {1 / 255.0, 0, 0, 1}},  // reading stops at the first bad digit
-        {"#ff00001", black},  // seven digits
+        {"#ff00001", black},                // seven digits
         {"", black},
     };
     for (const Case& c : cases) {
@@ -41,7 +41,8 @@ TEST(BUtilityColor, ReadsHexTextsAndFallsBackToBlack) {
 TEST(BUtilityText, TransferredStringDropsLineBreaksAndNulsAndRefusesBadUtf8) {
     EXPECT_EQ(BUtility::getTransferredString("a'b\nc"), "a'bc");
     EXPECT_EQ(BUtility::getTransferredString(std::string("x\r\ny\0z", 6)), "xyz");
-    EXPECT_EQ(BUtility::getTransferredString("\xE4\xB8\xAD\xE6\x96\x87"), "\xE4\xB8\xAD\xE6\x96\x87");
+    EXPECT_EQ(BUtility::getTransferredString("\xE4\xB8\xAD\xE6\x96\x87"),
+              "\xE4\xB8\xAD\xE6\x96\x87");
     EXPECT_EQ(BUtility::getTransferredString("\xFF\xFEok"), std::nullopt);
     EXPECT_EQ(BUtility::getTransferredString(""), "");
 }

@@ -32,8 +32,8 @@ TEST(AllConfigParser, ReadsEveryFieldOfAConfigFile) {
     EXPECT_EQ((*dictionary)["widget"],
               (nlohmann::json{{"appId", "w1"}, {"version", "1.2.0"}, {"channelCode", "c2"}}));
     EXPECT_EQ((*dictionary)["author"],
-              (nlohmann::json{{"email", "tom@example.org"}, {"href", "http://example.org"},
-                              {"name", "Tom"}}));
+              (nlohmann::json{
+                  {"email", "tom@example.org"}, {"href", "http://example.org"}, {"name", "Tom"}}));
     EXPECT_EQ((*dictionary)["content"],
               (nlohmann::json{{"src", "index.html"}, {"encoding", "utf-8"}}));
 
@@ -221,7 +221,8 @@ TEST(SpecConfigParser, SourcesAndTypes) {
     // Type 0 reads byte buffers only; a text leaves the current result.
     EXPECT_EQ(probe.initwithReqData(config, std::string("version"), 0), "2.5");
     EXPECT_EQ(fresh.initwithReqData(config, std::string("version"), 0), std::nullopt);
-    EXPECT_EQ(fresh.initwithReqData(ReqBytes{"<a version=\"1\"/>"}, std::string("version"), 0), "1");
+    EXPECT_EQ(fresh.initwithReqData(ReqBytes{"<a version=\"1\"/>"}, std::string("version"), 0),
+              "1");
 
     // Hostile files give the empty text, never a crash.
     EXPECT_EQ(fresh.initwithReqData(kConfigs + "entity-bomb.xml", std::string("version"), 1), "");

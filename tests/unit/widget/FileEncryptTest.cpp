@@ -51,8 +51,8 @@ TEST(FileCipher, DecodeLeavesShortAndUnmarkedInputAlone) {
     const CipherTable table = tableOf(testSettings());
     std::string shortInput(16, 'a');
     std::vector<uint8_t> out(16, 0);
-    EXPECT_EQ(decode_by_userkey(reinterpret_cast<const uint8_t*>(shortInput.data()), 16,
-                                out.data(), "k", table),
+    EXPECT_EQ(decode_by_userkey(reinterpret_cast<const uint8_t*>(shortInput.data()), 16, out.data(),
+                                "k", table),
               16u);
     EXPECT_EQ(out, std::vector<uint8_t>(16, 0));
     std::string marked = "abc" + std::string(kEncryptionMarker);
@@ -78,8 +78,8 @@ TEST(FileEncrypt, ReadsPagesByUrl) {
         {"marker in other case", "page" + std::string("KESTRA SAFE GUARD"), std::nullopt,
          "page" + std::string("KESTRA SAFE GUARD")},
         {"marker and line break", "page" + marker + "\n", std::nullopt, "page" + marker + "\n"},
-        {"encrypted page", *encode_by_userkey("<p>hi</p>", *settings.fileCipherKey(),
-                                              tableOf(settings)),
+        {"encrypted page",
+         *encode_by_userkey("<p>hi</p>", *settings.fileCipherKey(), tableOf(settings)),
          std::nullopt, std::string("<p>hi</p>")},
         {"deciphered text ends at a zero byte",
          *encode_by_userkey(std::string("ab\0cd", 5), *settings.fileCipherKey(), tableOf(settings)),
@@ -95,9 +95,9 @@ TEST(FileEncrypt, ReadsPagesByUrl) {
             << c.name;
         EXPECT_EQ(FileEncrypt::decryptWithPath(path, c.append, settings), c.expected) << c.name;
     }
-    EXPECT_EQ(FileEncrypt::decryptWithPath("file://" + (dir / "missing.html"), std::nullopt,
-                                           settings),
-              std::nullopt);
+    EXPECT_EQ(
+        FileEncrypt::decryptWithPath("file://" + (dir / "missing.html"), std::nullopt, settings),
+        std::nullopt);
     EXPECT_EQ(FileEncrypt::decryptWithPath("http://host/x.html", std::nullopt, settings),
               std::nullopt);
 }

@@ -20,7 +20,7 @@ using testing::writeFile;
 const std::string kSource = std::string(TESSERA_FIXTURES_DIR) + "/widgets/app-src";
 
 class PackagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(writeSettingsFile(testing::testSettings(), settingsFile, ExistingFile::Refuse));
     }
@@ -65,8 +65,8 @@ TEST_F(PackagerTest, PackedBundlesAreReadBackByTheRunningSystem) {
               readFile(kSource + "/widget/wgtRes/icon.png"));
     EXPECT_EQ(readFile(bundle + "/widget/plugin/plug1/index.html"),
               readFile(kSource + "/widget/plugin/plug1/index.html"));
-    for (const char* encrypted : {"/widget/index.html", "/widget/page2.htm",
-                                  "/widget/wgtRes/payConfig.txt"}) {
+    for (const char* encrypted :
+         {"/widget/index.html", "/widget/page2.htm", "/widget/wgtRes/payConfig.txt"}) {
         std::string bytes = readFile(bundle + encrypted);
         EXPECT_TRUE(FileEncrypt::isEncrypted(bytes)) << encrypted;
         EXPECT_NE(bytes, readFile(kSource + encrypted));

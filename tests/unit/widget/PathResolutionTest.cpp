@@ -12,7 +12,7 @@ namespace {
 using testing::EnvironmentScope;
 
 class PathResolutionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         main = std::make_shared<WWidget>();
         main->appId = "w1";
@@ -85,12 +85,12 @@ TEST_F(PathResolutionTest, PagePathsBecomeFilePaths) {
 TEST_F(PathResolutionTest, OtherWidgetsAndPages) {
     EXPECT_EQ(resolve("res://icon.png", installed.get()), D + "/widgets/a1/wgtRes/icon.png");
     EXPECT_EQ(resolve("wgt://notes.txt", installed.get()), D + "/widgets/a1/notes.txt");
-    EXPECT_EQ(resolvePagePath("img/a.png", std::string("http://host/app/p.html"), main.get(),
-                              manager),
-              "http://host/app/img/a.png");
-    EXPECT_EQ(resolvePagePath("/img/a.png", std::string("https://host/app/p.html"), main.get(),
-                              manager),
-              "https://host/img/a.png");
+    EXPECT_EQ(
+        resolvePagePath("img/a.png", std::string("http://host/app/p.html"), main.get(), manager),
+        "http://host/app/img/a.png");
+    EXPECT_EQ(
+        resolvePagePath("/img/a.png", std::string("https://host/app/p.html"), main.get(), manager),
+        "https://host/img/a.png");
     // Without a page or, for the widget schemes, without a widget there is no path.
     EXPECT_EQ(resolvePagePath("a.txt", std::nullopt, main.get(), manager), std::nullopt);
     EXPECT_EQ(resolvePagePath("a.txt", std::string(""), main.get(), manager), std::nullopt);

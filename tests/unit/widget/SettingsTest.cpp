@@ -74,7 +74,7 @@ TEST(Settings, OverridesKeyByKeyAndKeepsDefaults) {
 }
 
 class LoadBundleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         writeFile(bundle + "/Info.json",
                   R"({"CFBundleIdentifier":"org.example.app","tessera_version":"3.1",)"
@@ -102,7 +102,8 @@ TEST_F(LoadBundleTest, ReadsTheBundleAndTheOverrideFile) {
 
     AppEnvironment byDefault;
     ASSERT_TRUE(byDefault.loadBundle(bundle, std::nullopt, std::nullopt));
-    EXPECT_EQ(byDefault.homePath(), std::string(g_get_user_data_dir()) + "/tessera/org.example.app");
+    EXPECT_EQ(byDefault.homePath(),
+              std::string(g_get_user_data_dir()) + "/tessera/org.example.app");
 }
 
 TEST_F(LoadBundleTest, BadInputGivesClearErrorsOrConsoleLines) {

@@ -19,13 +19,14 @@ using testing::writeFile;
 
 std::string config(const std::string& appId, const std::string& version, const std::string& name,
                    const std::string& extra = "") {
-    return "<widget appId=\"" + appId + "\" version=\"" + version + "\" channelCode=\"c\">\n\t<name>" +
-           name + "</name>\n\t<content src=\"index.html\"/>\n\t<icon src=\"icon.png\"/>" + extra +
+    return "<widget appId=\"" + appId + "\" version=\"" + version +
+           "\" channelCode=\"c\">\n\t<name>" + name +
+           "</name>\n\t<content src=\"index.html\"/>\n\t<icon src=\"icon.png\"/>" + extra +
            "</widget>";
 }
 
 class WWidgetMgrTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         writeFile(scope.bundle() + "/widget/config.xml",
                   config("main1", "1.0", "Main", "<showMySpace>true</showMySpace>"));
@@ -37,7 +38,9 @@ protected:
         ASSERT_TRUE(zipFolder(spaceSource.path(), scope.bundle() + "/space/space.zip"));
     }
 
-    std::string docs(const std::string& relative) const { return scope.documents() + "/" + relative; }
+    std::string docs(const std::string& relative) const {
+        return scope.documents() + "/" + relative;
+    }
     std::string mySpace() const { return docs("apps/main1/myspace"); }
 
     EnvironmentScope scope;
@@ -56,9 +59,9 @@ TEST_F(WWidgetMgrTest, FirstLaunchPreparesTheMainAndSpaceWidgetsAndFolders) {
     EXPECT_EQ(main->indexUrl, "file://" + scope.bundle() + "/widget/index.html");
     EXPECT_EQ(main->iconPath, "file://" + scope.bundle() + "/widget/icon.png");
 
-    for (const char* folder : {"apps/main1/video", "apps/main1/audio", "apps/main1/photo",
-                               "apps/main1/myspace", "widgets", "tessera/widgetapp/1",
-                               "tessera/widgetapp/20"}) {
+    for (const char* folder :
+         {"apps/main1/video", "apps/main1/audio", "apps/main1/photo", "apps/main1/myspace",
+          "widgets", "tessera/widgetapp/1", "tessera/widgetapp/20"}) {
         EXPECT_EQ(BUtility::fileisDirectoy(docs(folder)), 1) << folder;
     }
     EXPECT_FALSE(exists(docs("tessera/widgetapp/21")));
@@ -89,8 +92,8 @@ TEST_F(WWidgetMgrTest, LaterLaunchesReuseTheStoredRecordWhileTheVersionIsUnchang
     {
         WidgetSQL sql(scope.documents(), scope.bundle());
         sql.Open_database(kWidgetDatabaseName);
-        ASSERT_TRUE(sql.setRegistration("main1", std::string("W1"), std::string("T1"),
-                                        std::string("M1")));
+        ASSERT_TRUE(
+            sql.setRegistration("main1", std::string("W1"), std::string("T1"), std::string("M1")));
     }
     // Same version, other content: only the version is probed, the record is the stored one.
     writeFile(scope.bundle() + "/widget/config.xml", config("main1", "1.0", "Renamed"));
@@ -221,7 +224,7 @@ TEST_F(WWidgetMgrTest, RemovingTheSpaceWidget) {
     ASSERT_TRUE(manager.spaceWidget());
     EXPECT_EQ(manager.removeWgtByAppId("9999999"), 0);
     EXPECT_FALSE(exists(mySpace()));
-    EXPECT_TRUE(manager.spaceWidget());  // its appId is not 9999999
+    EXPECT_TRUE(manager.spaceWidget());                // its appId is not 9999999
     EXPECT_EQ(manager.removeWgtByAppId("space1"), 1);  // its folder is not under widgets/
     EXPECT_FALSE(manager.spaceWidget());
     EXPECT_EQ(manager.removeWgtByAppId("9999999"), 1);

@@ -47,10 +47,8 @@ std::string rawColumn(const std::string& dbPath, const std::string& query) {
 }
 
 class WidgetSQLTest : public ::testing::Test {
-protected:
-    WidgetSQL open() {
-        return WidgetSQL(scope.documents(), scope.bundle());
-    }
+  protected:
+    WidgetSQL open() { return WidgetSQL(scope.documents(), scope.bundle()); }
     EnvironmentScope scope;
 };
 
@@ -129,7 +127,8 @@ TEST_F(WidgetSQLTest, UpdateKeepsRegistrationIdsAppIdAndKind) {
     ASSERT_TRUE(sql.Open_database(kWidgetDatabaseName));
     ASSERT_TRUE(sql.createWgtTable());
     ASSERT_TRUE(sql.insertWgt(installedRecord("a1")));
-    ASSERT_TRUE(sql.setRegistration("a1", std::string("W9"), std::string("T1"), std::string("MD5")));
+    ASSERT_TRUE(
+        sql.setRegistration("a1", std::string("W9"), std::string("T1"), std::string("MD5")));
     auto before = sql.selectWgtByAppId("a1");
     ASSERT_TRUE(before);
 
@@ -155,9 +154,10 @@ TEST_F(WidgetSQLTest, InstallationIdIsTheLastValidRow) {
     WidgetSQL sql = open();
     ASSERT_TRUE(sql.Open_database(kWidgetDatabaseName));
     EXPECT_FALSE(sql.selectTesseraId());  // no table yet
-    ASSERT_TRUE(sql.operateSQL("CREATE TABLE tesseraTab(id integer primary key, tesseraId text);"
-                               "insert into tesseraTab(tesseraId) values('first');"
-                               "insert into tesseraTab(tesseraId) values('(null)')"));
+    ASSERT_TRUE(
+        sql.operateSQL("CREATE TABLE tesseraTab(id integer primary key, tesseraId text);"
+                       "insert into tesseraTab(tesseraId) values('first');"
+                       "insert into tesseraTab(tesseraId) values('(null)')"));
     EXPECT_EQ(sql.selectTesseraId(), "first");
     ASSERT_TRUE(sql.operateSQL("insert into tesseraTab(tesseraId) values('second')"));
     EXPECT_EQ(sql.selectTesseraId(), "second");
@@ -167,9 +167,10 @@ TEST_F(WidgetSQLTest, InstallationIdIsTheLastValidRow) {
     EXPECT_EQ(rawColumn(scope.documents() + "/tesseraDB", "select count(*) from tesseraTab"), "1");
 
     // A table without a valid id is kept and the new row wins.
-    ASSERT_TRUE(sql.operateSQL("DROP TABLE tesseraTab; CREATE TABLE tesseraTab(id integer primary "
-                               "key, tesseraId text); insert into tesseraTab(tesseraId) "
-                               "values('(null)')"));
+    ASSERT_TRUE(
+        sql.operateSQL("DROP TABLE tesseraTab; CREATE TABLE tesseraTab(id integer primary "
+                       "key, tesseraId text); insert into tesseraTab(tesseraId) "
+                       "values('(null)')"));
     EXPECT_FALSE(sql.selectTesseraId());
     ASSERT_TRUE(sql.storeTesseraId(""));
     EXPECT_EQ(sql.selectTesseraId(), "");

@@ -17,7 +17,7 @@ namespace tessera::testing {
 
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir() {
         GErrorOut error;
         GUniqueString path(g_dir_make_tmp("tessera-test-XXXXXX", error.out()));
@@ -37,15 +37,15 @@ public:
         return path_ + "/" + std::string(relative);
     }
 
-private:
+  private:
     std::string path_;
 };
 
 inline void writeFile(const std::string& path, std::string_view bytes) {
     GUniqueString folder(g_path_get_dirname(path.c_str()));
     g_mkdir_with_parents(folder.get(), 0755);
-    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                                    nullptr))
+    ASSERT_TRUE(
+        g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
         << path;
 }
 
@@ -66,7 +66,7 @@ inline bool exists(const std::string& path) {
 // Points the application environment at a temporary bundle and home for one test and
 // restores it afterwards: bundle at <tmp>/Test.app, home at <tmp>/home.
 class EnvironmentScope {
-public:
+  public:
     EnvironmentScope() : saved_(AppEnvironment::current()) {
         AppEnvironment& environment = AppEnvironment::current();
         environment.setBundlePath(dir_ / "Test.app");
@@ -81,14 +81,14 @@ public:
     std::string home() const { return AppEnvironment::current().homePath(); }
     const TempDir& dir() const { return dir_; }
 
-private:
+  private:
     TempDir dir_;
     AppEnvironment saved_;
 };
 
 // Collects console lines while it lives.
 class ConsoleCapture {
-public:
+  public:
     ConsoleCapture() {
         setConsoleSink([this](std::string_view line) { lines.emplace_back(line); });
     }

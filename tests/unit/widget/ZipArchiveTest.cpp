@@ -34,18 +34,10 @@ TEST(ZipArchive, EntryNamesThatLeaveTheFolderAreRefused) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"a/b.txt", "a/b.txt"},
-        {"./a//b.txt", "a/b.txt"},
-        {"a\\b.txt", "a/b.txt"},
-        {"..a/b..", "..a/b.."},
-        {"../x", std::nullopt},
-        {"a/../../x", std::nullopt},
-        {"a/..", std::nullopt},
-        {"/etc/x", std::nullopt},
-        {"\\etc\\x", std::nullopt},
-        {"a\\..\\..\\x", std::nullopt},
-        {"", std::nullopt},
-        {"./", std::nullopt},
+        {"a/b.txt", "a/b.txt"},         {"./a//b.txt", "a/b.txt"}, {"a\\b.txt", "a/b.txt"},
+        {"..a/b..", "..a/b.."},         {"../x", std::nullopt},    {"a/../../x", std::nullopt},
+        {"a/..", std::nullopt},         {"/etc/x", std::nullopt},  {"\\etc\\x", std::nullopt},
+        {"a\\..\\..\\x", std::nullopt}, {"", std::nullopt},        {"./", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(safeEntryPath(c.name), c.expected) << c.name;
@@ -61,11 +53,12 @@ TEST(ZipArchive, HostileEntriesAreRefusedAndTheRestUnpacks) {
                            {"sub\\..\\..\\..\\backslash.txt", "bad"},
                            {"folder/", ""},
                            {"folder\\inner.txt", "inner"},
-                           {"ok.txt", "fine"}});
+                           {"ok.txt", "fine"},
+                           {std::string(3000, 'n') + "/../../../../long.txt", "bad"}});
     testing::ConsoleCapture console;
     auto report = unzipArchive(archive, target, ExistingFiles::Keep);
     ASSERT_TRUE(report) << report.error();
-    EXPECT_EQ(report->refused, 3);
+    EXPECT_EQ(report->refused, 4);
     EXPECT_EQ(report->written, 2);
     EXPECT_EQ(readFile(target + "/ok.txt"), "fine");
     EXPECT_EQ(readFile(target + "/folder/inner.txt"), "inner");

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/View.h"
+
+namespace tessera::gtk {
+
+// Mirrors the core's view tree into GTK widgets: every view becomes a box that places
+// its children at their frames, in their order (the last one in front), draws its
+// background colour, hides with the view and plays transitions from snapshots of its
+// old and new picture. A browser view's box holds its web view, an image view's box a
+// picture and a label view's box a label.
+void installViewPeers();
+
+// The widget of a view, for mounting the root of the tree in a window.
+GtkWidget* widgetForView(View& view);
+
+}  // namespace tessera::gtk
