@@ -187,6 +187,11 @@ class Runner {
             return;
         }
         loadedOnce_ = true;
+        if (options_.exitAfterLoad) {
+            // Tools that start the runner (benchmarks, scripts) wait for this line.
+            std::printf("front page loaded\n");
+            std::fflush(stdout);
+        }
         if (options_.screenshot.empty() && !options_.exitAfterLoad) {
             return;
         }

@@ -131,6 +131,10 @@ void WebKitWebContent::evaluate(const std::string& script) {
 }
 
 void WebKitWebContent::flushPendingScripts() {
+    if (flushSource_) {
+        g_source_remove(flushSource_);
+        flushSource_ = 0;
+    }
     if (pending_.empty()) {
         return;
     }
