@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "util/GLibPtr.h"
+#include "util/TextCoding.h"
 
 namespace tessera {
 
@@ -12,19 +13,6 @@ namespace keys = settings_keys;
 
 std::string keyName(std::string_view key) {
     return std::string(key);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -224,8 +212,8 @@ Result<CipherTable> Settings::tableFromHex(std::string_view hex) {
     CipherTable table{};
     std::array<bool, 256> seen{};
     for (size_t i = 0; i < 256; ++i) {
-        int high = hexDigit(hex[2 * i]);
-        int low = hexDigit(hex[2 * i + 1]);
+        int high = hexDigitValue(hex[2 * i]);
+        int low = hexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0) {
             return Error{"must hold only hexadecimal digits"};
         }

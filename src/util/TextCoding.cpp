@@ -4,9 +4,7 @@
 
 namespace tessera {
 
-namespace {
-
-int hexValue(char c) {
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -18,8 +16,6 @@ int hexValue(char c) {
     }
     return -1;
 }
-
-}  // namespace
 
 bool isValidUtf8(std::string_view text) {
     return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
@@ -34,8 +30,8 @@ std::optional<std::string> percentDecodeUtf8(std::string_view text) {
             if (i + 2 >= text.size()) {
                 return std::nullopt;
             }
-            int high = hexValue(text[i + 1]);
-            int low = hexValue(text[i + 2]);
+            int high = hexDigitValue(text[i + 1]);
+            int low = hexDigitValue(text[i + 2]);
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }

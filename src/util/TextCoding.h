@@ -21,4 +21,7 @@ std::string escapeScriptString(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1.
+int hexDigitValue(char c);
+
 }  // namespace tessera
