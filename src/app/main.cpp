@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/DevServerCommand.h"
 #include "app/PackCommand.h"
 #include "app/RunCommand.h"
 
@@ -14,6 +15,7 @@ constexpr const char* kUsage =
     "  run BUNDLE              run an application bundle in a window\n"
     "  pack SRC BUNDLE.app     lay out and encrypt a bundle from a source folder\n"
     "  keygen FILE             write a settings file with fresh keys\n"
+    "  dev-server --port N     run a platform server for development\n"
     "\n"
     "Run 'tessera COMMAND --help' for the options of a command.\n";
 
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
     }
     if (command == "pack") {
         return tessera::runPackCommand(argc - 1, argv + 1);
+    }
+    if (command == "dev-server") {
+        return tessera::runDevServerCommand(argc - 1, argv + 1);
     }
     if (command == "keygen") {
         return tessera::runKeygenCommand(argc - 1, argv + 1);

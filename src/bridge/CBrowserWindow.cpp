@@ -3,10 +3,15 @@
 #include <string_view>
 
 #include "bridge/EUExManager.h"
+#include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
+#include "browser/EBrowserWindow.h"
+#include "browser/EBrowserWindowContainer.h"
 #include "util/BUtility.h"
 #include "util/Format.h"
 #include "util/Log.h"
+#include "widget/WWidget.h"
+#include "widget/WWidgetMgr.h"
 
 namespace tessera {
 
@@ -118,9 +123,33 @@ void CBrowserWindow::dispatchQueuedCommand(const std::string& url) {
     meBrwView->meUExManager->doAction(*command);
 }
 
-void CBrowserWindow::recordNavigationInHistory(const std::string& /*url*/) {
-    // Windows and their histories arrive with the window classes; until then no view
-    // lies in a window, and there is no history to add to.
+// Pages loaded as links inside a page of an obfuscated widget enter the window's history
+// as plain addresses. Loads the system made itself (deciphered pages, going back and
+// forward) have already entered their address, so a request for the current entry's
+// address adds nothing.
+void CBrowserWindow::recordNavigationInHistory(const std::string& url) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (!window) {
+        return;
+    }
+    const WWidget* widget = nullptr;
+    if (EBrowserWindowContainer* container = window->brwWndContainer()) {
+        widget = container->mwWgt.get();
+    } else {
+        WWidgetMgr* manager = meBrwView->meBrwCtrler ? meBrwView->meBrwCtrler->mwWgtMgr
+                                                     : WWidgetMgr::applicationManager();
+        if (manager) {
+            widget = manager->mainWidget().get();
+        }
+    }
+    if (!widget || widget->obfuscation != 1) {
+        return;
+    }
+    const EBrowserHistoryEntry* current = window->curHisEntry();
+    if (current && current->mUrl == url) {
+        return;
+    }
+    window->addHisEntry(EBrowserHistoryEntry(url, false));
 }
 
 void CBrowserWindow::webViewDidStartLoad() {

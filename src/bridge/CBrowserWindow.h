@@ -43,8 +43,7 @@ class CBrowserWindow {
 
     // The history of obfuscated widgets: a main view records each page it is asked to
     // load in its window's history, so that pages loaded from decrypted text can be
-    // revisited. Windows and their histories are not part of the core yet; this is the
-    // place where that step goes.
+    // revisited.
     void recordNavigationInHistory(const std::string& url);
 
     // Tells a running drain that a command destroyed this delegate.

@@ -32,6 +32,12 @@ void BAnimition::SwapAnimationWithView(View& view, int animiId, double /*animiTi
     parent->playTransition(Transition{*kind, kDurationSeconds});
 }
 
+void BAnimition::SwapAnimationInParent(View& parent, int animiId) {
+    if (std::optional<TransitionKind> kind = transitionKindForId(animiId)) {
+        parent.playTransition(Transition{*kind, kDurationSeconds});
+    }
+}
+
 int BAnimition::ReverseAnimiId(int animiId) {
     switch (animiId) {
         case 1:

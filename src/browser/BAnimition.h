@@ -21,6 +21,9 @@ class BAnimition {
     // first; the transition animates from the old picture to the new one. animiTime
     // does not change the duration.
     static void SwapAnimationWithView(View& view, int animiId, double animiTime);
+    // The same transition played on the parent itself, for a change that left no child
+    // to name it by (a window that was removed).
+    static void SwapAnimationInParent(View& parent, int animiId);
 
     // 1 and 2, 3 and 4, 6 and 7 reverse each other; 5 is its own reverse; every other
     // id reverses to 0.

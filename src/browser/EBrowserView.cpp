@@ -6,7 +6,17 @@
 #include "bridge/BridgeTrace.h"
 #include "bridge/CBrowserWindow.h"
 #include "bridge/EUExManager.h"
+#include "browser/EBrowser.h"
+#include "browser/EBrowserController.h"
+#include "browser/EBrowserWidgetContainer.h"
+#include "browser/EBrowserWindow.h"
+#include "browser/EBrowserWindowContainer.h"
 #include "platform/Platform.h"
+#include "util/BUtility.h"
+#include "util/Format.h"
+#include "widget/FileEncrypt.h"
+#include "widget/WWidget.h"
+#include "widget/WWidgetMgr.h"
 
 namespace tessera {
 
@@ -41,10 +51,13 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
     meUExManager = std::make_unique<EUExManager>(*this, brwCtrler);
     meBrwWnd = brwWnd;
     content_->setClient(this);
-    // The keyboard handling of bottom sibling views arrives with the windows.
+    if (mType == F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
+        registerKeyboardListener(true);
+    }
 }
 
 EBrowserView::~EBrowserView() {
+    registerKeyboardListener(false);
     // The page view must not call into a view that is being taken apart: detach first,
     // then release the plug-ins (which may still send statements to the page) and the
     // delegate; the page view itself goes last.
@@ -89,31 +102,161 @@ void EBrowserView::loadUEXScript() {
 
 // 1. The page is no longer loaded.
 // 2. The plug-ins release what the old page opened.
-// 3. The browser hears of the start (for main views); the controller arrives later.
+// 3. The browser hears of the start (it passes it on for main views only).
 void EBrowserView::notifyPageStart() {
     mFlag &= ~F_EBRW_VIEW_FLAG_LOAD_FINISHED;
     if (meUExManager) {
         meUExManager->notifyDocChange();
     }
+    if (meBrwCtrler && meBrwCtrler->meBrw) {
+        meBrwCtrler->meBrw->notifyLoadPageStartOfBrwView(this);
+    }
 }
 
 // 1. The page is loaded.
 // 2. It gets the bridge, and then
-// 3. the load event of its kind of view: a main view tells its own page. Sibling views
-//    tell the page of their window's main view, and popovers add themselves to their
-//    window; both arrive with the windows.
-// 4. The browser hears of the finish; the controller arrives later.
+// 3. the load event of its kind of view: a main view tells its own page; a sibling view
+//    first takes its content's height when it has none of its own, then tells the page
+//    of its window's main view (which is the page that opened it); a popover shows
+//    itself on top of its window and applies its font size.
+// 4. The browser hears of the finish (it passes it on for main views only).
 void EBrowserView::notifyPageFinish() {
     mFlag |= F_EBRW_VIEW_FLAG_LOAD_FINISHED;
     loadUEXScript();
-    if (mType == F_EBRW_VIEW_TYPE_MAIN) {
-        evaluateScript("window.uexOnload(0)");
+    switch (mType) {
+        case F_EBRW_VIEW_TYPE_MAIN:
+            evaluateScript("window.uexOnload(0)");
+            break;
+        case F_EBRW_VIEW_TYPE_SLIBING_TOP:
+        case F_EBRW_VIEW_TYPE_SLIBING_BOTTOM:
+            if (mFlag & F_EBRW_VIEW_FLAG_HEIGHT_AUTO) {
+                setFrame(Rect{0, 0, frame().width, content_->scrollMetrics().contentHeight});
+                // A bottom sibling that took its height goes back to the bottom edge.
+                if (meBrwWnd) {
+                    meBrwWnd->layoutSubviews();
+                }
+            }
+            if (meBrwWnd && meBrwWnd->meBrwView) {
+                meBrwWnd->meBrwView->evaluateScript(mType == F_EBRW_VIEW_TYPE_SLIBING_TOP
+                                                        ? "window.uexOnload(1)"
+                                                        : "window.uexOnload(2)");
+            }
+            break;
+        case F_EBRW_VIEW_TYPE_POPOVER:
+            if (meBrwWnd && superview() != meBrwWnd) {
+                meBrwWnd->addSubview(*this);
+            }
+            if (auto it = mPageInfoDict.find("pFontSize"); it != mPageInfoDict.end()) {
+                // The size is a CSS length text: without quotes the statement would not
+                // even parse.
+                evaluateScript(format("document.body.style.fontSize='%dpx';", it->second));
+            }
+            break;
+        default:
+            break;
+    }
+    if (meBrwCtrler && meBrwCtrler->meBrw) {
+        meBrwCtrler->meBrw->notifyLoadPageFinishOfBrwView(this);
     }
 }
 
-// Errors are not shown by the view; they travel up to the browser, which arrives with
-// the controller.
-void EBrowserView::notifyPageError() {}
+// Errors are not shown by the view; they travel up to the browser, for every view type.
+void EBrowserView::notifyPageError() {
+    if (meBrwCtrler && meBrwCtrler->meBrw) {
+        meBrwCtrler->meBrw->notifyLoadPageErrorOfBrwView(this);
+    }
+}
+
+// 1. Find the window container of the view's widget.
+// 2. Make a URL of the widget's start page.
+// 3. An obfuscated widget's page is deciphered, entered in the root window's history as
+//    a page to decipher again, and loaded as text with its own URL as base; any other
+//    page is loaded by its URL. Either goes into the root window's main view.
+// 4. The container's start page has been loaded.
+// 5. The platform server hears of the widget (registered the first time) and its start.
+void EBrowserView::loadWidget() {
+    if (!mwWgt || !meBrwCtrler) {
+        return;
+    }
+    EBrowserWidgetContainer* widgets = meBrwCtrler->widgetContainer();
+    EBrowserWindowContainer* container =
+        widgets ? widgets->brwWndContainerForKey(mwWgt->appId.value_or("")) : nullptr;
+    if (!container || !container->meRootBrwWnd || !container->meRootBrwWnd->meBrwView) {
+        return;
+    }
+    EBrowserWindow* rootWindow = container->meRootBrwWnd;
+    EBrowserView* target = rootWindow->meBrwView.get();
+    if (mwWgt->indexUrl && !mwWgt->indexUrl->empty()) {
+        std::string url = BUtility::stringToUrl(*mwWgt->indexUrl);
+        if (mwWgt->obfuscation == 1) {
+            std::optional<std::string> page = FileEncrypt::decryptWithPath(url, std::nullopt);
+            rootWindow->addHisEntry(EBrowserHistoryEntry(url, true));
+            if (page) {
+                target->loadWithData(*page, url);
+            }
+        } else {
+            target->loadWithUrl(url);
+        }
+    }
+    container->mFlag |= F_EBRW_WNDCONTAINER_FLAG_LOADED;
+    if (WWidgetMgr* manager = meBrwCtrler->mwWgtMgr) {
+        // The record is shared: keep it alive across the manager's calls.
+        std::shared_ptr<WWidget> widget = mwWgt;
+        if (!widget->widgetId) {
+            manager->wgtRegist(*widget);
+        }
+        manager->wgtReport(widget->widgetId);
+    }
+}
+
+void EBrowserView::registerKeyboardListener(bool listen) {
+    if (listen == mKeyboardListening) {
+        return;
+    }
+    mKeyboardListening = listen;
+    if (listen) {
+        KeyboardNotifications::shared().addListener(this);
+    } else {
+        KeyboardNotifications::shared().removeListener(this);
+    }
+}
+
+void EBrowserView::didShowKeyboard(const Rect& frameBegin) {
+    if (mType != F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
+        return;
+    }
+    if (intValue(stringByEvaluatingJavaScriptFromString("uexWindow.didShowKeyboard")) != 1) {
+        return;
+    }
+    int orientation = 1;
+    if (meBrwCtrler) {
+        orientation = BUtility::isValidateOrientation(meBrwCtrler->deviceOrientation())
+                          ? meBrwCtrler->deviceOrientation()
+                          : meBrwCtrler->interfaceOrientation();
+    }
+    double shift = (orientation == 3 || orientation == 4) ? frameBegin.width : frameBegin.height;
+    Rect moved = frame();
+    // A keyboard that changes its size while shown moves the view from where it started.
+    if (mFlag & F_EBRW_VIEW_FLAG_KEYBOARD_MOVED) {
+        moved.y += mKeyboardShift;
+    }
+    moved.y -= shift;
+    mKeyboardShift = shift;
+    setFrame(moved);
+    mFlag |= F_EBRW_VIEW_FLAG_KEYBOARD_MOVED | F_EBRW_VIEW_FLAG_KEYBOARD_LOCK;
+}
+
+void EBrowserView::didHideKeyboard(const Rect& /*frameBegin*/) {
+    if (!(mFlag & F_EBRW_VIEW_FLAG_KEYBOARD_MOVED)) {
+        return;
+    }
+    evaluateScript("uexWindow.didShowKeyboard=0");
+    Rect moved = frame();
+    moved.y += mKeyboardShift;
+    mKeyboardShift = 0;
+    setFrame(moved);
+    mFlag &= ~(F_EBRW_VIEW_FLAG_KEYBOARD_MOVED | F_EBRW_VIEW_FLAG_KEYBOARD_LOCK);
+}
 
 void EBrowserView::clean() {
     content_->stopLoading();

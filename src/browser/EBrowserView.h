@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "browser/KeyboardNotifications.h"
 #include "platform/View.h"
 #include "platform/WebContent.h"
 
@@ -36,8 +37,10 @@ enum EBrowserViewFlag : int {
 
 // One web view showing one page: the host of the bridge. It owns its navigation
 // delegate and its plug-in registry, and it is the client of its page view: navigation
-// requests and load events go through it to the delegate.
-class EBrowserView : public View, private WebContentClient {
+// requests and load events go through it to the delegate, and load events travel on
+// through the browser (EBrowser) down the container stack. A bottom sibling view moves
+// out of the keyboard's way when its page asks for it.
+class EBrowserView : public View, private WebContentClient, private KeyboardListener {
   public:
     // initWithFrame:BrwCtrler:Wgt:BrwWnd:UExObjName:Type:
     // content is the page view to host; when null, one is made by the installed
@@ -66,6 +69,26 @@ class EBrowserView : public View, private WebContentClient {
     // load event reaches the delegate afterwards.
     void clean();
 
+    // Loads the start page of the view's widget into the root window of that widget's
+    // window container, and registers and reports the widget's start. Nothing when the
+    // view has no widget or the widget has no window container.
+    void loadWidget();
+
+    // Keyboard handling, for bottom sibling views: subscribes to (or leaves) the
+    // keyboard notifications.
+    void registerKeyboardListener(bool listen);
+    // The keyboard appeared: when the page has set uexWindow.didShowKeyboard to 1, the
+    // view moves up by the keyboard's height (its width in landscape, as the frame is
+    // reported in portrait coordinates).
+    void didShowKeyboard(const Rect& frameBegin) override;
+    // The keyboard is about to go: a view that moved up moves back down.
+    void didHideKeyboard(const Rect& frameBegin) override;
+
+    // Pages of OAuth windows are scaled to fit and take multiple touches; the backend
+    // reads these.
+    void setScalesPageToFit(bool scales) { mScalesPageToFit = scales; }
+    bool scalesPageToFit() const { return mScalesPageToFit; }
+
     WebContent& content() { return *content_; }
 
     EBrowserController* meBrwCtrler = nullptr;
@@ -81,6 +104,11 @@ class EBrowserView : public View, private WebContentClient {
     int mBottomBounceState = 0;
 
   private:
+    // How far the view moved up for the keyboard; it moves back by the same amount.
+    double mKeyboardShift = 0;
+    bool mKeyboardListening = false;
+    bool mScalesPageToFit = false;
+
     bool shouldStartLoad(const std::string& url, NavigationType type) override;
     void didStartLoad() override;
     void didFinishLoad() override;

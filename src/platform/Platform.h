@@ -4,6 +4,8 @@ namespace tessera {
 
 class Defaults;
 class Dialogs;
+class FilePicker;
+class HttpClient;
 class MainLoop;
 class WebContentFactory;
 
@@ -14,6 +16,8 @@ struct Platform {
     Dialogs* dialogs = nullptr;
     WebContentFactory* webContents = nullptr;
     Defaults* defaults = nullptr;
+    HttpClient* http = nullptr;
+    FilePicker* filePicker = nullptr;
 };
 
 Platform& platform();

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <string>
+
 #include "bridge/EUExBase.h"
+#include "util/GLibPtr.h"
 
 namespace tessera {
 
@@ -14,10 +20,29 @@ class EUExLog : public EUExBase {
         kSendLog = 0,
     };
 
+    // The collector's port.
+    static constexpr uint16_t kLogServerPort = 30050;
+
     explicit EUExLog(EBrowserView& view);
+    // Releases the process's shared log socket; the next send makes a new one.
+    ~EUExLog() override;
+
+    // Sends the text's UTF-8 bytes, nothing added, as one datagram to the widget's log
+    // server; nothing when the widget names none. Host names are looked up without
+    // blocking; send errors are dropped.
+    void sendLog(const std::string& text);
+
+    // The port datagrams go to: kLogServerPort unless a test moved it (when that port
+    // is taken on the machine running the tests).
+    static uint16_t logServerPort();
+    static void setLogServerPort(uint16_t port);
 
   protected:
     void callMethod(int index, const Arguments& args) override;
+
+  private:
+    // Cancelled on destruction, so a lookup still running sends nothing afterwards.
+    GRefPtr<GCancellable> cancellable_;
 };
 
 }  // namespace tessera

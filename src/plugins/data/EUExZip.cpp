@@ -1,8 +1,11 @@
 #include "plugins/data/EUExZip.h"
 
+#include "plugins/data/File.h"
+#include "util/Log.h"
+
 namespace tessera {
 
-EUExZip::EUExZip(EBrowserView& view) : EUExBase(view) {
+EUExZip::EUExZip(EBrowserView& view) : EUExBase(view), zipObj(std::make_unique<ZipWorker>()) {
     mType = 14;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.
@@ -14,14 +17,63 @@ EUExZip::EUExZip(EBrowserView& view) : EUExBase(view) {
     });
 }
 
-void EUExZip::callMethod(int index, const Arguments& /*args*/) {
-    // The methods arrive with the features they belong to.
+EUExZip::~EUExZip() = default;
+
+void EUExZip::callMethod(int index, const Arguments& args) {
     switch (static_cast<Method>(index)) {
         case kZip:
+            zipWithSrcPath(args.optional(0), args.optional(1));
             break;
         case kUnzip:
+            unzipWithSrcPath(args.optional(0), args.optional(1));
             break;
     }
+}
+
+std::optional<std::string> EUExZip::filePath(const std::optional<std::string>& path) const {
+    if (!path || path->empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> resolved = absPath(*path);
+    // Only absolute paths name files: a web address or a text that stayed relative would
+    // be taken relative to the process's working folder.
+    if (!resolved || !resolved->starts_with("/")) {
+        return std::nullopt;
+    }
+    return resolved;
+}
+
+void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
+                             const std::optional<std::string>& zippedPath) {
+    std::optional<std::string> source = filePath(srcPath);
+    std::optional<std::string> archive = filePath(zippedPath);
+    if (!source || !archive) {
+        jsFailedWithOpId(0, 1260101, "参数错误");
+        return;
+    }
+    Status zipped = zipObj->zip(*source, *archive);
+    if (!zipped) {
+        consoleLog("uexZip.zip: " + zipped.error());
+    }
+    jsSuccessWithName("uexZip.cbZip", 0, 2, zipped && File::fileIsExist(*archive) ? 0 : 1);
+}
+
+// The target folder is made first, so it exists even when there is nothing to unpack.
+void EUExZip::unzipWithSrcPath(const std::optional<std::string>& srcPath,
+                               const std::optional<std::string>& unzippedPath) {
+    std::optional<std::string> archive = filePath(srcPath);
+    std::optional<std::string> target = filePath(unzippedPath);
+    if (!archive || !target) {
+        jsFailedWithOpId(0, 1260201, "参数错误");
+        return;
+    }
+    File::createDir(*target);
+    if (!File::fileIsExist(*archive)) {
+        jsSuccessWithName("uexZip.cbUnZip", 0, 2, 1);
+        return;
+    }
+    UnzipOutcome outcome = zipObj->unzip(*archive, *target);
+    jsSuccessWithName("uexZip.cbUnZip", 0, 2, outcome.succeeded ? 0 : 1);
 }
 
 }  // namespace tessera

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "bridge/EUExBase.h"
+#include "plugins/data/ZipWorker.h"
 
 namespace tessera {
 
@@ -15,9 +20,24 @@ class EUExZip : public EUExBase {
     };
 
     explicit EUExZip(EBrowserView& view);
+    ~EUExZip() override;
+
+    // The script methods, with the paths as the page passed them (no value when missing).
+    void zipWithSrcPath(const std::optional<std::string>& srcPath,
+                        const std::optional<std::string>& zippedPath);
+    void unzipWithSrcPath(const std::optional<std::string>& srcPath,
+                          const std::optional<std::string>& unzippedPath);
+
+    // The archive worker, used for one archive at a time.
+    std::unique_ptr<ZipWorker> zipObj;
 
   protected:
     void callMethod(int index, const Arguments& args) override;
+
+  private:
+    // The page's path as a file-system path; no value when it is missing, does not
+    // decode or names no file.
+    std::optional<std::string> filePath(const std::optional<std::string>& path) const;
 };
 
 }  // namespace tessera

@@ -75,7 +75,8 @@ TEST_F(BrowserView, TheBridgeScriptComesFromTheBundle) {
     page.simulateFinish();  // no uex/uex.js in the bundle yet
     // The bundle stores the script encrypted, as tessera pack writes it.
     test.writeBundleFile("uex/plain.js", "window.uex = {};\n");
-    ASSERT_TRUE(BUtility::AESEncryptFile(test.bundle() + "/uex/plain.js", test.bundle() + "/uex/uex.js"));
+    ASSERT_TRUE(
+        BUtility::AESEncryptFile(test.bundle() + "/uex/plain.js", test.bundle() + "/uex/uex.js"));
     page.simulateFinish();
 
     EXPECT_EQ(page.statements(),

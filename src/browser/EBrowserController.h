@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "browser/ViewGraveyard.h"
+#include "platform/MainLoop.h"
+#include "platform/View.h"
+
+namespace tessera {
+
+class EBrowser;
+class EBrowserMainFrame;
+class EBrowserView;
+class EBrowserWidgetContainer;
+class WWidgetMgr;
+
+// Orientations are numbered as the platform numbers them: 1 portrait, 2 portrait upside
+// down, 3 and 4 the two landscapes (device orientations: 3 landscape left, 4 landscape
+// right; interface orientations: 3 landscape right, 4 landscape left, which are the same
+// positions of the device). Widgets allow orientations by bits: 1 portrait, 2 landscape
+// with the home button on the left, 4 upside down, 8 landscape with the home button on
+// the right.
+int orientationBitOfInterfaceOrientation(int interfaceOrientation);
+int orientationBitOfDeviceOrientation(int deviceOrientation);
+
+// The root of the application's views: shows the start image while the main widget's
+// start page loads, builds the main frame, starts the main widget, decides which
+// orientations the interface may take and tells the front page when it turned.
+class EBrowserController {
+  public:
+    // init: creates the driver.
+    EBrowserController();
+    ~EBrowserController();
+    EBrowserController(const EBrowserController&) = delete;
+    EBrowserController& operator=(const EBrowserController&) = delete;
+
+    // Builds the view: the start image, the main widget (through the widget manager,
+    // which must be set), the hidden main frame, and the start of the main widget's
+    // start page. The 3-second minimum time of the start image starts here.
+    void loadView();
+    // The root view (after loadView): the backend mounts it in the window.
+    View* view() const { return mRootView.get(); }
+
+    // The start image's minimum time is over.
+    void hideSplashScreen();
+
+    // --- Orientation ---------------------------------------------------------------------
+    bool shouldAutorotateToInterfaceOrientation(int interfaceOrientation) const;
+    void willRotateToInterfaceOrientation(int interfaceOrientation, double duration);
+    void didRotateFromInterfaceOrientation(int fromInterfaceOrientation);
+    // Nothing is released by the system itself.
+    void didReceiveMemoryWarning() {}
+
+    // The device turned. When the interface may follow, the screen (the device profile)
+    // takes the new orientation's shape, the views are laid out again and the front page
+    // hears of it. Returns whether the interface turned.
+    bool setDeviceOrientation(int deviceOrientation);
+    // Turns the device a quarter to the right: portrait, landscape (home button on the
+    // left), upside down, landscape (home button on the right), portrait again.
+    bool rotateDevice();
+    int deviceOrientation() const { return mDeviceOrientation; }
+    int interfaceOrientation() const { return mInterfaceOrientation; }
+
+    // --- The start -----------------------------------------------------------------------
+    // Called once, when the start image has gone and the main frame is shown (after the
+    // later of the minimum time and the first finished page, or at a page error).
+    void setStartFinishedHandler(std::function<void()> handler);
+    bool isStartFinished() const { return mStartFinished; }
+    // The start image is dropped and the main frame shown at once (a page failed).
+    void makeMainFrameRootView();
+    // Removes the start image and shows the main frame, when the start image is there.
+    void removeStartViewAndShowMainFrame();
+
+    // --- For the rest of the browser -----------------------------------------------------
+    EBrowserWidgetContainer* widgetContainer() const;
+    // The main view of the topmost window of the topmost window container, or nullptr.
+    EBrowserView* frontBrowserView() const;
+    // Takes a window or container out of the tree now and destroys it once the current
+    // work is done.
+    void retireView(std::unique_ptr<View> view) { mGraveyard.bury(std::move(view)); }
+    ViewGraveyard& graveyard() { return mGraveyard; }
+
+    std::unique_ptr<View> mStartView;
+    std::unique_ptr<EBrowser> meBrw;
+    std::unique_ptr<EBrowserMainFrame> meBrwMainFrm;
+    WWidgetMgr* mwWgtMgr = nullptr;
+    bool mSplashFired = false;
+
+  private:
+    std::unique_ptr<View> makeStartView(const Rect& bounds) const;
+    void resizeToScreen();
+
+    std::unique_ptr<View> mRootView;
+    Timer mSplashTimer;
+    bool mMainFrameIsRootView = false;
+    bool mStartFinished = false;
+    std::function<void()> mStartFinishedHandler;
+    int mDeviceOrientation = 1;
+    int mInterfaceOrientation = 1;
+    // Last: windows waiting to be destroyed still reach the controller.
+    ViewGraveyard mGraveyard;
+};
+
+}  // namespace tessera

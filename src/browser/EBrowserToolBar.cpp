@@ -1,0 +1,127 @@
+#include "browser/EBrowserToolBar.h"
+
+#include <algorithm>
+
+#include "browser/BAnimition.h"
+#include "browser/BrowserStatements.h"
+#include "browser/EBrowserController.h"
+#include "browser/EBrowserView.h"
+#include "browser/EBrowserWidgetContainer.h"
+#include "browser/EBrowserWindow.h"
+#include "browser/EBrowserWindowContainer.h"
+#include "util/AppEnvironment.h"
+#include "util/BUtility.h"
+#include "widget/WWidget.h"
+#include "widget/WWidgetMgr.h"
+
+namespace tessera {
+
+namespace {
+
+struct BarGeometry {
+    double side;
+    // The bar's top edge as a share of the screen's height, in percent.
+    double heightPercent;
+};
+
+// Phones: a 33-point button at 79% of the height; tablets: 66 points at 69%. On the
+// standard screens (320 x 480 and 768 x 1024) this gives the frames (287, 379.2) and
+// (447, 252.8), (702, 706.56) and (958, 529.92); other screens keep the same proportions.
+BarGeometry barGeometry() {
+    return BUtility::isIpad() ? BarGeometry{66, 69} : BarGeometry{33, 79};
+}
+
+// The screen's sides in portrait: the device profile turns with the interface.
+Size portraitScreen() {
+    double width = BUtility::getScreenWidth();
+    double height = BUtility::getScreenHeight();
+    return {std::min(width, height), std::max(width, height)};
+}
+
+void stateChange(EBrowserWindowContainer* container, const char* statement) {
+    EBrowserWindow* window = container ? container->aboveWindow() : nullptr;
+    if (window && window->meBrwView) {
+        window->meBrwView->evaluateScript(statement);
+    }
+}
+
+}  // namespace
+
+EBrowserToolBar::EBrowserToolBar(const Rect& frame, EBrowserController* brwCtrler)
+    : View(frame), eBrwCtrler(brwCtrler) {
+    setMenubtn();
+}
+
+EBrowserToolBar::~EBrowserToolBar() = default;
+
+Rect EBrowserToolBar::portraitFrame() {
+    BarGeometry bar = barGeometry();
+    Size screen = portraitScreen();
+    return {screen.width - bar.side, screen.height * bar.heightPercent / 100, bar.side, bar.side};
+}
+
+Rect EBrowserToolBar::landscapeFrame() {
+    BarGeometry bar = barGeometry();
+    Size screen = portraitScreen();
+    return {screen.height - bar.side, screen.width * bar.heightPercent / 100, bar.side, bar.side};
+}
+
+void EBrowserToolBar::setMenubtn() {
+    setFrame(portraitFrame());
+    double side = barGeometry().side;
+    std::string image = AppEnvironment::current().bundlePath() +
+                        (BUtility::isIpad() ? "/img/w_x.png" : "/img/w_n.png");
+    if (barbtn) {
+        barbtn->removeFromSuperview();
+    }
+    barbtn = std::make_unique<ImageView>(Rect{0, 0, side, side}, image);
+    barbtn->setBackgroundColor(Color::clear());
+    barbtn->setTapHandler([this] { LoadSpace(); });
+    addSubview(*barbtn);
+}
+
+// 1. Without a space widget there is nothing to show.
+// 2. A space widget that runs and has loaded its start page comes to the front with its
+//    start transition and the state events; one that has not is loaded again.
+// 3. One that does not run yet gets a window container, opened from the main widget;
+//    it comes to the front once its start page has loaded.
+void EBrowserToolBar::LoadSpace() {
+    WWidgetMgr* manager = eBrwCtrler ? eBrwCtrler->mwWgtMgr : nullptr;
+    std::shared_ptr<WWidget> space = manager ? manager->spaceWidget() : nullptr;
+    EBrowserWidgetContainer* widgets = eBrwCtrler ? eBrwCtrler->widgetContainer() : nullptr;
+    if (!space || !widgets) {
+        return;
+    }
+    const std::string appId = space->appId.value_or("");
+    EBrowserWindowContainer* mainContainer = widgets->meRootBrwWndContainer;
+    if (EBrowserWindowContainer* container = widgets->brwWndContainerForKey(appId)) {
+        if (container->mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED) {
+            widgets->showWindowContainerOnTop(*container);
+            BAnimition::SwapAnimationWithView(*container, container->mStartAnimiId,
+                                              BAnimition::kDurationSeconds);
+            stateChange(mainContainer, kStateChangeToBackground);
+            stateChange(container, kStateChangeToFront);
+        } else {
+            container->meOpenerContainer = mainContainer;
+            if (container->meRootBrwWnd && container->meRootBrwWnd->meBrwView) {
+                container->meRootBrwWnd->meBrwView->loadWidget();
+            }
+        }
+        if (!isHidden()) {
+            setHidden(true);
+        }
+        return;
+    }
+    Rect area = widgets->bounds();
+    auto created = std::make_unique<EBrowserWindowContainer>(area, eBrwCtrler, space);
+    EBrowserWindowContainer* container = widgets->addBrwWndContainer(appId, std::move(created));
+    if (!container) {
+        return;
+    }
+    container->meOpenerContainer = mainContainer;
+    if (container->meRootBrwWnd && container->meRootBrwWnd->meBrwView) {
+        container->meRootBrwWnd->meBrwView->loadWidget();
+    }
+}
+
+}  // namespace tessera

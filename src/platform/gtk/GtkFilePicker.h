@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/FilePicker.h"
+
+namespace tessera::gtk {
+
+// The file picker as a window of its own, modal to and transient for the application
+// window: a black bar with "返回" (back) and "取消" (cancel), the current folder under
+// it, and one row per entry with its icon, name, size and date. What it shows and where
+// a tap leads is decided by the core's model; this only draws and forwards.
+class GtkFilePicker final : public FilePicker {
+  public:
+    explicit GtkFilePicker(GtkWindow* parent) : parent_(parent) {}
+    void setParent(GtkWindow* parent) { parent_ = parent; }
+
+    std::unique_ptr<FilePickerHandle> showPicker(FilePickerModel& model,
+                                                 FilePickerCallback done) override;
+
+  private:
+    GtkWindow* parent_;
+};
+
+}  // namespace tessera::gtk

@@ -1,0 +1,170 @@
+#include "plugins/data/EUExFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "plugins/data/File.h"
+#include "util/BUtility.h"
+
+namespace tessera {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string_view trimSpacesAndTabs(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        reset();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void FileHandle::reset() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::string fileUrlOf(const std::string& path) {
+    for (std::string_view word : {"Documents", ".app"}) {
+        size_t at = path.find(word);
+        if (at != std::string::npos) {
+            return path.substr(at + word.size());
+        }
+    }
+    return path;
+}
+
+// 1. The path as pages will see it; creating by mode 2 is for the documents folder only.
+// 2. A folder exists or is created with its parents.
+// 3. A file by mode: 1 and 8 open what exists; 2 to 6 create what is missing, parents
+//    first; every other mode fails.
+bool EUExFile::initWithFileType(int type, const std::string& path, int mode, EUExFileMgr* owner) {
+    fileType = type;
+    euexObj = owner;
+    appFilePath = path;
+    fileUrl = fileUrlOf(path);
+    if (path.find("Documents") == std::string::npos && mode == 2) {
+        return false;
+    }
+    if (type == F_FILE_TYPE_DIR) {
+        return File::fileIsExist(path) || File::createDir(path);
+    }
+    switch (mode) {
+        case 1:
+        case 8:
+            return File::fileIsExist(path);
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6: {
+            if (File::fileIsExist(path)) {
+                return true;
+            }
+            std::string parent = parentFolderOf(path);
+            if (!File::fileIsExist(parent) && !File::createDir(parent)) {
+                return false;
+            }
+            return File::createFile(path);
+        }
+        default:
+            return false;
+    }
+}
+
+void EUExFile::writeWithData(const std::string& data, const std::string& mode) {
+    bool append = trimSpacesAndTabs(mode) == "1";
+    // Opening never creates: a file that has gone since it was opened stays gone.
+    FileHandle handle(open(appFilePath.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0)));
+    if (!handle.isOpen()) {
+        return;
+    }
+    if (!append && ftruncate(handle.get(), 0) != 0) {
+        return;
+    }
+    writeAll(handle.get(), data);
+}
+
+std::optional<std::string> EUExFile::read(int len) {
+    FileHandle handle(open(appFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!handle.isOpen()) {
+        return std::nullopt;
+    }
+    int32_t size = File::getFileLength(appFilePath);
+    bool toEnd = len < 0 || len >= size;
+    std::string bytes;
+    char block[64 * 1024];
+    while (toEnd || bytes.size() < static_cast<size_t>(len)) {
+        size_t want = sizeof block;
+        if (!toEnd) {
+            want = std::min(want, static_cast<size_t>(len) - bytes.size());
+        }
+        ssize_t n = ::read(handle.get(), block, want);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    return BUtility::getTransferredString(bytes);
+}
+
+void EUExFile::seekFile(int64_t position) {
+    fileHandle = FileHandle(open(appFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fileHandle.isOpen() && position >= 0) {
+        lseek(fileHandle.get(), static_cast<off_t>(position), SEEK_SET);
+    }
+}
+
+void EUExFile::seekEndOfFile() {
+    fileHandle = FileHandle(open(appFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fileHandle.isOpen()) {
+        lseek(fileHandle.get(), 0, SEEK_END);
+    }
+}
+
+std::optional<std::string> EUExFile::readFilp(ReaderDirection direction, int len) {
+    return tessera::readFilp(appFilePath, reader, direction, len);
+}
+
+std::optional<std::string> EUExFile::readPercent(int percent, int len) {
+    return tessera::readPercent(appFilePath, reader, percent, len);
+}
+
+}  // namespace tessera

@@ -1,0 +1,226 @@
+#include "plugins/window/EUExWindow.h"
+
+#include <gtest/gtest.h>
+
+#include "BrowserTestSupport.h"
+#include "bridge/BridgeScript.h"
+#include "browser/BrowserStatements.h"
+
+namespace tessera {
+namespace {
+
+using testing::BrowserStage;
+using testing::FakeWebContent;
+
+std::vector<std::string> stateEvents(const FakeWebContent& page) {
+    std::vector<std::string> events;
+    for (const std::string& statement : page.statements()) {
+        if (statement.find("onStateChange") != std::string::npos) {
+            events.push_back(statement);
+        }
+    }
+    return events;
+}
+
+class WindowMethods : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stage = std::make_unique<BrowserStage>(test);
+        ASSERT_TRUE(stage->rootPage().completeLoad());
+        test.mainLoop.advance(3000);
+        stage->rootPage().clearStatements();
+    }
+
+    static void run(EBrowserView& view, const std::string& command) {
+        BrowserStage::command(view, "uex://uexWindow." + command);
+    }
+    EBrowserWindowContainer& container() const { return stage->mainContainer(); }
+    EBrowserView& root() const { return stage->rootView(); }
+
+    // Opens a named window from the root page and loads its page to completion.
+    EBrowserWindow* openShown(const std::string& name, int animation = 0) {
+        run(root(), "open?" + name + "&0&" + name + ".html&" + std::to_string(animation) + "&&&0");
+        EBrowserWindow* window = container().brwWndForKey(name);
+        if (window) {
+            BrowserStage::pageOf(*window->meBrwView).completeLoad();
+        }
+        return window;
+    }
+
+    void clearAll() const {
+        for (FakeWebContent* page : test.webContents.contents()) {
+            page->clearStatements();
+        }
+    }
+
+    ScopedBridgeScriptOverride noBridge{std::nullopt};
+    testing::TestPlatform test;
+    std::unique_ptr<BrowserStage> stage;
+};
+
+TEST_F(WindowMethods, OpeningAnUnchangedWindowAgainJustBringsItToTheFront) {
+    EBrowserWindow* detail = openShown("detail", 2);
+    ASSERT_NE(detail, nullptr);
+    FakeWebContent& detailPage = BrowserStage::pageOf(*detail->meBrwView);
+    run(*detail->meBrwView, "windowBack?4");
+    ASSERT_EQ(container().aboveWindow(), &stage->rootWindow());
+    clearAll();
+
+    run(root(), "open?detail&0&detail.html&3&&&0");
+    EXPECT_EQ(container().aboveWindow(), detail);
+    EXPECT_EQ(container().lastTransition()->kind, TransitionKind::PushFromBottom);
+    EXPECT_EQ(detailPage.loads().size(), 1u) << "not loaded again";
+    EXPECT_EQ(stateEvents(stage->rootPage()), (std::vector<std::string>{kStateChangeToBackground}));
+    EXPECT_EQ(stateEvents(detailPage), (std::vector<std::string>{kStateChangeToFront}));
+    EXPECT_EQ(detail->meBackWnd, &stage->rootWindow());
+    EXPECT_EQ(stage->rootWindow().meFrontWnd, detail);
+
+    // Flag 4 loads it again.
+    run(root(), "open?detail&0&detail.html&3&&&4");
+    EXPECT_EQ(detailPage.loads().size(), 2u);
+}
+
+TEST_F(WindowMethods, NamelessAndEmptyOpens) {
+    run(root(), "open?&0&a.html&0&&&0");
+    run(root(), "open?&0&a.html&0&&&0");
+    EXPECT_EQ(container().mUnnamedWnds.size(), 2u);
+    EXPECT_EQ(container().mBrwWndDict.size(), 1u);
+
+    // A new window without data is made and linked, but nothing shows and nobody hears.
+    clearAll();
+    run(root(), "open?blank&0&&0&&&0");
+    EBrowserWindow* blank = container().brwWndForKey("blank");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->superview(), nullptr);
+    EXPECT_EQ(stage->rootWindow().meFrontWnd, blank);
+    EXPECT_TRUE(stateEvents(stage->rootPage()).empty());
+
+    // Page text is loaded with the calling page as base.
+    run(root(), "open?inline&1&%3Cimg%20src%3D%22a.png%22%3E&0&&&0");
+    const FakeWebContent::Load& load =
+        BrowserStage::pageOf(*container().brwWndForKey("inline")->meBrwView).loads().back();
+    EXPECT_EQ(load.kind, FakeWebContent::Load::Kind::Html);
+    EXPECT_EQ(load.html, "<img src=\"a.png\">");
+    EXPECT_EQ(load.url, stage->mainIndexUrl());
+
+    // A window cannot be opened from itself.
+    EBrowserWindow* detail = openShown("detail");
+    run(*detail->meBrwView, "open?detail&0&x.html&0&&&0");
+    EXPECT_EQ(detail->meFrontWnd, nullptr);
+}
+
+TEST_F(WindowMethods, CloseReversesTheOpenTransitionAndWakesTheNewFrontPage) {
+    EBrowserWindow* detail = openShown("detail", 2);
+    ASSERT_EQ(container().aboveWindow(), detail);
+    FakeWebContent* detailPage = &BrowserStage::pageOf(*detail->meBrwView);
+    clearAll();
+
+    run(*detail->meBrwView, "close?-1");
+    EXPECT_EQ(container().lastTransition()->kind, TransitionKind::PushFromLeft);
+    EXPECT_EQ(container().brwWndForKey("detail"), nullptr);
+    EXPECT_EQ(container().aboveWindow(), &stage->rootWindow());
+    EXPECT_EQ(stage->rootWindow().meFrontWnd, nullptr);
+    EXPECT_EQ(stateEvents(stage->rootPage()), (std::vector<std::string>{kStateChangeToFront}));
+    EXPECT_EQ(detailPage->client(), nullptr) << "its page stopped and was detached";
+    EXPECT_EQ(detailPage->stopCount(), 1);
+
+    // The window goes once the command has returned.
+    size_t pages = test.webContents.contents().size();
+    test.mainLoop.advance(0);
+    EXPECT_EQ(test.webContents.contents().size(), pages - 1);
+}
+
+TEST_F(WindowMethods, OnlyAMainViewOfAWindowOtherThanRootCloses) {
+    EBrowserWindow* detail = openShown("detail");
+    detail->meTopSlibingBrwView =
+        detail->makeBrowserView(Rect{0, 0, 320, 40}, "", F_EBRW_VIEW_TYPE_SLIBING_TOP);
+    auto popover = detail->makeBrowserView(Rect{0, 0, 50, 50}, "pop", F_EBRW_VIEW_TYPE_POPOVER);
+    run(root(), "close?0");
+    run(*detail->meTopSlibingBrwView, "close?0");
+    run(*popover, "close?0");
+    EXPECT_EQ(container().brwWndForKey("detail"), detail);
+    EXPECT_EQ(container().aboveWindow(), detail);
+    EXPECT_EQ(container().brwWndForKey("root"), &stage->rootWindow());
+}
+
+TEST_F(WindowMethods, ClosingAWindowLeavesNoLinkToIt) {
+    EBrowserWindow* a = openShown("a");
+    run(*a->meBrwView, "open?b&0&b.html&0&&&0");
+    EBrowserWindow* b = container().brwWndForKey("b");
+    BrowserStage::pageOf(*b->meBrwView).completeLoad();
+    run(*a->meBrwView, "windowForward?0");  // b is a's front window
+    // c is opened from a as well: a's front link moves to c, b still points back to a.
+    run(*a->meBrwView, "open?c&0&c.html&0&&&0");
+    EBrowserWindow* c = container().brwWndForKey("c");
+    BrowserStage::pageOf(*c->meBrwView).completeLoad();
+    ASSERT_EQ(b->meBackWnd, a);
+
+    run(*a->meBrwView, "close?0");
+    test.mainLoop.advance(0);
+    EXPECT_EQ(b->meBackWnd, nullptr);
+    EXPECT_EQ(c->meBackWnd, &stage->rootWindow());
+    run(*b->meBrwView, "windowBack?0");  // nothing to go back to, and nothing breaks
+    EXPECT_EQ(container().aboveWindow(), c);
+}
+
+TEST_F(WindowMethods, WindowForwardAndBackFollowTheLinksWithoutChangingThem) {
+    EBrowserWindow* detail = openShown("detail");
+    run(*detail->meBrwView, "windowBack?5");
+    EXPECT_EQ(container().aboveWindow(), &stage->rootWindow());
+    EXPECT_EQ(container().lastTransition()->kind, TransitionKind::Fade);
+    clearAll();
+    run(root(), "windowForward?");
+    EXPECT_EQ(container().aboveWindow(), detail);
+    EXPECT_EQ(stateEvents(stage->rootPage()), (std::vector<std::string>{kStateChangeToBackground}));
+    EXPECT_EQ(detail->meBackWnd, &stage->rootWindow());
+    EXPECT_EQ(stage->rootWindow().meFrontWnd, detail);
+    run(*detail->meBrwView, "windowForward?0");  // none
+    EXPECT_EQ(container().aboveWindow(), detail);
+}
+
+TEST_F(WindowMethods, StateAndQuery) {
+    EBrowserWindow* detail = openShown("detail");
+    run(root(), "getState");
+    run(*detail->meBrwView, "getState");
+    EXPECT_EQ(stage->rootPage().statements().back(),
+              "if(uexWindow.cbGetState!=null){uexWindow.cbGetState(0,2,1);}");
+    EXPECT_EQ(BrowserStage::pageOf(*detail->meBrwView).statements().back(),
+              "if(uexWindow.cbGetState!=null){uexWindow.cbGetState(0,2,0);}");
+
+    ASSERT_TRUE(stage->rootPage().navigate("file:///w/index.html?a=1&b=%20#top"));
+    run(root(), "getUrlQuery");
+    EXPECT_EQ(stage->rootPage().statements().back(),
+              "if(uexWindow.cbGetUrlQuery!=null){uexWindow.cbGetUrlQuery(0,0,'a=1&b=%20');}");
+    ASSERT_TRUE(stage->rootPage().navigate("file:///w/index.html"));
+    run(root(), "getUrlQuery");
+    EXPECT_EQ(stage->rootPage().statements().back(),
+              "if(uexWindow.cbGetUrlQuery!=null){uexWindow.cbGetUrlQuery(0,0,'');}");
+}
+
+TEST_F(WindowMethods, EvaluateScriptPicksTheNamedWindowsView) {
+    EBrowserWindow* detail = openShown("detail");
+    clearAll();
+    run(root(), "evaluateScript?detail&0&go()%3B");
+    run(root(), "evaluateScript?&0&self()%3B");
+    run(root(), "evaluateScript?detail&1&nobody()%3B");  // no top sibling
+    run(root(), "evaluateScript?missing&0&nobody()%3B");
+    run(root(), "evaluateScript?detail&&nobody()%3B");
+    EXPECT_EQ(BrowserStage::pageOf(*detail->meBrwView).statements(),
+              (std::vector<std::string>{"go();"}));
+    EXPECT_EQ(stage->rootPage().statements(), (std::vector<std::string>{"self();"}));
+}
+
+TEST_F(WindowMethods, BackAndForwardUseThePageHistoryOfPlainWidgets) {
+    FakeWebContent& page = stage->rootPage();
+    ASSERT_TRUE(page.navigate("file:///w/two.html"));
+    run(root(), "back");
+    EXPECT_EQ(page.currentUrl(), stage->mainIndexUrl());
+    run(root(), "forward");
+    EXPECT_EQ(page.currentUrl(), "file:///w/two.html");
+    run(root(), "forward");  // nothing ahead
+    EXPECT_EQ(page.currentUrl(), "file:///w/two.html");
+    EXPECT_EQ(stage->rootWindow().meBrwHistory, nullptr);
+}
+
+}  // namespace
+}  // namespace tessera
