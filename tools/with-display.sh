@@ -27,7 +27,7 @@ export DISPLAY="$display"
 export LIBGL_ALWAYS_SOFTWARE=1
 export NO_AT_BRIDGE=1
 if command -v dbus-run-session >/dev/null 2>&1 && [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-  dbus-run-session -- "$@" 2> >(grep -v "^dbus-daemon\[" >&2)
+  dbus-run-session -- "$@" 2> >(grep --line-buffered -v "^dbus-daemon\[" >&2)
 else
   "$@"
 fi

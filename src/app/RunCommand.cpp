@@ -11,15 +11,21 @@
 #include <string>
 
 #include "app/Screenshot.h"
+#include "app/TesseraPseudoDelegate.h"
 #include "bridge/BridgeTrace.h"
+#include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
 #include "platform/Platform.h"
 #include "platform/gtk/AdwDialogs.h"
 #include "platform/gtk/GLibMainLoop.h"
+#include "platform/gtk/GtkFilePicker.h"
+#include "platform/gtk/GtkViewPeer.h"
 #include "platform/gtk/WebKitWebContent.h"
+#include "platform/soup/SoupHttpClient.h"
 #include "util/AppEnvironment.h"
 #include "util/Defaults.h"
 #include "util/GLibPtr.h"
+#include "widget/PlatformServerClient.h"
 
 namespace tessera::app {
 
@@ -128,7 +134,8 @@ std::string absolutePath(const std::string& path) {
     return canonical.get();
 }
 
-// The running application: window, platform services and the front page view.
+// The running application: the window, the platform services and the delegate that
+// launches the system and carries its lifecycle.
 class Runner {
   public:
     explicit Runner(RunOptions options) : options_(std::move(options)) {}
@@ -136,71 +143,132 @@ class Runner {
     int run() {
         app_ = adoptGRef(adw_application_new("org.tessera.Runner", G_APPLICATION_NON_UNIQUE));
         g_signal_connect(app_.get(), "activate", G_CALLBACK(&Runner::onActivate), this);
+        g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&Runner::onShutdown), this);
         char* argv0[] = {const_cast<char*>("tessera"), nullptr};
         int status = g_application_run(G_APPLICATION(app_.get()), 1, argv0);
-        view_.reset();
         return exitStatus_ != 0 ? exitStatus_ : status;
     }
 
   private:
     static void onActivate(GApplication*, gpointer data) { static_cast<Runner*>(data)->activate(); }
+    static void onShutdown(GApplication*, gpointer data) { static_cast<Runner*>(data)->shutdown(); }
 
     void activate() {
+        if (delegate_) {
+            gtk_window_present(window_);
+            return;
+        }
+        gtk::installViewPeers();
         const DeviceProfile& device = AppEnvironment::current().device();
         window_ = GTK_WINDOW(adw_application_window_new(GTK_APPLICATION(app_.get())));
-        gtk_window_set_title(window_, "Tessera");
+        std::string title = AppEnvironment::current().infoList().bundleName().value_or("Tessera");
+        gtk_window_set_title(window_, title.c_str());
         gtk_window_set_default_size(window_, device.width, device.height);
         gtk_window_set_resizable(window_, FALSE);
 
         dialogs_ = std::make_unique<gtk::AdwDialogs>(window_);
+        filePicker_ = std::make_unique<gtk::GtkFilePicker>(window_);
         webContents_ = std::make_unique<gtk::WebKitWebContentFactory>(
             gtk::WebKitOptions{.inspector = options_.inspect});
         defaults_ = std::make_unique<Defaults>(AppEnvironment::current().defaultsPath());
+        http_ = std::make_unique<soup::SoupHttpClient>();
         setPlatform(Platform{.mainLoop = &mainLoop_,
                              .dialogs = dialogs_.get(),
                              .webContents = webContents_.get(),
-                             .defaults = defaults_.get()});
+                             .defaults = defaults_.get(),
+                             .http = http_.get(),
+                             .filePicker = filePicker_.get()});
 
-        group_ = webContents_->createGroup();
-        view_ = std::make_unique<EBrowserView>(
-            Rect{0, 0, static_cast<double>(device.width), static_cast<double>(device.height)},
-            nullptr, nullptr, nullptr, "root", F_EBRW_VIEW_TYPE_MAIN,
-            webContents_->create(group_.get()));
-        auto* webView = static_cast<GtkWidget*>(view_->content().nativeWidget());
-        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_), webView);
-        g_signal_connect(webView, "load-changed", G_CALLBACK(&Runner::onLoadChanged), this);
+        delegate_ = std::make_unique<TesseraPseudoDelegate>(
+            [http = http_.get()] { return std::make_unique<PlatformServerClient>(*http); });
+        delegate_->setStartFinishedHandler([this] { startFinished(); });
+        delegate_->applicationDidFinishLaunchingWithOptions({});
+        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_),
+                                           gtk::widgetForView(*delegate_->window()));
+        watchFrontPageLoad();
 
-        std::string start = AppEnvironment::current().bundlePath() + "/widget/index.html";
-        GUniqueString uri(g_filename_to_uri(start.c_str(), nullptr, nullptr));
-        view_->loadWithUrl(uri ? uri.get() : start);
+        g_signal_connect(window_, "notify::is-active", G_CALLBACK(&Runner::onActiveChanged), this);
+        GtkEventController* keys = gtk_event_controller_key_new();
+        g_signal_connect(keys, "key-pressed", G_CALLBACK(&Runner::onKeyPressed), this);
+        gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         gtk_window_present(window_);
     }
 
-    static void onLoadChanged(GtkWidget*, WebKitLoadEvent event, gpointer data) {
-        if (event == WEBKIT_LOAD_FINISHED) {
-            static_cast<Runner*>(data)->frontPageLoaded();
-        }
-    }
-
-    void frontPageLoaded() {
-        if (loadedOnce_) {
+    void shutdown() {
+        if (!delegate_) {
             return;
         }
-        loadedOnce_ = true;
-        if (options_.exitAfterLoad) {
+        delegate_->applicationWillTerminate();
+        delegate_.reset();
+        setPlatform(Platform{});
+    }
+
+    // The first finished load of the front page, for tools that wait for it.
+    void watchFrontPageLoad() {
+        EBrowserController* controller = delegate_->meBrwCtrler.get();
+        EBrowserView* front = controller ? controller->frontBrowserView() : nullptr;
+        if (!front) {
+            return;
+        }
+        auto* webView = static_cast<GtkWidget*>(front->content().nativeWidget());
+        g_signal_connect(webView, "load-changed", G_CALLBACK(&Runner::onFrontLoadChanged), this);
+    }
+
+    static void onFrontLoadChanged(GtkWidget* webView, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED) {
+            return;
+        }
+        g_signal_handlers_disconnect_by_func(
+            webView, reinterpret_cast<gpointer>(&Runner::onFrontLoadChanged), data);
+        if (static_cast<Runner*>(data)->options_.exitAfterLoad) {
             // Tools that start the runner (benchmarks, scripts) wait for this line.
             std::printf("front page loaded\n");
             std::fflush(stdout);
         }
+    }
+
+    static void onActiveChanged(GtkWindow* window, GParamSpec*, gpointer data) {
+        auto* self = static_cast<Runner*>(data);
+        if (!self->delegate_) {
+            return;
+        }
+        if (gtk_window_is_active(window)) {
+            self->delegate_->applicationDidBecomeActive();
+        } else {
+            self->delegate_->applicationWillResignActive();
+        }
+    }
+
+    // Ctrl+Right turns the device a quarter to the right, Ctrl+Left to the left (three
+    // quarters to the right), for the pages' orientation rules.
+    static gboolean onKeyPressed(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                                 gpointer data) {
+        auto* self = static_cast<Runner*>(data);
+        if (!(state & GDK_CONTROL_MASK) || (key != GDK_KEY_Right && key != GDK_KEY_Left)) {
+            return FALSE;
+        }
+        int turns = key == GDK_KEY_Right ? 1 : 3;
+        for (int i = 0; i < turns; ++i) {
+            self->delegate_->rotateDevice();
+        }
+        const Rect& frame = self->delegate_->window()->frame();
+        gtk_window_set_default_size(self->window_, static_cast<int>(frame.width),
+                                    static_cast<int>(frame.height));
+        gtk_widget_queue_resize(GTK_WIDGET(self->window_));
+        return TRUE;
+    }
+
+    // The start image has gone and the main frame shows the front page.
+    void startFinished() {
         if (options_.screenshot.empty() && !options_.exitAfterLoad) {
             return;
         }
-        // Give the page a moment to run its load handlers and draw a frame.
-        afterLoad_ = mainLoop_.startTimer(std::chrono::milliseconds(600), TimerRepeat::Once,
-                                          [this] { finishAfterLoad(); });
+        // Give the page a moment to draw its first frames.
+        afterStart_ = mainLoop_.startTimer(std::chrono::milliseconds(500), TimerRepeat::Once,
+                                           [this] { finishAfterStart(); });
     }
 
-    void finishAfterLoad() {
+    void finishAfterStart() {
         if (!options_.screenshot.empty()) {
             std::string error;
             if (saveWindowScreenshot(GTK_WIDGET(window_), options_.screenshot, &error)) {
@@ -221,12 +289,12 @@ class Runner {
     GtkWindow* window_ = nullptr;
     gtk::GLibMainLoop mainLoop_;
     std::unique_ptr<gtk::AdwDialogs> dialogs_;
+    std::unique_ptr<gtk::GtkFilePicker> filePicker_;
     std::unique_ptr<gtk::WebKitWebContentFactory> webContents_;
     std::unique_ptr<Defaults> defaults_;
-    std::unique_ptr<WebContentGroup> group_;
-    std::unique_ptr<EBrowserView> view_;
-    Timer afterLoad_;
-    bool loadedOnce_ = false;
+    std::unique_ptr<soup::SoupHttpClient> http_;
+    std::unique_ptr<TesseraPseudoDelegate> delegate_;
+    Timer afterStart_;
     int exitStatus_ = 0;
 };
 

@@ -6,8 +6,10 @@
 #include "bridge/BridgeTrace.h"
 #include "bridge/CBrowserWindow.h"
 #include "bridge/EUExManager.h"
+#include "browser/BouncePullState.h"
 #include "browser/EBrowser.h"
 #include "browser/EBrowserController.h"
+#include "browser/EBrowserViewBounceView.h"
 #include "browser/EBrowserWidgetContainer.h"
 #include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
@@ -261,6 +263,185 @@ void EBrowserView::didHideKeyboard(const Rect& /*frameBegin*/) {
 void EBrowserView::clean() {
     content_->stopLoading();
     content_->setClient(nullptr);
+}
+
+// --- Pull-to-refresh ---------------------------------------------------------------------
+
+namespace {
+
+EBrowserViewBounceView* visibleOrNull(const std::unique_ptr<EBrowserViewBounceView>& view) {
+    return view && !view->isHidden() ? view.get() : nullptr;
+}
+
+}  // namespace
+
+// 1. The top edge, when its events are on and it is not refreshing: its view shows the
+//    stage of the drag and the page hears each change of stage.
+// 2. The bottom edge likewise.
+// 3-4. An edge that is refreshing keeps its page held away from it.
+void EBrowserView::scrollChanged(double offsetY, double contentHeight, double viewportHeight) {
+    mScrollMetrics = ScrollMetrics{offsetY, contentHeight, viewportHeight};
+    placeBounceViews();
+    if ((mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS) &&
+        !(mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING)) {
+        reportPull(static_cast<int>(BounceEdge::Top), mTopBounceState);
+    }
+    if ((mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS) &&
+        !(mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING)) {
+        reportPull(static_cast<int>(BounceEdge::Bottom), mBottomBounceState);
+    }
+    if (mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING) {
+        bounceViewStartLoadWithType(static_cast<int>(BounceEdge::Top));
+        // A hidden header has nothing to show in the space, so the page is not held.
+        bool hiddenHeader = mTopBounceView && mTopBounceView->isHidden();
+        if (mScrollMetrics.offsetY < 0 && !hiddenHeader) {
+            setContentInset(kBounceLoadingHold, mContentInsetBottom, 0);
+        }
+    }
+    if (mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING) {
+        bounceViewStartLoadWithType(static_cast<int>(BounceEdge::Bottom));
+        if (mScrollMetrics.offsetY > 0) {
+            setContentInset(mContentInsetTop, kBounceLoadingHold, 0);
+        }
+    }
+}
+
+void EBrowserView::reportPull(int edgeIndex, int& state) {
+    const BounceEdge edge = static_cast<BounceEdge>(edgeIndex);
+    const PullStage stage = pullStageAt(edge, mScrollMetrics);
+    if (stage == PullStage::None) {
+        return;
+    }
+    if (EBrowserViewBounceView* view =
+            visibleOrNull(edge == BounceEdge::Top ? mTopBounceView : mBottomBounceView)) {
+        view->setStatus(stage == PullStage::Pulling ? EBrowserViewBounceView::kPullToUpdate
+                                                    : EBrowserViewBounceView::kReleaseToUpdate);
+    }
+    if (std::optional<BounceEvent> event = advancePullState(state, stage)) {
+        evaluateScript(bounceEventStatement(edge, *event));
+    }
+}
+
+// Letting go past an edge's threshold starts its refresh: the page hears it and the
+// content is held at once (the scroll position the engine reports next may not change).
+void EBrowserView::dragEnded() {
+    if ((mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS) &&
+        !(mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING) &&
+        releasedPastThreshold(BounceEdge::Top, mScrollMetrics)) {
+        mFlag |= F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING;
+        mTopBounceState = kBounceStateReleased;
+        evaluateScript(bounceEventStatement(BounceEdge::Top, kBounceEventReleased));
+    }
+    if ((mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS) &&
+        !(mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING) &&
+        releasedPastThreshold(BounceEdge::Bottom, mScrollMetrics)) {
+        mFlag |= F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING;
+        mBottomBounceState = kBounceStateReleased;
+        evaluateScript(bounceEventStatement(BounceEdge::Bottom, kBounceEventReleased));
+    }
+    if (mFlag & (F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING)) {
+        const ScrollMetrics metrics = mScrollMetrics;
+        scrollChanged(metrics.offsetY, metrics.contentHeight, metrics.viewportHeight);
+    }
+}
+
+// A refreshing edge with a visible view shows that it updates and holds the page while
+// the content lies beyond that edge.
+void EBrowserView::bounceViewStartLoadWithType(int type) {
+    const BounceEdge edge = type == 1 ? BounceEdge::Bottom : BounceEdge::Top;
+    EBrowserViewBounceView* view =
+        visibleOrNull(edge == BounceEdge::Top ? mTopBounceView : mBottomBounceView);
+    if (!view || !pulledBeyondEdge(edge, mScrollMetrics)) {
+        return;
+    }
+    view->setStatus(EBrowserViewBounceView::kUpdating);
+    if (edge == BounceEdge::Top) {
+        setContentInset(kBounceLoadingHold, mContentInsetBottom, kBounceHoldAnimationSeconds);
+    } else {
+        setContentInset(mContentInsetTop, kBounceLoadingHold, kBounceHoldAnimationSeconds);
+    }
+}
+
+// The page ends an edge's refresh: the edge may be pulled again and its hold goes, in an
+// animation when its view is there to show it. Only that edge's hold is released: the
+// other edge may still be refreshing.
+void EBrowserView::bounceViewFinishLoadWithType(int type) {
+    const bool top = type != 1;
+    EBrowserViewBounceView* view = visibleOrNull(top ? mTopBounceView : mBottomBounceView);
+    mFlag &= top ? ~F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING : ~F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING;
+    double duration = 0;
+    if (view) {
+        view->setStatus(EBrowserViewBounceView::kPullToUpdate);
+        duration = kBounceHoldAnimationSeconds;
+    }
+    if (top) {
+        setContentInset(0, mContentInsetBottom, duration);
+    } else {
+        setContentInset(mContentInsetTop, 0, duration);
+    }
+}
+
+// The header lies just above the content, the footer just below the content as it is
+// now; a visible view is not touched.
+void EBrowserView::showBounceViewWithType(int type) {
+    const double w = frame().width;
+    const double h = frame().height;
+    if (type == 0) {
+        if (!mTopBounceView) {
+            mTopBounceView = std::make_unique<EBrowserViewBounceView>(Rect{0, -h, w, h},
+                                                                      EBrowserViewBounceView::kTop);
+            addSubview(*mTopBounceView);
+        } else if (mTopBounceView->isHidden()) {
+            mTopBounceView->setHidden(false);
+        }
+    } else if (type == 1) {
+        const double contentHeight = mScrollMetrics.contentHeight > 0
+                                         ? mScrollMetrics.contentHeight
+                                         : content_->scrollMetrics().contentHeight;
+        const Rect below{0, contentHeight, w, h};
+        if (!mBottomBounceView) {
+            mBottomBounceView =
+                std::make_unique<EBrowserViewBounceView>(below, EBrowserViewBounceView::kBottom);
+            addSubview(*mBottomBounceView);
+        } else if (mBottomBounceView->isHidden()) {
+            mBottomBounceView->setContentFrame(below);
+            mBottomBounceView->setHidden(false);
+        }
+    }
+    placeBounceViews();
+}
+
+void EBrowserView::hideBounceViewWithType(int type) {
+    std::unique_ptr<EBrowserViewBounceView>& view = type == 1 ? mBottomBounceView : mTopBounceView;
+    if (view) {
+        view->setHidden(true);
+    }
+}
+
+void EBrowserView::setBounces(bool bounces) {
+    mBounces = bounces;
+    content_->setBounces(bounces);
+}
+
+void EBrowserView::setContentInset(double top, double bottom, double durationSeconds) {
+    if (top == mContentInsetTop && bottom == mContentInsetBottom) {
+        return;
+    }
+    mContentInsetTop = top;
+    mContentInsetBottom = bottom;
+    content_->setContentInset(top, bottom, durationSeconds);
+}
+
+// The views keep their place in content coordinates; on screen they move with the
+// content.
+void EBrowserView::placeBounceViews() {
+    for (EBrowserViewBounceView* view : {mTopBounceView.get(), mBottomBounceView.get()}) {
+        if (view) {
+            Rect placed = view->contentFrame();
+            placed.y -= mScrollMetrics.offsetY;
+            view->setFrame(placed);
+        }
+    }
 }
 
 bool EBrowserView::shouldStartLoad(const std::string& url, NavigationType type) {

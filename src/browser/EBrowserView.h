@@ -12,6 +12,7 @@ namespace tessera {
 
 class CBrowserWindow;
 class EBrowserController;
+class EBrowserViewBounceView;
 class EBrowserWindow;
 class EUExManager;
 class WWidget;
@@ -89,6 +90,26 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     void setScalesPageToFit(bool scales) { mScalesPageToFit = scales; }
     bool scalesPageToFit() const { return mScalesPageToFit; }
 
+    // --- Pull-to-refresh -----------------------------------------------------------------
+    // The backend reports every change of the page's scroll position (offsetY measured as
+    // a scroll view measures it: negative while the content is pulled below its top
+    // edge) and the end of each drag. They drive the pull events of both edges, the
+    // pull-to-refresh views and the hold of a refreshing page.
+    void scrollChanged(double offsetY, double contentHeight, double viewportHeight);
+    void dragEnded();
+    // Start and end of an edge's refresh (0 top, 1 bottom).
+    void bounceViewStartLoadWithType(int type);
+    void bounceViewFinishLoadWithType(int type);
+    // Shows the edge's pull-to-refresh view, creating it just outside the content.
+    void showBounceViewWithType(int type);
+    void hideBounceViewWithType(int type);
+    // Whether the content may be dragged beyond its edges.
+    void setBounces(bool bounces);
+    bool bounces() const { return mBounces; }
+    const ScrollMetrics& scrollMetrics() const { return mScrollMetrics; }
+    double contentInsetTop() const { return mContentInsetTop; }
+    double contentInsetBottom() const { return mContentInsetBottom; }
+
     WebContent& content() { return *content_; }
 
     EBrowserController* meBrwCtrler = nullptr;
@@ -102,12 +123,23 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     int mFlag = 0;
     int mTopBounceState = 0;
     int mBottomBounceState = 0;
+    std::unique_ptr<EBrowserViewBounceView> mTopBounceView;
+    std::unique_ptr<EBrowserViewBounceView> mBottomBounceView;
 
   private:
     // How far the view moved up for the keyboard; it moves back by the same amount.
     double mKeyboardShift = 0;
     bool mKeyboardListening = false;
     bool mScalesPageToFit = false;
+    bool mBounces = false;
+    ScrollMetrics mScrollMetrics;
+    double mContentInsetTop = 0;
+    double mContentInsetBottom = 0;
+
+    void setContentInset(double top, double bottom, double durationSeconds);
+    // Places the pull-to-refresh views for the current scroll offset.
+    void placeBounceViews();
+    void reportPull(int edge, int& state);
 
     bool shouldStartLoad(const std::string& url, NavigationType type) override;
     void didStartLoad() override;

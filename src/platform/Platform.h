@@ -2,6 +2,7 @@
 
 namespace tessera {
 
+class AppControl;
 class Defaults;
 class Dialogs;
 class FilePicker;
@@ -18,6 +19,7 @@ struct Platform {
     Defaults* defaults = nullptr;
     HttpClient* http = nullptr;
     FilePicker* filePicker = nullptr;
+    AppControl* appControl = nullptr;
 };
 
 Platform& platform();

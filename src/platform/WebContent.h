@@ -63,6 +63,13 @@ class WebContent {
 
     virtual ScrollMetrics scrollMetrics() const { return {}; }
 
+    // Holds the page's content this far away from its top and bottom edges, like a scroll
+    // view's content inset: pull-to-refresh keeps a loading page 60 points below its top
+    // (or above its bottom) edge. A duration above 0 animates the change.
+    virtual void setContentInset(double /*top*/, double /*bottom*/, double /*durationSeconds*/) {}
+    // Whether the content may be dragged beyond its edges (and springs back).
+    virtual void setBounces(bool /*bounces*/) {}
+
     // The backend's widget for this page; the view backend embeds it.
     virtual void* nativeWidget() const { return nullptr; }
 };

@@ -58,14 +58,20 @@ Timer GLibMainLoop::startTimer(std::chrono::milliseconds interval, TimerRepeat r
 }
 
 void GLibMainLoop::postToMainThread(std::function<void()> callback) {
+    // Always a new source, never g_main_context_invoke: that runs the work at once when
+    // called on the main thread, and posted work must never run inside its poster.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
     auto* heap = new std::function<void()>(std::move(callback));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
         heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
 }
 
 int GLibMainLoop::nestedWaitDepth() const {

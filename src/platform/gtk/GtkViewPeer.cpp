@@ -83,13 +83,7 @@ class GtkViewPeer final : public ViewPeer {
         GtkWidget* parent = gtk_widget_get_parent(box_.get());
         gtk_widget_queue_resize(parent ? parent : box_.get());
     }
-    void hiddenChanged() override {
-        if (auto* parent = view_.superview() ? static_cast<GtkViewPeer*>(view_.superview()->peer())
-                                             : nullptr) {
-            parent->capturePicture();
-        }
-        gtk_widget_set_visible(box_.get(), !view_.isHidden());
-    }
+    void hiddenChanged() override { gtk_widget_set_visible(box_.get(), !view_.isHidden()); }
     void backgroundColorChanged() override { gtk_widget_queue_draw(box_.get()); }
     void contentChanged() override {
         ensureContent();
@@ -101,26 +95,7 @@ class GtkViewPeer final : public ViewPeer {
             updateLabel(*label);
         }
     }
-    void childrenChanged() override {
-        capturePicture();
-        syncChildren();
-    }
-
-    // Keeps the picture of the view as it is now, before its children change: the old
-    // picture of a transition that may follow.
-    void capturePicture() {
-        if (!gtk_widget_get_mapped(box_.get())) {
-            return;
-        }
-        GskRenderNode* picture =
-            drawShown(gtk_widget_get_width(box_.get()), gtk_widget_get_height(box_.get()));
-        if (picture) {
-            if (lastPicture_) {
-                gsk_render_node_unref(lastPicture_);
-            }
-            lastPicture_ = picture;
-        }
-    }
+    void childrenChanged() override { syncChildren(); }
     void playTransition(const Transition& transition) override;
 
     // Adds the view's own content once the view is fully built (the peer is made while
@@ -378,8 +353,6 @@ class GtkViewPeer final : public ViewPeer {
     double progress_ = 1;
     gint64 transitionStart_ = 0;
     guint transitionTick_ = 0;
-
-    friend void startTransition(GtkViewPeer&, const Transition&);
 };
 
 void GtkViewPeer::playTransition(const Transition& transition) {

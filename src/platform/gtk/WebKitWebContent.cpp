@@ -163,6 +163,12 @@ void WebKitWebContent::flushPendingScripts() {
 
 std::string WebKitWebContent::evaluateForResult(const std::string& script) {
     flushPendingScripts();
+    // Before its first page has been committed a view has no document to ask; waiting
+    // here (during the first navigation decision of a new view) would wait for a load
+    // that itself waits for this decision.
+    if (!hasDocument_) {
+        return {};
+    }
     auto result = std::make_shared<PendingResult>();
     auto cancellable = adoptGRef(g_cancellable_new());
     auto* holder = new std::shared_ptr<PendingResult>(result);
@@ -279,6 +285,9 @@ void WebKitWebContent::decideNavigation(WebKitPolicyDecision* decision,
 
 void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* content = static_cast<WebKitWebContent*>(self);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        content->hasDocument_ = true;
+    }
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) {
         return;
     }

@@ -57,6 +57,7 @@ class WebKitWebContent final : public WebContent {
     std::vector<std::string> pending_;
     guint flushSource_ = 0;
     bool loadFailed_ = false;
+    bool hasDocument_ = false;
     std::vector<gulong> handlers_;
     Lifetime lifetime_;
 };

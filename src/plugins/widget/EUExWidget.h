@@ -1,8 +1,20 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "bridge/EUExBase.h"
+#include "platform/Dialogs.h"
+#include "util/Lifetime.h"
+#include "widget/UpdateParser.h"
 
 namespace tessera {
+
+class EBrowserWidgetContainer;
+class EBrowserWindowContainer;
+class WWidget;
+class WWidgetMgr;
 
 // The script object uexWidget: a page starts other widgets and finishes its own, hands a result
 // back to the page that started it, removes installed widgets, passes information to the space
@@ -24,9 +36,45 @@ class EUExWidget : public EUExBase {
     };
 
     explicit EUExWidget(EBrowserView& view);
+    ~EUExWidget() override;
+
+    // The answer of an update check for a reply dictionary (none when the request failed):
+    // {"result":0,...} an update exists (with "name", "url", "size" and "version" as far as
+    // the reply names them), 1 no update, 2 no answer or an error status.
+    static std::string updateResultJson(const std::optional<UpdateDict>& reply);
 
   protected:
     void callMethod(int index, const Arguments& args) override;
+
+  private:
+    void startWidgetWithAppId(const std::optional<std::string>& appId,
+                              const std::optional<std::string>& animiId,
+                              const std::optional<std::string>& forRet,
+                              const std::optional<std::string>& openerInfo);
+    void finishWidgetWithRet(const std::string& ret);
+    void removeWidgetWithAppId(const std::string& appId);
+    void setMySpaceInfoWithAnimiId(const std::string& animiId, const std::string& forRet,
+                                   const std::string& openerInfo);
+    void getOpenerInfo();
+    void loadApp(const std::optional<std::string>& appUrl,
+                 const std::optional<std::string>& webUrl);
+    void checkUpdate();
+    void updateCallBack(const std::string& json);
+    void getPushInfo();
+
+    // The record of the widget the current widget may start under the appId: its own plug-in
+    // widget, or (for the space widget only) the installed widget.
+    std::shared_ptr<WWidget> getStartWgtByAppId(const std::string& appId) const;
+
+    WWidgetMgr* widgetManager() const;
+    EBrowserWidgetContainer* widgetContainer() const;
+    // The window container that holds the calling view's window, or null.
+    EBrowserWindowContainer* callingContainer() const;
+
+    // The leave-application alert of the main widget; open as long as it is held.
+    std::unique_ptr<DialogHandle> mLeaveAlert;
+    // Update results posted from the worker test it before they reach the view.
+    Lifetime mLifetime;
 };
 
 }  // namespace tessera

@@ -1,7 +1,12 @@
 #include "plugins/window/EUExWindow.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "browser/BAnimition.h"
 #include "browser/BrowserStatements.h"
@@ -11,6 +16,7 @@
 #include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
 #include "browser/ViewGraveyard.h"
+#include "platform/Platform.h"
 #include "util/BUtility.h"
 #include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
@@ -54,9 +60,17 @@ EUExWindow::EUExWindow(EBrowserView& view) : EUExBase(view) {
     });
 }
 
+// The dialogs' handles and the toast's timer are members: their answers and ticks never
+// reach a plug-in that has gone.
+EUExWindow::~EUExWindow() {
+    closeToast();
+}
+
+void EUExWindow::clean() {
+    closeToast();
+}
+
 void EUExWindow::callMethod(int index, const Arguments& args) {
-    // Dialogs, toasts, sibling views, popovers and pull-to-refresh arrive with the
-    // features they belong to.
     switch (static_cast<Method>(index)) {
         case kForward:
             forward();
@@ -65,12 +79,16 @@ void EUExWindow::callMethod(int index, const Arguments& args) {
             back();
             break;
         case kAlert:
+            alertWithTitle(args[0], args[1], args[2]);
             break;
         case kConfirm:
+            confirmWithTitle(args[0], args[1], args.list(2));
             break;
         case kPrompt:
+            promptWithTitle(args[0], args[1], args[2], args.list(3));
             break;
         case kActionSheet:
+            actionSheetWithTitle(args[0], args[1], args.list(2));
             break;
         case kOpen:
             openWithWndName(args[0], args[1], args[2], args[3], args[4], args[5], args[6]);
@@ -79,10 +97,13 @@ void EUExWindow::callMethod(int index, const Arguments& args) {
             closeWithAnimiId(args[0]);
             break;
         case kOpenSlibing:
+            openSlibingWithType(args[0], args[1], args[2], args[3], args[4], args[5]);
             break;
         case kCloseSlibing:
+            closeSlibingWithType(args[0]);
             break;
         case kShowSlibing:
+            showSlibingWithType(args[0]);
             break;
         case kEvaluateScript:
             evaluateScriptWithWndName(args[0], args[1], args[2]);
@@ -97,29 +118,41 @@ void EUExWindow::callMethod(int index, const Arguments& args) {
             loadObfuscationData(args[0]);
             break;
         case kToast:
+            toastWithType(args[0], args[1], args[2], args.optional(3));
             break;
         case kCloseToast:
+            closeToast();
             break;
         case kGetState:
             getState();
             break;
         case kOpenPopover:
+            openPopoverWithName(args[0], args[1], args[2], args[3], args[4], args[5], args[6],
+                                args[7], args[8], args[9]);
             break;
         case kClosePopover:
+            closePopoverWithName(args[0]);
             break;
         case kSetPopoverFrame:
+            setPopoverFrameWithName(args[0], args[1], args[2], args[3], args[4]);
             break;
         case kEvaluatePopoverScript:
+            evaluatePopoverScriptWithWndName(args[0], args[1], args[2]);
             break;
         case kSetBounce:
+            setBounceWithValue(args[0]);
             break;
         case kNotifyBounceEvent:
+            notifyBounceEventWithType(args[0], args[1]);
             break;
         case kShowBounceView:
+            showBounceViewWithType(args[0]);
             break;
         case kHiddenBounceView:
+            hiddenBounceViewWithType(args[0]);
             break;
         case kResetBounceView:
+            resetBounceViewWithType(args[0]);
             break;
         case kGetUrlQuery:
             urlQuery();
@@ -423,6 +456,475 @@ void EUExWindow::urlQuery() {
             address.substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1);
     }
     jsSuccessWithName("uexWindow.cbGetUrlQuery", 0, 0, std::optional<std::string>(query));
+}
+
+// --- Sibling views and popovers ---------------------------------------------------------
+
+namespace {
+
+constexpr int kDataTypeUrl = 0;
+constexpr int kDataTypeText = 1;
+constexpr int kDataTypeObfuscated = 2;
+
+void bury(EBrowserController* controller, std::unique_ptr<EBrowserView> view) {
+    if (view) {
+        view->clean();
+        graveyardFor(controller).bury(std::move(view));
+    }
+}
+
+}  // namespace
+
+// Page addresses resolve against the calling page, and so does page text; a file of an
+// obfuscated widget is deciphered with the data appended and has its own address as base.
+// decryptNeedsData: whether an empty data text stops the deciphered load.
+bool EUExWindow::loadByDataType(EBrowserView& view, int dataType, const std::string& url,
+                                const std::string& data, bool decryptNeedsData) {
+    const std::string base = meBrwView->curUrl();
+    switch (dataType) {
+        case kDataTypeUrl: {
+            if (url.empty()) {
+                return false;
+            }
+            std::optional<std::string> address = resolvedUrl(base, url);
+            if (address) {
+                view.loadWithUrl(*address);
+            }
+            return true;
+        }
+        case kDataTypeText:
+            if (data.empty()) {
+                return false;
+            }
+            view.loadWithData(data, base);
+            return true;
+        case kDataTypeObfuscated: {
+            if (url.empty() || (decryptNeedsData && data.empty())) {
+                return false;
+            }
+            std::optional<std::string> address = resolvedUrl(base, url);
+            if (address) {
+                if (std::optional<std::string> page =
+                        FileEncrypt::decryptWithPath(*address, data)) {
+                    view.loadWithData(*page, *address);
+                }
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// 1. Only a main view opens siblings, and only with a type, a height and a data type.
+// 2. An empty height follows the content (starting at 1); others are kept within 0 and
+//    the window's height.
+// 3-4. A new sibling spans the window at its top or bottom edge and is not shown yet.
+// 5-6. Its page is loaded; a sibling opened again keeps its place but takes the new
+//      height.
+// 7. Whether its height follows its content is decided anew.
+void EUExWindow::openSlibingWithType(const std::string& type, const std::string& dataType,
+                                     const std::string& url, const std::string& data,
+                                     const std::string& /*width*/, const std::string& height) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty() || dataType.empty()) {
+        return;
+    }
+    const int slibingType = intValue(type);
+    if (slibingType != F_EBRW_VIEW_TYPE_SLIBING_TOP &&
+        slibingType != F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
+        return;
+    }
+    const double windowWidth = window->frame().width;
+    const double windowHeight = window->frame().height;
+    const bool followsContent = height.empty();
+    double viewHeight = 1;
+    if (!followsContent) {
+        viewHeight = std::clamp(static_cast<double>(intValue(height)), 0.0, windowHeight);
+    }
+    const Rect frame{0, slibingType == F_EBRW_VIEW_TYPE_SLIBING_TOP ? 0 : windowHeight - viewHeight,
+                     windowWidth, viewHeight};
+
+    std::unique_ptr<EBrowserView>& slot = slibingType == F_EBRW_VIEW_TYPE_SLIBING_TOP
+                                              ? window->meTopSlibingBrwView
+                                              : window->meBottomSlibingBrwView;
+    const bool existed = slot != nullptr;
+    if (!existed) {
+        slot = window->makeBrowserView(frame, "", slibingType);
+    }
+    EBrowserView& sibling = *slot;
+    loadByDataType(sibling, intValue(dataType), url, data, false);
+    if (existed && sibling.frame().height != viewHeight) {
+        sibling.setFrame(frame);
+    }
+    sibling.mFlag &= ~F_EBRW_VIEW_FLAG_HEIGHT_AUTO;
+    if (followsContent) {
+        sibling.mFlag |= F_EBRW_VIEW_FLAG_HEIGHT_AUTO;
+    }
+}
+
+void EUExWindow::addSlibing(EBrowserWindow& window, EBrowserView& sibling, int type) {
+    window.addSubview(sibling);
+    if (window.meBrwView) {
+        window.meBrwView->evaluateScript(
+            type == F_EBRW_VIEW_TYPE_SLIBING_TOP ? "window.uexOnshow(1)" : "window.uexOnshow(2)");
+    }
+}
+
+// With both siblings open, the one asked for waits for the other's page: then both show
+// together, the other one first.
+void EUExWindow::showSlibingWithType(const std::string& type) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
+        return;
+    }
+    const int slibingType = intValue(type);
+    if (slibingType != F_EBRW_VIEW_TYPE_SLIBING_TOP &&
+        slibingType != F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
+        return;
+    }
+    const bool top = slibingType == F_EBRW_VIEW_TYPE_SLIBING_TOP;
+    EBrowserView* asked =
+        top ? window->meTopSlibingBrwView.get() : window->meBottomSlibingBrwView.get();
+    EBrowserView* other =
+        top ? window->meBottomSlibingBrwView.get() : window->meTopSlibingBrwView.get();
+    if (!asked || asked->superview() == window) {
+        return;
+    }
+    if (other) {
+        if (!(other->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED)) {
+            return;
+        }
+        addSlibing(*window, *other,
+                   top ? F_EBRW_VIEW_TYPE_SLIBING_BOTTOM : F_EBRW_VIEW_TYPE_SLIBING_TOP);
+    }
+    addSlibing(*window, *asked, slibingType);
+}
+
+void EUExWindow::closeSlibingWithType(const std::string& type) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
+        return;
+    }
+    std::unique_ptr<EBrowserView> closed;
+    switch (intValue(type)) {
+        case F_EBRW_VIEW_TYPE_SLIBING_TOP:
+            closed = std::move(window->meTopSlibingBrwView);
+            break;
+        case F_EBRW_VIEW_TYPE_SLIBING_BOTTOM:
+            closed = std::move(window->meBottomSlibingBrwView);
+            break;
+        default:
+            return;
+    }
+    bury(meBrwView->meBrwCtrler, std::move(closed));
+}
+
+// 1. A popover needs a name and cannot open another popover.
+// 2. Its rectangle must have a size and start inside the window (edges included).
+// 3. A popover of that name is reused as it is; a new one is registered with its frame
+//    and font size and shows itself once its page has loaded.
+// 4. A page given by the data type is loaded; an unknown data type ends here.
+// 5. Without a page a shown popover comes to the front.
+void EUExWindow::openPopoverWithName(const std::string& name, const std::string& dataType,
+                                     const std::string& url, const std::string& data,
+                                     const std::string& x, const std::string& y,
+                                     const std::string& width, const std::string& height,
+                                     const std::string& fontSize, const std::string& /*flag*/) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (name.empty() || meBrwView->mType == F_EBRW_VIEW_TYPE_POPOVER || !window) {
+        return;
+    }
+    const int left = intValue(x);
+    const int top = intValue(y);
+    const int w = intValue(width);
+    const int h = intValue(height);
+    const int size = intValue(fontSize);
+    // A rectangle without a positive size cannot show a page.
+    if (w <= 0 || h <= 0 || left < 0 || left > window->frame().width || top < 0 ||
+        top > window->frame().height) {
+        return;
+    }
+    EBrowserView* popover = window->popBrwViewForKey(name);
+    if (!popover) {
+        std::unique_ptr<EBrowserView> made =
+            window->makeBrowserView(Rect{static_cast<double>(left), static_cast<double>(top),
+                                         static_cast<double>(w), static_cast<double>(h)},
+                                    name, F_EBRW_VIEW_TYPE_POPOVER);
+        if (size != 0) {
+            made->mPageInfoDict["pFontSize"] = size;
+        }
+        popover = made.get();
+        window->mPopoverBrwViewDict[name] = std::move(made);
+    }
+    if (!dataType.empty()) {
+        const int kind = intValue(dataType);
+        if (kind != kDataTypeUrl && kind != kDataTypeText && kind != kDataTypeObfuscated) {
+            return;
+        }
+        if (loadByDataType(*popover, kind, url, data, true)) {
+            return;
+        }
+    }
+    if (popover->superview() == window) {
+        window->bringSubviewToFront(*popover);
+    }
+}
+
+// A popover may close itself: it goes once its own command has returned.
+void EUExWindow::closePopoverWithName(const std::string& name) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (name.empty() || !window) {
+        return;
+    }
+    bury(meBrwView->meBrwCtrler, window->removeFromPopBrwViewDict(name));
+}
+
+void EUExWindow::setPopoverFrameWithName(const std::string& name, const std::string& x,
+                                         const std::string& y, const std::string& width,
+                                         const std::string& height) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    EBrowserView* popover = window && !name.empty() ? window->popBrwViewForKey(name) : nullptr;
+    if (!popover) {
+        return;
+    }
+    Rect frame = popover->frame();
+    for (auto [text, field] :
+         {std::pair{&x, &frame.x}, std::pair{&y, &frame.y}, std::pair{&width, &frame.width},
+          std::pair{&height, &frame.height}}) {
+        if (!text->empty()) {
+            *field = intValue(*text);
+        }
+    }
+    if (frame != popover->frame()) {
+        popover->setFrame(frame);
+    }
+}
+
+void EUExWindow::evaluatePopoverScriptWithWndName(const std::string& wndName,
+                                                  const std::string& popName,
+                                                  const std::string& script) {
+    if (popName.empty() || script.empty()) {
+        return;
+    }
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (!wndName.empty()) {
+        EBrowserWindowContainer* container = containerOf(window);
+        window = container ? container->brwWndForKey(wndName) : nullptr;
+    }
+    if (EBrowserView* popover = window ? window->popBrwViewForKey(popName) : nullptr) {
+        popover->evaluateScript(script);
+    }
+}
+
+// --- Dialogs ------------------------------------------------------------------------------
+
+// The new dialog's holder replaces the one before; that dialog stays on screen (its handle
+// is kept) until a button of it is tapped, and its answer then follows the newest kind.
+void EUExWindow::showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder) {
+    Dialogs* dialogs = platform().dialogs;
+    if (!dialogs) {
+        return;
+    }
+    std::erase_if(mReplacedAlertViews,
+                  [](const std::unique_ptr<BUIAlertView>& holder) { return holder->mAnswered; });
+    if (mbAlertView) {
+        if (mbAlertView->mAnswered) {
+            mbAlertView.reset();
+        } else {
+            mReplacedAlertViews.push_back(std::move(mbAlertView));
+        }
+    }
+    mbAlertView = std::make_unique<BUIAlertView>(kind);
+    mbAlertView->mTextField = std::move(placeholder);
+    BUIAlertView* holder = mbAlertView.get();
+    // The handle lives in the holder, which this plug-in owns: the answer cannot outlive
+    // either of them.
+    holder->mAlertView =
+        dialogs->showAlert(request, [this, holder](int buttonIndex, const std::string& text) {
+            holder->mAnswered = true;
+            alertAnswered(buttonIndex, text);
+        });
+}
+
+void EUExWindow::alertAnswered(int buttonIndex, const std::string& text) {
+    if (!mbAlertView) {
+        return;
+    }
+    switch (mbAlertView->mType) {
+        case BUIAlertView::kConfirm:
+            jsSuccessWithName("uexWindow.cbConfirm", 0, 2, buttonIndex);
+            break;
+        case BUIAlertView::kPrompt: {
+            nlohmann::json answer = {{"num", buttonIndex},
+                                     {"value", text.empty() ? std::string("null") : text}};
+            jsSuccessWithName("uexWindow.cbPrompt", 0, 1,
+                              std::optional<std::string>(answer.dump(
+                                  -1, ' ', false, nlohmann::json::error_handler_t::replace)));
+            break;
+        }
+        default:
+            // An alert's button only closes it.
+            break;
+    }
+}
+
+void EUExWindow::alertWithTitle(const std::string& title, const std::string& message,
+                                const std::string& buttonLabel) {
+    showAlert(BUIAlertView::kAlert, AlertRequest{title, message, {buttonLabel}}, std::nullopt);
+}
+
+void EUExWindow::confirmWithTitle(const std::string& title, const std::string& message,
+                                  const std::vector<std::string>& buttonLabels) {
+    showAlert(BUIAlertView::kConfirm, AlertRequest{title, message, buttonLabels}, std::nullopt);
+}
+
+// The default value is the field's placeholder: the field itself starts empty.
+void EUExWindow::promptWithTitle(const std::string& title, const std::string& message,
+                                 const std::string& defaultValue,
+                                 const std::vector<std::string>& buttonLabels) {
+    AlertRequest request{title, message, buttonLabels};
+    request.hasTextField = true;
+    showAlert(BUIAlertView::kPrompt, std::move(request), defaultValue);
+}
+
+void EUExWindow::actionSheetWithTitle(const std::string& title, const std::string& cancel,
+                                      const std::vector<std::string>& buttonLabels) {
+    Dialogs* dialogs = platform().dialogs;
+    if (!dialogs || buttonLabels.empty() || buttonLabels.size() > 5) {
+        return;
+    }
+    mActionSheet.reset();
+    // The handle is a member: the answer cannot outlive the plug-in.
+    mActionSheet = dialogs->showActionSheet(
+        ActionSheetRequest{title, cancel, buttonLabels}, [this](int buttonIndex) {
+            jsSuccessWithName("uexWindow.cbActionSheet", 0, 2, buttonIndex);
+        });
+}
+
+// --- Toasts -------------------------------------------------------------------------------
+
+// 1. The toast before goes.
+// 2-3. Position 1 to 9 (else the centre) and type.
+// 4. The toast lies over the calling view's window.
+// 5. A duration of at least 1 ms closes it after that time.
+void EUExWindow::toastWithType(const std::string& type, const std::string& pos,
+                               const std::string& msg, const std::optional<std::string>& duration) {
+    closeToast();
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (!window) {
+        return;
+    }
+    int position = intValue(pos);
+    if (position < 1 || position > 9) {
+        position = BToastView::kCentre;
+    }
+    mToastView = std::make_unique<BToastView>(
+        BToastView::frameForPosition(position, window->frame().size()), intValue(type), position);
+    mToastView->setMessage(msg);
+    window->addSubview(*mToastView);
+    const int milliseconds = duration ? intValue(*duration) : 0;
+    if (milliseconds >= 1 && platform().mainLoop) {
+        mToastTimer = platform().mainLoop->startTimer(std::chrono::milliseconds(milliseconds),
+                                                      TimerRepeat::Once, [this] { closeToast(); });
+    }
+}
+
+void EUExWindow::closeToast() {
+    mToastTimer.stop();
+    mToastView.reset();
+}
+
+void EUExWindow::orientationChanged(int deviceOrientation) {
+    EBrowserWindow* window = meBrwView->meBrwWnd;
+    if (!mToastView || !window || !meBrwView->mwWgt) {
+        return;
+    }
+    const int bit = orientationBitOfDeviceOrientation(deviceOrientation);
+    if (bit == 0 || !(meBrwView->mwWgt->orientation & bit)) {
+        return;
+    }
+    mToastView->placeInWindowOfSize(window->frame().size());
+}
+
+// --- Pull-to-refresh ------------------------------------------------------------------------
+
+namespace {
+
+bool controlsBounceViews(const EBrowserView& view) {
+    return view.mType == F_EBRW_VIEW_TYPE_MAIN || view.mType == F_EBRW_VIEW_TYPE_POPOVER;
+}
+
+}  // namespace
+
+void EUExWindow::setBounceWithValue(const std::string& value) {
+    if (value.empty()) {
+        meBrwView->setBounces(false);
+        return;
+    }
+    switch (intValue(value)) {
+        case 0:
+            meBrwView->setBounces(false);
+            break;
+        case 1:
+            meBrwView->setBounces(true);
+            break;
+        default:
+            break;
+    }
+}
+
+// Only 0 stops an edge's events; any other value, an empty one included, starts them.
+void EUExWindow::notifyBounceEventWithType(const std::string& type, const std::string& value) {
+    if (type.empty()) {
+        return;
+    }
+    int bit = 0;
+    switch (intValue(type)) {
+        case 0:
+            bit = F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS;
+            break;
+        case 1:
+            bit = F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS;
+            break;
+        default:
+            return;
+    }
+    if (!value.empty() && intValue(value) == 0) {
+        meBrwView->mFlag &= ~bit;
+    } else {
+        meBrwView->mFlag |= bit;
+    }
+}
+
+void EUExWindow::showBounceViewWithType(const std::string& type) {
+    if (!controlsBounceViews(*meBrwView) || type.empty()) {
+        return;
+    }
+    const int edge = intValue(type);
+    if (edge == 0 || edge == 1) {
+        meBrwView->showBounceViewWithType(edge);
+    }
+}
+
+void EUExWindow::hiddenBounceViewWithType(const std::string& type) {
+    if (!controlsBounceViews(*meBrwView)) {
+        return;
+    }
+    const int edge = type.empty() ? 0 : intValue(type);
+    if (edge == 0 || edge == 1) {
+        meBrwView->hideBounceViewWithType(edge);
+    }
+}
+
+void EUExWindow::resetBounceViewWithType(const std::string& type) {
+    if (!controlsBounceViews(*meBrwView)) {
+        return;
+    }
+    const int edge = type.empty() ? 0 : intValue(type);
+    if (edge == 0 || edge == 1) {
+        meBrwView->bounceViewFinishLoadWithType(edge);
+    }
 }
 
 }  // namespace tessera

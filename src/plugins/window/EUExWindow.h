@@ -1,8 +1,15 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/EUExBase.h"
+#include "platform/Dialogs.h"
+#include "platform/MainLoop.h"
+#include "plugins/window/BToastView.h"
+#include "plugins/window/BUIAlertView.h"
 
 namespace tessera {
 
@@ -48,6 +55,10 @@ class EUExWindow : public EUExBase {
     };
 
     explicit EUExWindow(EBrowserView& view);
+    ~EUExWindow() override;
+
+    // At every page start: a toast never outlives the page that showed it.
+    void clean() override;
 
     // --- Windows -----------------------------------------------------------------------
     // Opens (or finds, relinks and reuses) the named window of the calling view's
@@ -82,6 +93,69 @@ class EUExWindow : public EUExBase {
     // Calls back the query of the calling page's address, as written in it.
     void urlQuery();
 
+    // --- Sibling views and popovers ------------------------------------------------------
+    // Opens (or reopens) the window's top (1) or bottom (2) sibling view with a page
+    // address (data type 0), page text (1) or an obfuscated widget's page file (2). An
+    // empty height lets the view take its page's height. Width is not used: siblings
+    // span the window. Only a window's main view has siblings.
+    void openSlibingWithType(const std::string& type, const std::string& dataType,
+                             const std::string& url, const std::string& data,
+                             const std::string& width, const std::string& height);
+    // Shows a sibling; with two siblings both come together, once the other's page has
+    // loaded. The main page hears window.uexOnshow(n) for each.
+    void showSlibingWithType(const std::string& type);
+    void closeSlibingWithType(const std::string& type);
+    // Opens the named popover over the window at the rectangle (an existing one keeps its
+    // frame), loads its page and shows it once loaded. The flags are not used.
+    void openPopoverWithName(const std::string& name, const std::string& dataType,
+                             const std::string& url, const std::string& data, const std::string& x,
+                             const std::string& y, const std::string& width,
+                             const std::string& height, const std::string& fontSize,
+                             const std::string& flag);
+    void closePopoverWithName(const std::string& name);
+    // Empty arguments keep the popover's coordinate.
+    void setPopoverFrameWithName(const std::string& name, const std::string& x,
+                                 const std::string& y, const std::string& width,
+                                 const std::string& height);
+    void evaluatePopoverScriptWithWndName(const std::string& wndName, const std::string& popName,
+                                          const std::string& script);
+
+    // --- Dialogs and toasts -----------------------------------------------------------------
+    void alertWithTitle(const std::string& title, const std::string& message,
+                        const std::string& buttonLabel);
+    // Calls back uexWindow.cbConfirm with the tapped button's index.
+    void confirmWithTitle(const std::string& title, const std::string& message,
+                          const std::vector<std::string>& buttonLabels);
+    // Calls back uexWindow.cbPrompt with {"num": index, "value": text}.
+    void promptWithTitle(const std::string& title, const std::string& message,
+                         const std::string& defaultValue,
+                         const std::vector<std::string>& buttonLabels);
+    // One to five labels; calls back uexWindow.cbActionSheet with the tapped label's
+    // index, the cancel button's being the number of labels.
+    void actionSheetWithTitle(const std::string& title, const std::string& cancel,
+                              const std::vector<std::string>& buttonLabels);
+    // Shows a toast over the calling view's window; a duration of at least 1 ms closes it
+    // after that time.
+    void toastWithType(const std::string& type, const std::string& pos, const std::string& msg,
+                       const std::optional<std::string>& duration);
+    void closeToast();
+    // The device turned: a shown toast moves to its place in the window's new shape when
+    // the widget allows the orientation.
+    void orientationChanged(int deviceOrientation);
+
+    // --- Pull-to-refresh -------------------------------------------------------------------
+    void setBounceWithValue(const std::string& value);
+    void notifyBounceEventWithType(const std::string& type, const std::string& value);
+    void showBounceViewWithType(const std::string& type);
+    void hiddenBounceViewWithType(const std::string& type);
+    void resetBounceViewWithType(const std::string& type);
+
+    // The newest dialog's holder, the action sheet and the toast (tests read them).
+    std::unique_ptr<BUIAlertView> mbAlertView;
+    std::unique_ptr<DialogHandle> mActionSheet;
+    std::unique_ptr<BToastView> mToastView;
+    Timer mToastTimer;
+
   protected:
     void callMethod(int index, const Arguments& args) override;
 
@@ -90,6 +164,17 @@ class EUExWindow : public EUExBase {
     // state events: the calling page goes to the background, the window's page comes to
     // the front. A window that is not shown cannot come to the front: nothing happens.
     void bringWindowToFront(EBrowserWindow& window, int animiId);
+    // Loads a sibling or popover page by its data type; false when nothing was loaded.
+    bool loadByDataType(EBrowserView& view, int dataType, const std::string& url,
+                        const std::string& data, bool dataNeeded);
+    void addSlibing(EBrowserWindow& window, EBrowserView& sibling, int type);
+    // Shows an alert-like dialog; a new one replaces the holder of the one before.
+    void showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder);
+    // A button of a dialog was tapped: answered by the newest dialog's kind.
+    void alertAnswered(int buttonIndex, const std::string& text);
+
+    // Dialogs replaced by a newer one stay on screen until tapped.
+    std::vector<std::unique_ptr<BUIAlertView>> mReplacedAlertViews;
 };
 
 }  // namespace tessera

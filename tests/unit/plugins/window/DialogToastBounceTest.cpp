@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include "../../browser/BrowserTestSupport.h"
+#include "bridge/BridgeScript.h"
+#include "browser/BouncePullState.h"
+#include "browser/EBrowserViewBounceView.h"
+#include "plugins/window/EUExWindow.h"
+
+namespace tessera {
+namespace {
+
+using testing::BrowserStage;
+using testing::FakeWebContent;
+using testing::ScriptedDialogs;
+
+class WindowFeedback : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stage = std::make_unique<BrowserStage>(test);
+        ASSERT_TRUE(stage->rootPage().completeLoad());
+        test.mainLoop.advance(3000);
+        stage->rootPage().clearStatements();
+    }
+
+    static void run(EBrowserView& view, const std::string& command) {
+        BrowserStage::command(view, "uex://uexWindow." + command);
+    }
+    EBrowserView& root() const { return stage->rootView(); }
+    FakeWebContent& page() const { return stage->rootPage(); }
+    EUExWindow& plugin() const {
+        return *static_cast<EUExWindow*>(root().meUExManager->plugin("uexWindow"));
+    }
+    std::vector<std::string> statementsWith(const std::string& part) const {
+        std::vector<std::string> found;
+        for (const std::string& statement : page().statements()) {
+            if (statement.find(part) != std::string::npos) {
+                found.push_back(statement);
+            }
+        }
+        return found;
+    }
+
+    ScopedBridgeScriptOverride noBridge{std::nullopt};
+    testing::TestPlatform test;
+    std::unique_ptr<BrowserStage> stage;
+};
+
+// --- Dialogs --------------------------------------------------------------------------
+
+TEST_F(WindowFeedback, ConfirmAndAlertAnswers) {
+    run(root(), "confirm?T&M&OK,Cancel");
+    ASSERT_EQ(test.dialogs.count(), 1u);
+    EXPECT_EQ(test.dialogs.newest()->alert.buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    EXPECT_FALSE(test.dialogs.newest()->alert.hasTextField);
+    ASSERT_TRUE(test.dialogs.answer(1));
+    run(root(), "confirm?T&M&OK,Cancel");
+    ASSERT_TRUE(test.dialogs.answer(0));
+    EXPECT_EQ(
+        statementsWith("cbConfirm"),
+        (std::vector<std::string>{"if(uexWindow.cbConfirm!=null){uexWindow.cbConfirm(0,2,1);}",
+                                  "if(uexWindow.cbConfirm!=null){uexWindow.cbConfirm(0,2,0);}"}));
+
+    page().clearStatements();
+    run(root(), "alert?T&M&Fine");
+    EXPECT_EQ(test.dialogs.newest()->alert.buttons, (std::vector<std::string>{"Fine"}));
+    ASSERT_TRUE(test.dialogs.answer(0));
+    EXPECT_TRUE(page().statements().empty()) << "an alert only closes";
+}
+
+TEST_F(WindowFeedback, PromptAnswersNumberAndValue) {
+    run(root(), "prompt?T&M&type%20here&OK,Cancel");
+    const ScriptedDialogs::Record* shown = test.dialogs.newest();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->alert.hasTextField);
+    EXPECT_EQ(shown->alert.textFieldValue, "") << "the default value is a placeholder";
+    ASSERT_TRUE(test.dialogs.answer(1, "a'b\"c"));
+    run(root(), "prompt?T&M&&OK");
+    ASSERT_TRUE(test.dialogs.answer(0, ""));
+    EXPECT_EQ(
+        statementsWith("cbPrompt"),
+        (std::vector<std::string>{
+            R"(if(uexWindow.cbPrompt!=null){uexWindow.cbPrompt(0,1,'{"num":1,"value":"a\'b\\"c"}');})",
+            R"(if(uexWindow.cbPrompt!=null){uexWindow.cbPrompt(0,1,'{"num":0,"value":"null"}');})"}));
+}
+
+TEST_F(WindowFeedback, OnlyTheNewestDialogsKindIsRemembered) {
+    run(root(), "confirm?T&M&Yes,No");
+    run(root(), "prompt?T&M&&OK,Cancel");
+    ASSERT_EQ(test.dialogs.openCount(), 2u) << "the older dialog stays on screen";
+    // Tapping the older confirm answers as the newest kind, a prompt.
+    ASSERT_TRUE(test.dialogs.answerAt(0, 1));
+    EXPECT_TRUE(statementsWith("cbConfirm").empty());
+    EXPECT_EQ(
+        statementsWith("cbPrompt"),
+        (std::vector<std::string>{
+            R"(if(uexWindow.cbPrompt!=null){uexWindow.cbPrompt(0,1,'{"num":1,"value":"null"}');})"}));
+
+    // An alert shown last makes an older confirm's tap answer nothing.
+    page().clearStatements();
+    run(root(), "confirm?T&M&Yes,No");
+    run(root(), "alert?T&M&OK");
+    ASSERT_TRUE(test.dialogs.answerAt(2, 0));
+    EXPECT_TRUE(page().statements().empty());
+}
+
+TEST_F(WindowFeedback, ActionSheetTakesOneToFiveLabels) {
+    run(root(), "actionSheet?T&Cancel&a,b,c,d,e,f");
+    EXPECT_EQ(test.dialogs.count(), 0u);
+    run(root(), "actionSheet?T&Cancel&a,b,c,d,e");
+    ASSERT_EQ(test.dialogs.count(), 1u);
+    EXPECT_EQ(test.dialogs.newest()->sheet.cancelLabel, "Cancel");
+    EXPECT_EQ(test.dialogs.newest()->sheet.labels.size(), 5u);
+    ASSERT_TRUE(test.dialogs.answer(5));  // the cancel button follows the labels
+    EXPECT_EQ(statementsWith("cbActionSheet"),
+              (std::vector<std::string>{
+                  "if(uexWindow.cbActionSheet!=null){uexWindow.cbActionSheet(0,2,5);}"}));
+}
+
+TEST_F(WindowFeedback, DialogsOfAGonePluginAreDismissedUnanswered) {
+    auto window =
+        stage->rootWindow().makeBrowserView(Rect{0, 0, 10, 10}, "pop", F_EBRW_VIEW_TYPE_POPOVER);
+    run(*window, "confirm?T&M&OK");
+    run(*window, "actionSheet?T&C&a");
+    window.reset();
+    EXPECT_EQ(test.dialogs.openCount(), 0u);
+    EXPECT_FALSE(test.dialogs.answer(0));
+}
+
+// --- Toasts -----------------------------------------------------------------------------
+
+TEST_F(WindowFeedback, ToastPositionsFormAGridOverTheWindow) {
+    const double W = stage->rootWindow().frame().width;
+    const double H = stage->rootWindow().frame().height;
+    const double w = 120, h = 80;
+    const std::vector<std::pair<std::string, Rect>> cases = {
+        {"1", {0, 0, w, h}},
+        {"2", {(W - w) / 2, 0, w, h}},
+        {"3", {W - w, 0, w, h}},
+        {"4", {0, (H - h) / 2, w, h}},
+        {"5", {(W - w) / 2, (H - h) / 2, w, h}},
+        {"6", {W - w, (H - h) / 2, w, h}},
+        {"7", {0, H - h, w, h}},
+        {"8", {(W - w) / 2, H - h, w, h}},
+        {"9", {W - w, H - h, w, h}},
+        {"10", {(W - w) / 2, (H - h) / 2, w, h}},
+        {"", {(W - w) / 2, (H - h) / 2, w, h}},
+    };
+    for (const auto& [pos, frame] : cases) {
+        SCOPED_TRACE(pos);
+        run(root(), "toast?0&" + pos + "&hello&0");
+        ASSERT_NE(plugin().mToastView, nullptr);
+        EXPECT_EQ(plugin().mToastView->frame(), frame);
+        EXPECT_EQ(plugin().mToastView->superview(), &stage->rootWindow());
+    }
+    // A new toast replaced each one before.
+    size_t toasts = 0;
+    for (View* child : stage->rootWindow().subviews()) {
+        toasts += dynamic_cast<BToastView*>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(toasts, 1u);
+}
+
+TEST_F(WindowFeedback, ToastLookByType) {
+    run(root(), "toast?0&5&hello&0");
+    BToastView* text = plugin().mToastView.get();
+    EXPECT_EQ(text->backgroundColor(), (Color{0, 0, 0, 0.6}));
+    EXPECT_EQ(text->mIndicatorView, nullptr);
+    EXPECT_EQ(text->mTextView->text(), "hello");
+    EXPECT_EQ(text->mTextView->frame(), (Rect{0, 20, 120, 40}));
+    EXPECT_EQ(text->mTextView->fontSize(), 12);
+
+    run(root(), "toast?1&5&wait&0");
+    BToastView* busy = plugin().mToastView.get();
+    ASSERT_NE(busy->mIndicatorView, nullptr);
+    EXPECT_TRUE(busy->mIndicatorView->isAnimating());
+    EXPECT_EQ(busy->mIndicatorView->frame(), (Rect{41.5, 6.5, 37, 37}));
+    EXPECT_EQ(busy->mTextView->frame(), (Rect{0, 40, 120, 40}));
+
+    run(root(), "toast?4&5&x&0");
+    EXPECT_EQ(plugin().mToastView->backgroundColor(), Color::clear());
+    EXPECT_TRUE(plugin().mToastView->subviews().empty());
+}
+
+TEST_F(WindowFeedback, ToastTimers) {
+    run(root(), "toast?0&5&stays&0");
+    run(root(), "toast?0&5&stays");  // no duration
+    test.mainLoop.advance(60000);
+    EXPECT_NE(plugin().mToastView, nullptr);
+
+    run(root(), "toast?0&5&short&1500");
+    test.mainLoop.advance(1499);
+    ASSERT_NE(plugin().mToastView, nullptr);
+    test.mainLoop.advance(1);
+    EXPECT_EQ(plugin().mToastView, nullptr);
+    EXPECT_EQ(stage->rootWindow().subviews().size(), 1u);
+
+    // A replaced toast's timer does not close its successor.
+    run(root(), "toast?0&5&first&1000");
+    test.mainLoop.advance(500);
+    run(root(), "toast?0&5&second&0");
+    test.mainLoop.advance(1000);
+    ASSERT_NE(plugin().mToastView, nullptr);
+    EXPECT_EQ(plugin().mToastView->mTextView->text(), "second");
+
+    run(root(), "closeToast");
+    EXPECT_EQ(plugin().mToastView, nullptr);
+    EXPECT_EQ(test.mainLoop.pendingTimers(), 0u);
+}
+
+TEST_F(WindowFeedback, ANewPageClosesTheToast) {
+    run(root(), "toast?0&5&bye&5000");
+    ASSERT_TRUE(page().navigate("file:///w/next.html"));
+    EXPECT_EQ(plugin().mToastView, nullptr);
+    EXPECT_FALSE(plugin().mToastTimer.isActive());
+}
+
+// --- Pull-to-refresh ----------------------------------------------------------------------
+
+class PullToRefresh : public WindowFeedback {
+  protected:
+    std::vector<std::string> events() const { return statementsWith("onBounceStateChange"); }
+    static std::string event(int edge, int state) {
+        return bounceEventStatement(static_cast<BounceEdge>(edge), static_cast<BounceEvent>(state));
+    }
+    // Content 1000 high in a 400-high viewport: the bottom threshold lies at 665.
+    void scroll(double y) { root().scrollChanged(y, 1000, 400); }
+};
+
+TEST_F(PullToRefresh, APullPastTheTopThresholdRefreshesUntilReset) {
+    run(root(), "notifyBounceEvent?0&");  // an empty value turns the events on
+    scroll(-40);
+    scroll(-50);
+    scroll(-70);
+    EXPECT_EQ(events(), (std::vector<std::string>{event(0, 0), event(0, 1)}));
+    root().dragEnded();
+    EXPECT_EQ(events().back(), event(0, 2));
+    EXPECT_EQ(root().mTopBounceState, 2);
+    EXPECT_TRUE(root().mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING);
+    EXPECT_EQ(root().contentInsetTop(), 60);
+
+    // While refreshing, pulls are not reported and the hold stays.
+    scroll(-60);
+    scroll(-80);
+    root().dragEnded();
+    EXPECT_EQ(events().size(), 3u);
+    EXPECT_EQ(root().contentInsetTop(), 60);
+
+    run(root(), "resetBounceView?0");
+    EXPECT_EQ(root().contentInsetTop(), 0);
+    EXPECT_FALSE(root().mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING);
+    EXPECT_EQ(root().mTopBounceState, 2) << "until the next pull changes it";
+    scroll(-70);
+    EXPECT_EQ(events().back(), event(0, 1));
+}
+
+TEST_F(PullToRefresh, CrossingTheThresholdBackAndForthReportsEachCrossing) {
+    run(root(), "notifyBounceEvent?0&1");
+    for (double y : {-10.0, -30.0, -66.0, -90.0, -64.0, -20.0, -70.0, -50.0}) {
+        scroll(y);
+    }
+    EXPECT_EQ(events(), (std::vector<std::string>{event(0, 0), event(0, 1), event(0, 0),
+                                                  event(0, 1), event(0, 0)}));
+    root().dragEnded();  // short of the threshold: no refresh
+    EXPECT_EQ(events().size(), 5u);
+    EXPECT_FALSE(root().mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING);
+}
+
+TEST_F(PullToRefresh, WithEventsOffNothingIsSentOrHeld) {
+    run(root(), "showBounceView?0");
+    run(root(), "notifyBounceEvent?0&1");
+    run(root(), "notifyBounceEvent?0&0");
+    scroll(-40);
+    scroll(-80);
+    root().dragEnded();
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(root().contentInsetTop(), 0);
+    EXPECT_EQ(root().mTopBounceView->status(), EBrowserViewBounceView::kPullToUpdate);
+}
+
+TEST_F(PullToRefresh, TheBottomEdge) {
+    run(root(), "notifyBounceEvent?1&1");
+    scroll(100);  // any scroll below the top counts as pulling the bottom edge
+    scroll(600);
+    scroll(670);
+    scroll(650);
+    EXPECT_EQ(events(), (std::vector<std::string>{event(1, 0), event(1, 1), event(1, 0)}));
+    scroll(665);
+    root().dragEnded();  // the threshold itself releases
+    EXPECT_EQ(events().back(), event(1, 2));
+    EXPECT_EQ(root().contentInsetBottom(), 60);
+    EXPECT_EQ(root().contentInsetTop(), 0);
+    run(root(), "resetBounceView?1");
+    EXPECT_EQ(root().contentInsetBottom(), 0);
+}
+
+TEST_F(PullToRefresh, TheHeaderShowsEachStage) {
+    run(root(), "notifyBounceEvent?0&1");
+    run(root(), "showBounceView?0");
+    EBrowserViewBounceView* header = root().mTopBounceView.get();
+    ASSERT_NE(header, nullptr);
+    const Rect bounds = root().bounds();
+    EXPECT_EQ(header->contentFrame(), (Rect{0, -bounds.height, bounds.width, bounds.height}));
+    EXPECT_EQ(header->superview(), &root());
+    EXPECT_EQ(header->mStatusLabel->text(), "Pull down to update...");
+    EXPECT_EQ(header->arrowHalfTurns(), 1);
+
+    scroll(-70);
+    EXPECT_EQ(header->mStatusLabel->text(), "Release to update...");
+    EXPECT_EQ(header->arrowHalfTurns(), 2);
+    EXPECT_EQ(header->frame().y, -bounds.height + 70) << "it moves with the content";
+    root().dragEnded();
+    EXPECT_EQ(header->mStatusLabel->text(), "Updating...");
+    EXPECT_TRUE(header->mActivityView->isAnimating());
+    EXPECT_TRUE(header->mArrowImage->isHidden());
+    EXPECT_EQ(root().contentInsetTop(), 60);
+
+    run(root(), "resetBounceView?");
+    EXPECT_EQ(header->status(), EBrowserViewBounceView::kPullToUpdate);
+    EXPECT_FALSE(header->mActivityView->isAnimating());
+    EXPECT_EQ(root().contentInsetTop(), 0);
+
+    // A hidden header keeps the page from being held.
+    run(root(), "hiddenBounceView?0");
+    EXPECT_TRUE(header->isHidden());
+    scroll(-70);
+    root().dragEnded();
+    EXPECT_EQ(events().back(), event(0, 2));
+    EXPECT_EQ(root().contentInsetTop(), 0);
+    run(root(), "showBounceView?0");
+    EXPECT_EQ(root().mTopBounceView.get(), header);
+    EXPECT_FALSE(header->isHidden());
+}
+
+TEST_F(PullToRefresh, TheFooterLiesBelowTheContent) {
+    scroll(0);
+    run(root(), "showBounceView?1");
+    EBrowserViewBounceView* footer = root().mBottomBounceView.get();
+    ASSERT_NE(footer, nullptr);
+    const Rect bounds = root().bounds();
+    EXPECT_EQ(footer->contentFrame(), (Rect{0, 1000, bounds.width, bounds.height}));
+    EXPECT_EQ(footer->arrowHalfTurns(), 0);
+    // Shown again after the page grew, a hidden footer moves below the new content.
+    run(root(), "hiddenBounceView?1");
+    root().scrollChanged(0, 1500, 400);
+    run(root(), "showBounceView?1");
+    EXPECT_EQ(footer->contentFrame().y, 1500);
+}
+
+TEST_F(PullToRefresh, ControlArguments) {
+    // Edge type rules.
+    run(root(), "notifyBounceEvent?&1");
+    run(root(), "notifyBounceEvent?2&1");
+    EXPECT_EQ(
+        root().mFlag & (F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS),
+        0);
+    run(root(), "showBounceView?");
+    run(root(), "showBounceView?2");
+    EXPECT_EQ(root().mTopBounceView, nullptr);
+    EXPECT_EQ(root().mBottomBounceView, nullptr);
+
+    // setBounce: 1 on, 0 or empty off, others nothing.
+    run(root(), "setBounce?1");
+    EXPECT_TRUE(root().bounces());
+    run(root(), "setBounce?7");
+    EXPECT_TRUE(root().bounces());
+    run(root(), "setBounce?");
+    EXPECT_FALSE(root().bounces());
+
+    // Bounce views belong to main views and popovers, not siblings; events to any view.
+    run(root(), "openSlibing?1&0&top.html&&&50");
+    EBrowserView& top = *stage->rootWindow().meTopSlibingBrwView;
+    run(top, "showBounceView?0");
+    run(top, "notifyBounceEvent?1&1");
+    EXPECT_EQ(top.mTopBounceView, nullptr);
+    EXPECT_TRUE(top.mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS);
+}
+
+}  // namespace
+}  // namespace tessera
