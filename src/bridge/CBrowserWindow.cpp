@@ -145,6 +145,11 @@ void CBrowserWindow::recordNavigationInHistory(const std::string& url) {
     if (!widget || widget->obfuscation != 1) {
         return;
     }
+    // The bridge script's hidden frame starts as about:blank; that is no page of the
+    // widget and must not become a step of its history.
+    if (url.rfind("about:", 0) == 0) {
+        return;
+    }
     const EBrowserHistoryEntry* current = window->curHisEntry();
     if (current && current->mUrl == url) {
         return;

@@ -157,13 +157,15 @@ TEST(RunnerE2E, AWindowComesToTheFrontWithStateEventsAndClosesWithTheReverse) {
     EXPECT_TRUE(runner.waitForLine("\"root state 0\""));
 }
 
-TEST(RunnerE2E, EncryptedPagesLoadDecrypted) {
+TEST(RunnerE2E, EncryptedPagesLoadDecryptedAndGoBackAndForward) {
     RunnerProcess runner({fixtureBundle("secret"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
-    // Each page runs its script only if it was decrypted; the start page loads the
-    // second one with loadObfuscationData.
-    EXPECT_TRUE(runner.waitForLine("\"secret index"));
-    EXPECT_TRUE(runner.waitForLine("\"secret page2"));
+    // Each page runs its script only if it was decrypted; the pages go index -> page2
+    // (loadObfuscationData) -> back to index -> forward to page2.
+    EXPECT_TRUE(runner.waitForLine("\"secret index 1\""));
+    EXPECT_TRUE(runner.waitForLine("\"secret page2 1\""));
+    EXPECT_TRUE(runner.waitForLine("\"secret index 2\""));
+    EXPECT_TRUE(runner.waitForLine("\"secret page2 2\""));
 }
 
 TEST(RunnerE2E, TheScreenshotShowsTheStartPage) {
