@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/gtk/AdwDialogs.h"
 #include "platform/gtk/GLibMainLoop.h"
+#include "platform/gtk/GtkAppControl.h"
 #include "platform/gtk/GtkFilePicker.h"
 #include "platform/gtk/GtkViewPeer.h"
 #include "platform/gtk/WebKitWebContent.h"
@@ -146,7 +147,10 @@ class Runner {
         g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&Runner::onShutdown), this);
         char* argv0[] = {const_cast<char*>("tessera"), nullptr};
         int status = g_application_run(G_APPLICATION(app_.get()), 1, argv0);
-        return exitStatus_ != 0 ? exitStatus_ : status;
+        if (exitStatus_ != 0) {
+            return exitStatus_;
+        }
+        return requestedStatus_ != 0 ? requestedStatus_ : status;
     }
 
   private:
@@ -172,12 +176,14 @@ class Runner {
             gtk::WebKitOptions{.inspector = options_.inspect});
         defaults_ = std::make_unique<Defaults>(AppEnvironment::current().defaultsPath());
         http_ = std::make_unique<soup::SoupHttpClient>();
+        appControl_ = std::make_unique<gtk::GtkAppControl>(G_APPLICATION(app_.get()));
         setPlatform(Platform{.mainLoop = &mainLoop_,
                              .dialogs = dialogs_.get(),
                              .webContents = webContents_.get(),
                              .defaults = defaults_.get(),
                              .http = http_.get(),
-                             .filePicker = filePicker_.get()});
+                             .filePicker = filePicker_.get(),
+                             .appControl = appControl_.get()});
 
         delegate_ = std::make_unique<TesseraPseudoDelegate>(
             [http = http_.get()] { return std::make_unique<PlatformServerClient>(*http); });
@@ -200,6 +206,7 @@ class Runner {
         }
         delegate_->applicationWillTerminate();
         delegate_.reset();
+        requestedStatus_ = appControl_ ? appControl_->requestedStatus() : 0;
         setPlatform(Platform{});
     }
 
@@ -293,9 +300,11 @@ class Runner {
     std::unique_ptr<gtk::WebKitWebContentFactory> webContents_;
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<soup::SoupHttpClient> http_;
+    std::unique_ptr<gtk::GtkAppControl> appControl_;
     std::unique_ptr<TesseraPseudoDelegate> delegate_;
     Timer afterStart_;
     int exitStatus_ = 0;
+    int requestedStatus_ = 0;
 };
 
 }  // namespace
