@@ -106,9 +106,13 @@ long measure(const std::string& bundle, int windows) {
     int out = -1;
     GError* error = nullptr;
     if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr,
-                                  static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD |
-                                                           G_SPAWN_STDERR_TO_DEV_NULL),
-                                  [](gpointer) { setpgid(0, 0); }, nullptr, &pid, nullptr, &out,
+                                  G_SPAWN_DO_NOT_REAP_CHILD,
+                                  // The bridge trace goes to the console (standard error).
+                                  [](gpointer) {
+                                      setpgid(0, 0);
+                                      dup2(STDOUT_FILENO, STDERR_FILENO);
+                                  },
+                                  nullptr, &pid, nullptr, &out,
                                   nullptr, &error)) {
         std::fprintf(stderr, "cannot start the runner: %s\n", error->message);
         g_error_free(error);

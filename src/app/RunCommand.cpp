@@ -281,6 +281,13 @@ class Runner {
             if (saveWindowScreenshot(GTK_WIDGET(window_), options_.screenshot, &error)) {
                 std::printf("screenshot: %s\n", options_.screenshot.c_str());
                 std::fflush(stdout);
+            } else if (++screenshotTries_ < 20) {
+                // The window may be between two frames (a transition just ended); the
+                // next frame will draw.
+                afterStart_ =
+                    mainLoop_.startTimer(std::chrono::milliseconds(100), TimerRepeat::Once,
+                                         [this] { finishAfterStart(); });
+                return;
             } else {
                 std::fprintf(stderr, "tessera: cannot take the screenshot: %s\n", error.c_str());
                 exitStatus_ = 1;
@@ -305,6 +312,7 @@ class Runner {
     Timer afterStart_;
     int exitStatus_ = 0;
     int requestedStatus_ = 0;
+    int screenshotTries_ = 0;
 };
 
 }  // namespace
