@@ -6,19 +6,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/NumberText.h"
+
 namespace tessera {
 
 class EBrowserView;
 
 // The ordered strings of one command URL: scheme, object name, method name, arguments.
 using CommandArray = std::vector<std::string>;
-
-// Reads a number text the way pages' numbers are read (C's atoi and atof): leading
-// white space, an optional sign, then digits (with a fraction and an exponent for
-// doubleValue); whatever follows is ignored, and a text without digits, or an empty
-// text, is 0. Integers beyond the range of int stop at its ends.
-int intValue(std::string_view text);
-double doubleValue(std::string_view text);
 
 // The arguments of one command (elements 3 and on of its array), read by position.
 // Reading past the end gives no value; nothing ever reads outside the array.

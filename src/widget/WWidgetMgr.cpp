@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "util/BUtility.h"
 #include "util/GLibPtr.h"
+#include "util/NumberText.h"
 #include "util/Log.h"
 #include "widget/FileTree.h"
 #include "widget/PlatformServerClient.h"
@@ -58,36 +59,6 @@ std::optional<std::string> nestedText(const ConfigDict& dictionary, const char* 
         return std::nullopt;
     }
     return dictText(*it, inner);
-}
-
-// The leading decimal integer of a text, the way page and config numbers have always
-// been read: leading white space, an optional sign, digits; 0 when there are none;
-// clamped to the range of a 32-bit integer.
-int leadingInteger(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && g_ascii_isspace(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    while (i < text.size() && g_ascii_isdigit(text[i])) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL) {
-            value = 2147483648LL;
-        }
-        ++i;
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > 2147483647LL) {
-        value = 2147483647LL;
-    }
-    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -165,7 +136,7 @@ std::shared_ptr<WWidget> WWidgetMgr::dictToWgt(const ConfigDict& d) const {
     w->email = nestedText(d, "author", "email");
     w->license = nestedText(d, "license", "href");
     auto orientation = dictText(d, "orientation");
-    w->orientation = orientation ? leadingInteger(*orientation) : 1;
+    w->orientation = orientation ? intValue(*orientation) : 1;
     return w;
 }
 
