@@ -36,7 +36,7 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-std::optional<std::string> safeEntryPath(std::string_view entryName) {
+std::optional<std::string> entryPathComponents(std::string_view entryName) {
     std::string name(entryName);
     for (char& c : name) {
         if (c == '\\') {
@@ -65,10 +65,15 @@ std::optional<std::string> safeEntryPath(std::string_view entryName) {
         }
         start = end + 1;
     }
-    if (out.empty()) {
+    return out;
+}
+
+std::optional<std::string> safeEntryPath(std::string_view entryName) {
+    std::optional<std::string> path = entryPathComponents(entryName);
+    if (!path || path->empty()) {
         return std::nullopt;
     }
-    return out;
+    return path;
 }
 
 Result<UnzipReport> unzipArchive(const std::string& archivePath, const std::string& targetFolder,

@@ -24,6 +24,11 @@ struct UnzipReport {
 // (an absolute name or one with a ".." component) or that names nothing.
 std::optional<std::string> safeEntryPath(std::string_view entryName);
 
+// The steps of an entry name that stays inside its folder, joined with "/" (backslashes
+// read as "/", empty and "." steps dropped); "" for a name without steps. No value for
+// absolute names and names with a ".." step.
+std::optional<std::string> entryPathComponents(std::string_view entryName);
+
 // Unpacks a zip archive into the folder (created when missing). Entries that would land
 // outside the folder are refused and the rest still unpacks; a damaged entry is left
 // out (a file it half wrote is removed). Fails only when the archive cannot be opened

@@ -18,6 +18,8 @@ class ConsoleCapture {
     const std::vector<std::string>& lines() const { return lines_; }
     // How many lines contain the text.
     size_t countContaining(std::string_view text) const;
+    // Whether any line contains the text.
+    bool contains(std::string_view text) const { return countContaining(text) > 0; }
     void clear() { lines_.clear(); }
 
   private:

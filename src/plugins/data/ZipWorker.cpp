@@ -17,6 +17,7 @@
 #include "util/GLibPtr.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
+#include "widget/ZipArchive.h"
 
 namespace tessera {
 
@@ -141,39 +142,11 @@ std::optional<std::string> entryPathInsideFolder(std::string_view entryName) {
     if (entryName.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    std::string name(entryName);
-    for (char& c : name) {
-        if (c == '\\') {
-            c = '/';
-        }
+    std::optional<std::string> path = entryPathComponents(entryName);
+    if (path && (entryName.ends_with("/") || entryName.ends_with("\\"))) {
+        *path += '/';
     }
-    if (name.starts_with("/")) {
-        return std::nullopt;
-    }
-    bool folder = name.ends_with("/");
-    std::string out;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        std::string_view component(name.data() + start, end - start);
-        if (component == "..") {
-            return std::nullopt;
-        }
-        if (!component.empty() && component != ".") {
-            if (!out.empty()) {
-                out += '/';
-            }
-            out += component;
-        }
-        start = end + 1;
-    }
-    if (folder) {
-        out += '/';
-    }
-    return out;
+    return path;
 }
 
 ZipWorker::ZipWorker() : buffer_(kCopyBlock) {}

@@ -122,7 +122,7 @@ TEST(FileEncrypt, MissingOrFaultyCipherSettingsGiveNoTextAndNeverShowTheKey) {
     }
     EXPECT_TRUE(console.contains("fileCipher.key is missing"));
     EXPECT_TRUE(console.contains("not a permutation"));
-    for (const std::string& line : console.lines) {
+    for (const std::string& line : console.lines()) {
         EXPECT_EQ(line.find(*good.fileCipherKey()), std::string::npos) << line;
     }
 }

@@ -121,7 +121,7 @@ class RegistrationTest : public ::testing::Test {
 // Lines that start with the text (the database writes "error=" inside lines of its own).
 size_t countLines(const ConsoleCapture& console, const std::string& text) {
     size_t n = 0;
-    for (const auto& line : console.lines) {
+    for (const auto& line : console.lines()) {
         n += line.starts_with(text) ? 1 : 0;
     }
     return n;
@@ -304,7 +304,7 @@ TEST_F(RegistrationTest, OnlyHttpServerAddressesAreAsked) {
         manager->tesseraRegist();
         EXPECT_EQ(client->runningRequests(), 0u);
         EXPECT_TRUE(console.contains("not an http:// address"));
-        console.lines.clear();
+        console.lines().clear();
     }
     runLoopFor(100ms);
     EXPECT_TRUE(server->requests().empty());

@@ -122,7 +122,7 @@ TEST_F(LoadBundleTest, BadInputGivesClearErrorsOrConsoleLines) {
     ASSERT_TRUE(environment.loadBundle(bundle, dir / "home", dir / "faulty.json"));
     EXPECT_TRUE(console.contains("Settings.json is not valid JSON"));
     EXPECT_TRUE(console.contains("fileCipher.initialTable must hold exactly 512"));
-    for (const std::string& line : console.lines) {
+    for (const std::string& line : console.lines()) {
         EXPECT_EQ(line.find(kSecret), std::string::npos);
     }
 

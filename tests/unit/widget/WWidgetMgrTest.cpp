@@ -302,7 +302,7 @@ TEST_F(WWidgetMgrTest, InstallationIdAndRegistrationPoints) {
     manager.tesseraRegist();
     manager.wgtRegist(*manager.mainWidget());
     manager.wgtReport(std::string("W1"));
-    EXPECT_EQ(console.lines.size(), 3u);
+    EXPECT_EQ(console.lines().size(), 3u);
     EXPECT_TRUE(console.contains("no platform server client is installed"));
 }
 

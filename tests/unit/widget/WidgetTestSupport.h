@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/ConsoleCapture.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"
@@ -84,26 +85,6 @@ class EnvironmentScope {
   private:
     TempDir dir_;
     AppEnvironment saved_;
-};
-
-// Collects console lines while it lives.
-class ConsoleCapture {
-  public:
-    ConsoleCapture() {
-        setConsoleSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~ConsoleCapture() { setConsoleSink(nullptr); }
-
-    bool contains(std::string_view text) const {
-        for (const std::string& line : lines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<std::string> lines;
 };
 
 // Settings with a fixed cipher key, a non-identity table and a passphrase, for tests.
