@@ -304,7 +304,7 @@ TEST_F(RegistrationTest, OnlyHttpServerAddressesAreAsked) {
         manager->tesseraRegist();
         EXPECT_EQ(client->runningRequests(), 0u);
         EXPECT_TRUE(console.contains("not an http:// address"));
-        console.lines().clear();
+        console.clear();
     }
     runLoopFor(100ms);
     EXPECT_TRUE(server->requests().empty());
