@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ struct RunOptions {
     DeviceProfile device;
     std::string settings;
     std::string screenshot;
+    int screenshotDelayMs = 500;
     bool exitAfterLoad = false;
     bool inspect = false;
     bool traceBridge = false;
@@ -54,6 +56,7 @@ constexpr const char* kUsage =
     "  --device PROFILE      phone (320x480, the default), tablet (768x1024) or WxH\n"
     "  --settings FILE       settings that override the bundle's Settings.json\n"
     "  --screenshot FILE     write a PNG of the window once the front page has loaded\n"
+    "  --screenshot-delay MS how long after the load the picture is taken (500)\n"
     "  --exit-after-load     quit once the front page has loaded (after the screenshot)\n"
     "  --inspect             enable WebKit's inspector\n"
     "  --trace-bridge        print every command dispatched and every statement evaluated\n"
@@ -90,6 +93,17 @@ std::optional<std::string> parseOptions(int argc, char** argv, RunOptions& optio
         if (arg == "-h" || arg == "--help") {
             help = true;
             return std::nullopt;
+        } else if (arg == "--screenshot-delay") {
+            auto v = value("--screenshot-delay");
+            if (!v) {
+                return "--screenshot-delay needs a value";
+            }
+            char* end = nullptr;
+            long delay = std::strtol(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0' || delay < 0 || delay > 600000) {
+                return "--screenshot-delay takes milliseconds from 0 to 600000, got '" + *v + "'";
+            }
+            options.screenshotDelayMs = static_cast<int>(delay);
         } else if (arg == "--home" || arg == "--settings" || arg == "--screenshot" ||
                    arg == "--device") {
             auto v = value(arg.c_str());
@@ -163,11 +177,11 @@ class Runner {
             return;
         }
         gtk::installViewPeers();
-        const DeviceProfile& device = AppEnvironment::current().device();
         window_ = GTK_WINDOW(adw_application_window_new(GTK_APPLICATION(app_.get())));
         std::string title = AppEnvironment::current().infoList().bundleName().value_or("Tessera");
         gtk_window_set_title(window_, title.c_str());
-        gtk_window_set_default_size(window_, device.width, device.height);
+        // The window takes the natural size of its content, the device's screen; a
+        // default size would count the window's own border in.
         gtk_window_set_resizable(window_, FALSE);
 
         dialogs_ = std::make_unique<gtk::AdwDialogs>(window_);
@@ -258,9 +272,6 @@ class Runner {
         for (int i = 0; i < turns; ++i) {
             self->delegate_->rotateDevice();
         }
-        const Rect& frame = self->delegate_->window()->frame();
-        gtk_window_set_default_size(self->window_, static_cast<int>(frame.width),
-                                    static_cast<int>(frame.height));
         gtk_widget_queue_resize(GTK_WIDGET(self->window_));
         return TRUE;
     }
@@ -271,14 +282,16 @@ class Runner {
             return;
         }
         // Give the page a moment to draw its first frames.
-        afterStart_ = mainLoop_.startTimer(std::chrono::milliseconds(500), TimerRepeat::Once,
-                                           [this] { finishAfterStart(); });
+        afterStart_ = mainLoop_.startTimer(std::chrono::milliseconds(options_.screenshotDelayMs),
+                                           TimerRepeat::Once, [this] { finishAfterStart(); });
     }
 
     void finishAfterStart() {
         if (!options_.screenshot.empty()) {
             std::string error;
-            if (saveWindowScreenshot(GTK_WIDGET(window_), options_.screenshot, &error)) {
+            // The device's screen, without the window's border.
+            GtkWidget* screen = adw_application_window_get_content(ADW_APPLICATION_WINDOW(window_));
+            if (saveWindowScreenshot(screen, options_.screenshot, &error)) {
                 std::printf("screenshot: %s\n", options_.screenshot.c_str());
                 std::fflush(stdout);
             } else if (++screenshotTries_ < 20) {

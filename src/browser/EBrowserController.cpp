@@ -13,6 +13,7 @@
 #include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
 #include "browser/ImageFileSize.h"
+#include "browser/KeyboardNotifications.h"
 #include "platform/ImageView.h"
 #include "platform/Platform.h"
 #include "util/AppEnvironment.h"
@@ -253,7 +254,17 @@ void EBrowserController::didRotateFromInterfaceOrientation(int /*fromInterfaceOr
     }
 }
 
+// Every change of the device's orientation is posted once the interface has followed it
+// (or not): an open toast moves when its own widget allows the new orientation.
 bool EBrowserController::setDeviceOrientation(int deviceOrientation) {
+    const bool rotated = followDeviceOrientation(deviceOrientation);
+    if (BUtility::isValidateOrientation(deviceOrientation)) {
+        DeviceOrientationNotifications::shared().postDidChange(deviceOrientation);
+    }
+    return rotated;
+}
+
+bool EBrowserController::followDeviceOrientation(int deviceOrientation) {
     mDeviceOrientation = deviceOrientation;
     if (!BUtility::isValidateOrientation(deviceOrientation) ||
         deviceOrientation == mInterfaceOrientation ||

@@ -54,7 +54,8 @@ class EBrowserController {
 
     // The device turned. When the interface may follow, the screen (the device profile)
     // takes the new orientation's shape, the views are laid out again and the front page
-    // hears of it. Returns whether the interface turned.
+    // hears of it. Listeners of DeviceOrientationNotifications hear of every turn.
+    // Returns whether the interface turned.
     bool setDeviceOrientation(int deviceOrientation);
     // Turns the device a quarter to the right: portrait, landscape (home button on the
     // left), upside down, landscape (home button on the right), portrait again.
@@ -88,6 +89,7 @@ class EBrowserController {
     bool mSplashFired = false;
 
   private:
+    bool followDeviceOrientation(int deviceOrientation);
     std::unique_ptr<View> makeStartView(const Rect& bounds) const;
     void resizeToScreen();
 

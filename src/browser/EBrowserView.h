@@ -145,6 +145,10 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     void didStartLoad() override;
     void didFinishLoad() override;
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
+    void didScroll(const ScrollMetrics& metrics) override {
+        scrollChanged(metrics.offsetY, metrics.contentHeight, metrics.viewportHeight);
+    }
+    void didEndDragging() override { dragEnded(); }
 
     std::unique_ptr<WebContent> content_;
 };

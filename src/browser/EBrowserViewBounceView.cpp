@@ -95,10 +95,9 @@ void EBrowserViewBounceView::setStatus(int status) {
         default:
             return;
     }
+    // A new view shows its arrow at once; later turns are animated.
+    mArrowImage->setRotation(mArrowHalfTurns, mStatus == -1 ? 0 : kArrowTurnSeconds);
     mStatus = status;
-    if (ViewPeer* arrowPeer = mArrowImage->peer()) {
-        arrowPeer->contentChanged();
-    }
 }
 
 }  // namespace tessera

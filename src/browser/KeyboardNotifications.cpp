@@ -1,7 +1,5 @@
 #include "browser/KeyboardNotifications.h"
 
-#include <algorithm>
-
 namespace tessera {
 
 KeyboardNotifications& KeyboardNotifications::shared() {
@@ -10,33 +8,30 @@ KeyboardNotifications& KeyboardNotifications::shared() {
 }
 
 void KeyboardNotifications::addListener(KeyboardListener* listener) {
-    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
-        listeners_.push_back(listener);
-    }
+    listeners_.add(listener);
 }
 
 void KeyboardNotifications::removeListener(KeyboardListener* listener) {
-    std::erase(listeners_, listener);
+    listeners_.remove(listener);
 }
 
-// A listener may go away while it is told (its page closes its view): each one is
-// looked up again before it is called.
 void KeyboardNotifications::postDidShow(const Rect& frameBegin) {
-    std::vector<KeyboardListener*> snapshot = listeners_;
-    for (KeyboardListener* listener : snapshot) {
-        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
-            listener->didShowKeyboard(frameBegin);
-        }
-    }
+    listeners_.forEach([&](KeyboardListener& listener) { listener.didShowKeyboard(frameBegin); });
 }
 
 void KeyboardNotifications::postWillHide(const Rect& frameBegin) {
-    std::vector<KeyboardListener*> snapshot = listeners_;
-    for (KeyboardListener* listener : snapshot) {
-        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
-            listener->didHideKeyboard(frameBegin);
-        }
-    }
+    listeners_.forEach([&](KeyboardListener& listener) { listener.didHideKeyboard(frameBegin); });
+}
+
+DeviceOrientationNotifications& DeviceOrientationNotifications::shared() {
+    static DeviceOrientationNotifications notifications;
+    return notifications;
+}
+
+void DeviceOrientationNotifications::postDidChange(int deviceOrientation) {
+    listeners_.forEach([&](DeviceOrientationListener& listener) {
+        listener.deviceOrientationChanged(deviceOrientation);
+    });
 }
 
 }  // namespace tessera

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/Geometry.h"
+#include "util/ListenerList.h"
 
 namespace tessera {
 
@@ -30,7 +29,28 @@ class KeyboardNotifications {
     void postWillHide(const Rect& frameBegin);
 
   private:
-    std::vector<KeyboardListener*> listeners_;
+    ListenerList<KeyboardListener> listeners_;
+};
+
+// Told when the device turns (a value of the device-orientation codes, 1 to 4).
+class DeviceOrientationListener {
+  public:
+    virtual ~DeviceOrientationListener() = default;
+    virtual void deviceOrientationChanged(int deviceOrientation) = 0;
+};
+
+// The device-orientation notifications of the application; the controller posts one
+// after every turn it follows.
+class DeviceOrientationNotifications {
+  public:
+    static DeviceOrientationNotifications& shared();
+
+    void addListener(DeviceOrientationListener* listener) { listeners_.add(listener); }
+    void removeListener(DeviceOrientationListener* listener) { listeners_.remove(listener); }
+    void postDidChange(int deviceOrientation);
+
+  private:
+    ListenerList<DeviceOrientationListener> listeners_;
 };
 
 }  // namespace tessera

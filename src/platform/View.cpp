@@ -138,6 +138,13 @@ void View::setBackgroundColor(const Color& color) {
     }
 }
 
+void View::setCornerRadius(double radius) {
+    cornerRadius_ = radius;
+    if (peer_) {
+        peer_->backgroundColorChanged();
+    }
+}
+
 void View::setFlexibleSize(bool width, bool height) {
     flexibleWidth_ = width;
     flexibleHeight_ = height;

@@ -82,6 +82,10 @@ class View {
     const Color& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const Color& color);
 
+    // Rounds the corners of everything the view draws (its background and children).
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+
     bool flexibleWidth() const { return flexibleWidth_; }
     bool flexibleHeight() const { return flexibleHeight_; }
     void setFlexibleSize(bool width, bool height);
@@ -114,6 +118,7 @@ class View {
     std::vector<View*> subviews_;
     bool hidden_ = false;
     Color backgroundColor_ = Color::clear();
+    double cornerRadius_ = 0;
     bool flexibleWidth_ = false;
     bool flexibleHeight_ = false;
     std::optional<Transition> lastTransition_;

@@ -33,6 +33,10 @@ class WebContentClient {
     virtual void didStartLoad() = 0;
     virtual void didFinishLoad() = 0;
     virtual void didFailLoad(const std::string& description, const std::string& failingUrl) = 0;
+    // The page scrolled, or the user dragged its content beyond an edge (offsetY below 0
+    // or past contentHeight - viewportHeight); then the user let go of the drag.
+    virtual void didScroll(const ScrollMetrics& /*metrics*/) {}
+    virtual void didEndDragging() {}
 };
 
 // One page view. Script statements whose result is not read are sent in order without

@@ -1,7 +1,9 @@
 #include "platform/gtk/GtkViewPeer.h"
 
 #include <algorithm>
+#include <string>
 
+#include "browser/ActivityIndicatorView.h"
 #include "browser/EBrowserView.h"
 #include "platform/ImageView.h"
 #include "platform/TransitionGeometry.h"
@@ -44,6 +46,29 @@ graphene_point_t pointOf(double x, double y) {
     return point;
 }
 
+// Activity indicators take their colour from these classes.
+void installSpinnerStyles(GtkWidget* widget) {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider,
+                                    ".tessera-spinner-white { color: white; }"
+                                    ".tessera-spinner-gray { color: #7f7f7f; }",
+                                    -1);
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(widget),
+                                               GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// Eases in and out, like the turn of a pull-to-refresh arrow.
+double easeInOut(double t) {
+    return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+}
+
 }  // namespace
 
 class GtkViewPeer final : public ViewPeer {
@@ -62,6 +87,9 @@ class GtkViewPeer final : public ViewPeer {
 
     ~GtkViewPeer() override {
         stopTransition();
+        if (rotationTick_) {
+            gtk_widget_remove_tick_callback(box_.get(), rotationTick_);
+        }
         if (lastPicture_) {
             gsk_render_node_unref(lastPicture_);
         }
@@ -88,9 +116,16 @@ class GtkViewPeer final : public ViewPeer {
     void contentChanged() override {
         ensureContent();
         if (auto* image = dynamic_cast<ImageView*>(&view_); image && content_) {
-            gtk_picture_set_filename(GTK_PICTURE(content_), image->imagePath().empty()
-                                                                ? nullptr
-                                                                : image->imagePath().c_str());
+            if (image->imagePath() != shownImagePath_) {
+                shownImagePath_ = image->imagePath();
+                gtk_picture_set_filename(GTK_PICTURE(content_), shownImagePath_.empty()
+                                                                    ? nullptr
+                                                                    : shownImagePath_.c_str());
+            }
+            turnTo(image->rotationHalfTurns(), image->rotationSeconds());
+        } else if (auto* indicator = dynamic_cast<ActivityIndicatorView*>(&view_);
+                   indicator && content_) {
+            gtk_spinner_set_spinning(GTK_SPINNER(content_), indicator->isAnimating());
         } else if (auto* label = dynamic_cast<LabelView*>(&view_); label && content_) {
             updateLabel(*label);
         }
@@ -111,9 +146,19 @@ class GtkViewPeer final : public ViewPeer {
             content_ = gtk_picture_new();
             gtk_picture_set_can_shrink(GTK_PICTURE(content_), TRUE);
             gtk_picture_set_content_fit(GTK_PICTURE(content_), GTK_CONTENT_FIT_FILL);
-            if (!image->imagePath().empty()) {
-                gtk_picture_set_filename(GTK_PICTURE(content_), image->imagePath().c_str());
+            shownImagePath_ = image->imagePath();
+            if (!shownImagePath_.empty()) {
+                gtk_picture_set_filename(GTK_PICTURE(content_), shownImagePath_.c_str());
             }
+            shownHalfTurns_ = targetHalfTurns_ = image->rotationHalfTurns();
+        } else if (auto* indicator = dynamic_cast<ActivityIndicatorView*>(&view_)) {
+            content_ = gtk_spinner_new();
+            installSpinnerStyles(content_);
+            gtk_widget_add_css_class(content_,
+                                     indicator->style() == ActivityIndicatorView::Style::Gray
+                                         ? "tessera-spinner-gray"
+                                         : "tessera-spinner-white");
+            gtk_spinner_set_spinning(GTK_SPINNER(content_), indicator->isAnimating());
         } else if (auto* label = dynamic_cast<LabelView*>(&view_)) {
             content_ = gtk_label_new(nullptr);
             gtk_label_set_wrap(GTK_LABEL(content_), TRUE);
@@ -202,6 +247,23 @@ class GtkViewPeer final : public ViewPeer {
     // The background and the children as they are now.
     GskRenderNode* drawContent(int width, int height) {
         GtkSnapshot* inner = gtk_snapshot_new();
+        const bool rounded = view_.cornerRadius() > 0;
+        if (rounded) {
+            GskRoundedRect clip;
+            graphene_rect_t bounds = rectOf(0, 0, width, height);
+            gsk_rounded_rect_init_from_rect(&clip, &bounds,
+                                            static_cast<float>(view_.cornerRadius()));
+            gtk_snapshot_push_rounded_clip(inner, &clip);
+        }
+        const bool turned = shownHalfTurns_ != 0;
+        if (turned) {
+            gtk_snapshot_save(inner);
+            graphene_point_t centre = pointOf(width / 2.0, height / 2.0);
+            graphene_point_t back = pointOf(-width / 2.0, -height / 2.0);
+            gtk_snapshot_translate(inner, &centre);
+            gtk_snapshot_rotate(inner, static_cast<float>(shownHalfTurns_ * 180));
+            gtk_snapshot_translate(inner, &back);
+        }
         const Color& c = view_.backgroundColor();
         if (c.alpha > 0) {
             GdkRGBA rgba = {static_cast<float>(c.red), static_cast<float>(c.green),
@@ -212,6 +274,12 @@ class GtkViewPeer final : public ViewPeer {
         for (GtkWidget* child = gtk_widget_get_first_child(box_.get()); child;
              child = gtk_widget_get_next_sibling(child)) {
             gtk_widget_snapshot_child(box_.get(), child, inner);
+        }
+        if (turned) {
+            gtk_snapshot_restore(inner);
+        }
+        if (rounded) {
+            gtk_snapshot_pop(inner);
         }
         return gtk_snapshot_free_to_node(inner);
     }
@@ -328,6 +396,44 @@ class GtkViewPeer final : public ViewPeer {
         return G_SOURCE_CONTINUE;
     }
 
+    // Turns the view's picture to a new angle, at once or over the given time.
+    void turnTo(double halfTurns, double seconds) {
+        if (halfTurns == targetHalfTurns_) {
+            return;
+        }
+        targetHalfTurns_ = halfTurns;
+        if (seconds <= 0 || !gtk_widget_get_mapped(box_.get())) {
+            shownHalfTurns_ = halfTurns;
+            gtk_widget_queue_draw(box_.get());
+            return;
+        }
+        turnFrom_ = shownHalfTurns_;
+        turnSeconds_ = seconds;
+        turnStart_ = 0;
+        if (!rotationTick_) {
+            rotationTick_ =
+                gtk_widget_add_tick_callback(box_.get(), &GtkViewPeer::onTurnTick, this, nullptr);
+        }
+    }
+
+    static gboolean onTurnTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
+        auto* self = static_cast<GtkViewPeer*>(data);
+        gint64 now = gdk_frame_clock_get_frame_time(clock);
+        if (self->turnStart_ == 0) {
+            self->turnStart_ = now;
+        }
+        double t = std::min(
+            1.0, static_cast<double>(now - self->turnStart_) / G_USEC_PER_SEC / self->turnSeconds_);
+        self->shownHalfTurns_ =
+            self->turnFrom_ + (self->targetHalfTurns_ - self->turnFrom_) * easeInOut(t);
+        gtk_widget_queue_draw(widget);
+        if (t >= 1) {
+            self->rotationTick_ = 0;
+            return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
     void stopTransition() {
         if (transitionTick_) {
             gtk_widget_remove_tick_callback(box_.get(), transitionTick_);
@@ -347,6 +453,13 @@ class GtkViewPeer final : public ViewPeer {
     GRefPtr<GtkWidget> box_;
     GtkWidget* content_ = nullptr;
     bool contentChecked_ = false;
+    std::string shownImagePath_;
+    double shownHalfTurns_ = 0;
+    double targetHalfTurns_ = 0;
+    double turnFrom_ = 0;
+    double turnSeconds_ = 0;
+    gint64 turnStart_ = 0;
+    guint rotationTick_ = 0;
     GskRenderNode* lastPicture_ = nullptr;
     GskRenderNode* oldPicture_ = nullptr;
     Transition transition_;

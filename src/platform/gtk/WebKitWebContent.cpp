@@ -1,8 +1,10 @@
 #include "platform/gtk/WebKitWebContent.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/gtk/NestedWait.h"
+#include "platform/gtk/PageScrollScript.h"
 
 namespace tessera::gtk {
 
@@ -68,12 +70,28 @@ struct PendingResult {
 
 }  // namespace
 
-WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options) {
+WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options)
+    : contentManager_(adoptGRef(webkit_user_content_manager_new())) {
+    // Each view has its own content manager: scroll reports must name the view they
+    // come from.
     GtkWidget* widget =
         relatedView
-            ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView, nullptr))
-            : webkit_web_view_new();
+            ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView,
+                                      "user-content-manager", contentManager_.get(), nullptr))
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
+                                      contentManager_.get(), nullptr));
     webView_ = retainGRef(WEBKIT_WEB_VIEW(widget));
+
+    webkit_user_content_manager_register_script_message_handler(
+        contentManager_.get(), kScrollMessageHandler, kScrollScriptWorld);
+    std::string signal = std::string("script-message-received::") + kScrollMessageHandler;
+    scrollHandler_ =
+        g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScrollMessage), this);
+    auto* script = webkit_user_script_new_for_world(
+        kPageScrollScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScrollScriptWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), script);
+    webkit_user_script_unref(script);
 
     WebKitSettings* settings = webkit_web_view_get_settings(webView_.get());
     // Widget pages are local files that read their own resources.
@@ -99,6 +117,9 @@ WebKitWebContent::~WebKitWebContent() {
     for (gulong id : handlers_) {
         g_signal_handler_disconnect(webView_.get(), id);
     }
+    g_signal_handler_disconnect(contentManager_.get(), scrollHandler_);
+    webkit_user_content_manager_unregister_script_message_handler(
+        contentManager_.get(), kScrollMessageHandler, kScrollScriptWorld);
     webkit_web_view_stop_loading(webView_.get());
 }
 
@@ -232,6 +253,63 @@ void WebKitWebContent::goForward() {
 std::string WebKitWebContent::currentUrl() const {
     const char* uri = webkit_web_view_get_uri(webView_.get());
     return uri ? uri : "";
+}
+
+void WebKitWebContent::setContentInset(double top, double bottom, double durationSeconds) {
+    insetTop_ = top;
+    insetBottom_ = bottom;
+    configureScrolling(durationSeconds);
+}
+
+void WebKitWebContent::setBounces(bool bounces) {
+    bounces_ = bounces;
+    configureScrolling(0);
+}
+
+void WebKitWebContent::configureScrolling(double durationSeconds) {
+    char script[160];
+    std::snprintf(script, sizeof script, "tesseraScroll.configure(%s,%.3f,%.3f,%.3f);",
+                  bounces_ ? "true" : "false", insetTop_, insetBottom_,
+                  std::max(0.0, durationSeconds));
+    webkit_web_view_evaluate_javascript(webView_.get(), script, -1, kScrollScriptWorld, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+// Scroll reports arrive as {y, h, vh}; the last one of a drag also has end: true. The
+// script of each new document first says {ready: true} and is handed the view's settings.
+void WebKitWebContent::onScrollMessage(WebKitUserContentManager*, JSCValue* message,
+                                       gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    if (!jsc_value_is_object(message)) {
+        return;
+    }
+    if (jsc_value_object_has_property(message, "ready")) {
+        if (content->bounces_ || content->insetTop_ != 0 || content->insetBottom_ != 0) {
+            content->configureScrolling(0);
+        }
+        return;
+    }
+    auto number = [message](const char* name) {
+        GRefPtr<JSCValue> value = adoptGRef(jsc_value_object_get_property(message, name));
+        return value && jsc_value_is_number(value.get()) ? jsc_value_to_double(value.get()) : 0.0;
+    };
+    GRefPtr<JSCValue> end = adoptGRef(jsc_value_object_get_property(message, "end"));
+    const bool dragEnded = end && jsc_value_to_boolean(end.get());
+    content->scrollMetrics_ = ScrollMetrics{number("y"), number("h"), number("vh")};
+    const ScrollMetrics metrics = content->scrollMetrics_;
+    WeakLifetime alive = content->lifetime_.weak();
+    NestedWait::runOrDefer([content, metrics, dragEnded, alive] {
+        if (!alive || !content->client_) {
+            return;
+        }
+        content->client_->didScroll(metrics);
+        if (alive && dragEnded && content->client_) {
+            content->client_->didEndDragging();
+        }
+        if (alive) {
+            content->flushPendingScripts();
+        }
+    });
 }
 
 gboolean WebKitWebContent::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -39,6 +39,9 @@ class WebKitWebContent final : public WebContent {
     void goBack() override;
     void goForward() override;
     std::string currentUrl() const override;
+    ScrollMetrics scrollMetrics() const override { return scrollMetrics_; }
+    void setContentInset(double top, double bottom, double durationSeconds) override;
+    void setBounces(bool bounces) override;
     void* nativeWidget() const override { return webView_.get(); }
 
     WebKitWebView* webView() const { return webView_.get(); }
@@ -51,9 +54,18 @@ class WebKitWebContent final : public WebContent {
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
                                  gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    static void onScrollMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
+    // Hands the bounce setting and the content inset to the page's scroll script.
+    void configureScrolling(double durationSeconds);
 
     GRefPtr<WebKitWebView> webView_;
+    GRefPtr<WebKitUserContentManager> contentManager_;
     WebContentClient* client_ = nullptr;
+    ScrollMetrics scrollMetrics_;
+    bool bounces_ = false;
+    double insetTop_ = 0;
+    double insetBottom_ = 0;
+    gulong scrollHandler_ = 0;
     std::vector<std::string> pending_;
     guint flushSource_ = 0;
     bool loadFailed_ = false;

@@ -24,6 +24,7 @@ BToastView::BToastView(const Rect& frame, int type, int pos)
         return;
     }
     setBackgroundColor(Color{0, 0, 0, 0.6});
+    setCornerRadius(kCornerRadius);
     if (mType == 1) {
         mIndicatorView = std::make_unique<ActivityIndicatorView>(
             Rect{0, 0, ActivityIndicatorView::kLargeSide, ActivityIndicatorView::kLargeSide},

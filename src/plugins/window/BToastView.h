@@ -33,8 +33,6 @@ class BToastView : public View {
     void placeInWindowOfSize(const Size& window);
 
     int type() const { return mType; }
-    // The backend rounds the box's corners by this radius.
-    double cornerRadius() const { return kCornerRadius; }
 
     std::unique_ptr<ActivityIndicatorView> mIndicatorView;
     std::unique_ptr<LabelView> mTextView;
