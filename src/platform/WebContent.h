@@ -65,7 +65,8 @@ class WebContent {
     // The address of the current page ("" before the first load).
     virtual std::string currentUrl() const = 0;
 
-    virtual ScrollMetrics scrollMetrics() const { return {}; }
+    // The page's scroll state now (the real engine asks the page and waits for it).
+    virtual ScrollMetrics scrollMetrics() { return {}; }
 
     // Holds the page's content this far away from its top and bottom edges, like a scroll
     // view's content inset: pull-to-refresh keeps a loading page 60 points below its top

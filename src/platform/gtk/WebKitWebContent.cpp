@@ -255,6 +255,23 @@ std::string WebKitWebContent::currentUrl() const {
     return uri ? uri : "";
 }
 
+// The reports of the scroll script arrive after the fact; a caller that needs the state
+// now (a sibling taking its page's height as the page finishes) asks the page. The
+// offset is the script world's (it knows the drag and the inset), so only the heights
+// are taken from the page when no report has come yet.
+ScrollMetrics WebKitWebContent::scrollMetrics() {
+    std::string text = evaluateForResult(
+        "(function(){var r=document.documentElement;"
+        "return (r?r.scrollHeight:0)+' '+window.innerHeight;})()");
+    double contentHeight = 0;
+    double viewportHeight = 0;
+    if (std::sscanf(text.c_str(), "%lf %lf", &contentHeight, &viewportHeight) == 2) {
+        scrollMetrics_.contentHeight = contentHeight;
+        scrollMetrics_.viewportHeight = viewportHeight;
+    }
+    return scrollMetrics_;
+}
+
 void WebKitWebContent::setContentInset(double top, double bottom, double durationSeconds) {
     insetTop_ = top;
     insetBottom_ = bottom;

@@ -39,7 +39,7 @@ class WebKitWebContent final : public WebContent {
     void goBack() override;
     void goForward() override;
     std::string currentUrl() const override;
-    ScrollMetrics scrollMetrics() const override { return scrollMetrics_; }
+    ScrollMetrics scrollMetrics() override;
     void setContentInset(double top, double bottom, double durationSeconds) override;
     void setBounces(bool bounces) override;
     void* nativeWidget() const override { return webView_.get(); }

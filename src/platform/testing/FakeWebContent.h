@@ -43,7 +43,7 @@ class FakeWebContent final : public WebContent {
     void goBack() override;
     void goForward() override;
     std::string currentUrl() const override { return currentUrl_; }
-    ScrollMetrics scrollMetrics() const override { return scrollMetrics_; }
+    ScrollMetrics scrollMetrics() override { return scrollMetrics_; }
 
     // --- What the core did --------------------------------------------------------------
     struct Evaluation {
