@@ -433,8 +433,15 @@ void EBrowserView::setContentInset(double top, double bottom, double durationSec
 }
 
 // The views keep their place in content coordinates; on screen they move with the
-// content.
+// content. The footer stays just below the content when the content grows or shrinks
+// (a page that loads more items at its bottom edge would otherwise cover it).
 void EBrowserView::placeBounceViews() {
+    if (mBottomBounceView && mScrollMetrics.contentHeight > 0 &&
+        mBottomBounceView->contentFrame().y != mScrollMetrics.contentHeight) {
+        Rect below = mBottomBounceView->contentFrame();
+        below.y = mScrollMetrics.contentHeight;
+        mBottomBounceView->setContentFrame(below);
+    }
     for (EBrowserViewBounceView* view : {mTopBounceView.get(), mBottomBounceView.get()}) {
         if (view) {
             Rect placed = view->contentFrame();

@@ -5,10 +5,14 @@ namespace tessera::gtk {
 // Runs in the top frame of every page, in a script world of its own: the page cannot see
 // or call it and cannot post to its message handler.
 //
-// WebKit clamps scrolling to the document, so a drag beyond an edge is drawn here: the
-// root element is moved by `pull` (half the distance dragged, as a scroll view resists)
-// and springs back when the drag ends. The content inset the native side asks for is a
-// resting shift of the root element while the page lies at that edge.
+// WebKit clamps scrolling to the document, so a drag beyond an edge is drawn here, by
+// half the distance dragged (as a scroll view resists), springing back when the drag
+// ends. Beyond the top edge the root element moves down (a transform, which also makes
+// room at the bottom, so the content inset at the top lasts while the page scrolls).
+// Beyond the bottom edge of a page taller than the view the root element grows by a
+// bottom padding and the page scrolls to its new end (moving it up would only shrink what
+// can be scrolled); a page shorter than the view simply moves up. The content inset at the
+// bottom is such a padding.
 //
 // Drags are touch drags and wheel or touchpad scrolls; a wheel drag ends when no wheel
 // event has come for a moment. Mouse drags stay text selection.
@@ -17,28 +21,42 @@ const char* const kPageScrollScript = R"JS(
   'use strict';
   var handler = window.webkit.messageHandlers.tesseraScroll;
   var bounces = false, insetTop = 0, insetBottom = 0;
-  // > 0: the content is dragged down below its top edge; < 0: up above its bottom edge.
+  // How far a drag goes beyond the resting place: > 0 below the top edge, < 0 above the
+  // bottom edge.
   var pull = 0;
-  var touchY = null, wheelTimer = 0, queued = false, shifted = false;
+  // What is applied to the root element now.
+  var shown = { shift: 0, padding: 0 };
+  var touchY = null, wheelTimer = 0, queued = false;
   var WHEEL_END_MS = 200, SPRING_SECONDS = 0.3;
 
   function root() { return document.documentElement; }
+  // The content's own height, without what is added here.
+  function pageHeight() {
+    var r = root();
+    return r ? r.getBoundingClientRect().height - shown.padding : 0;
+  }
+  function isShort() { return pageHeight() <= window.innerHeight; }
   function maxScroll() {
     return Math.max(0, (root() ? root().scrollHeight : 0) - window.innerHeight);
   }
   function atTop() { return window.scrollY <= 0; }
   function atBottom() { return window.scrollY >= maxScroll() - 0.5; }
-  function restShift() {
-    if (insetTop > 0 && atTop()) { return insetTop; }
-    if (insetBottom > 0 && atBottom()) { return -insetBottom; }
-    return 0;
+
+  // The root element's move and bottom padding for the drag and the inset. A page
+  // shorter than the view is only moved.
+  function wanted() {
+    if (isShort()) {
+      return { shift: pull !== 0 ? pull : (insetTop > 0 ? insetTop : -insetBottom), padding: 0 };
+    }
+    if (pull > 0) { return { shift: pull, padding: insetBottom }; }
+    if (pull < 0) { return { shift: insetTop, padding: -pull }; }
+    return { shift: insetTop, padding: insetBottom };
   }
-  function shift() { return pull !== 0 ? pull : restShift(); }
 
   function metrics() {
     return {
-      y: window.scrollY - shift(),
-      h: root() ? root().scrollHeight : 0,
+      y: window.scrollY - shown.shift,
+      h: isShort() ? window.innerHeight : pageHeight(),
       vh: window.innerHeight
     };
   }
@@ -55,21 +73,36 @@ const char* const kPageScrollScript = R"JS(
   function draw(seconds) {
     var r = root();
     if (!r) { return; }
-    var s = shift();
-    if (s === 0 && !shifted) { return; }
-    r.style.transition = seconds > 0 ? 'transform ' + seconds + 's ease-out' : 'none';
-    r.style.transform = s !== 0 ? 'translateY(' + s + 'px)' : '';
-    shifted = s !== 0;
+    var want = wanted();
+    if (want.shift === shown.shift && want.padding === shown.padding) { return; }
+    var timing = seconds > 0 ? ' ' + seconds + 's ease-out' : '';
+    r.style.transition = timing ? 'transform' + timing + ', padding-bottom' + timing : 'none';
+    if (want.shift !== shown.shift) {
+      r.style.transform = want.shift !== 0 ? 'translateY(' + want.shift + 'px)' : '';
+    }
+    if (want.padding !== shown.padding) {
+      r.style.paddingBottom = want.padding !== 0 ? want.padding + 'px' : '';
+    }
+    shown = want;
+    // A drag beyond the bottom edge shows the room it made.
+    if (pull < 0 && !isShort()) { window.scrollTo(window.scrollX, maxScroll()); }
   }
   // Moves the content by a drag step; false when the step is ordinary scrolling. A drag
-  // at a held edge starts from the held place.
+  // ends when it comes back to the resting place.
   function drag(dy) {
     if (!bounces || dy === 0) { return false; }
-    var base = pull !== 0 ? pull : restShift();
-    if (base === 0 && !((dy > 0 && atTop()) || (dy < 0 && atBottom()))) { return false; }
-    var next = base + dy / 2;
-    // Dragging back past the edge returns to ordinary scrolling.
-    pull = (base > 0 && next < 0) || (base < 0 && next > 0) ? 0 : next;
+    var top;
+    if (pull !== 0) {
+      top = pull > 0;
+    } else if (dy > 0 && atTop()) {
+      top = true;
+    } else if (dy < 0 && atBottom()) {
+      top = false;
+    } else {
+      return false;
+    }
+    var next = (pull !== 0 ? pull : (top ? insetTop : -insetBottom)) + dy / 2;
+    pull = top ? (next > insetTop ? next : 0) : (next < -insetBottom ? next : 0);
     draw(0);
     queueReport();
     return true;
