@@ -192,6 +192,14 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
             jsSuccessWithName(kCallback, 0, 2, 0);
             return;
         }
+        if (running->superview() != widgets) {
+            // Started again while its start page still loads (a second tap): showing it
+            // now would put a page without content in front, and the page would never
+            // hear that it came to the front. It keeps loading and comes to the front
+            // when its page has loaded, with the details just taken.
+            jsSuccessWithName(kCallback, 0, 2, 0);
+            return;
+        }
         widgets->showWindowContainerOnTop(*running);
         // The same rule as for a widget whose start page has just loaded: the tool bar
         // belongs to the main widget.

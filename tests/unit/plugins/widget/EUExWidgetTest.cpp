@@ -85,6 +85,27 @@ TEST_F(WidgetStart, ARunningWidgetIsShownAgainWithoutReloadingAndWithNewOpenerDe
               (std::vector<std::string>{kStateChangeToFront}));
 }
 
+TEST_F(WidgetStart, AWidgetStartedAgainWhileItsPageLoadsComesToTheFrontOnceLoaded) {
+    run(root(), "uexWidget.startWidget?plug1&2&first&one");
+    run(root(), "uexWidget.startWidget?plug1&5&second&two");
+    EXPECT_EQ(rootPage().statements(),
+              (std::vector<std::string>{intCallback(kStart, 2, 0), intCallback(kStart, 2, 0)}));
+    EBrowserWindowContainer* started = widgets().brwWndContainerForKey("plug1");
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer()) << "not before its load";
+    FakeWebContent& page = BrowserStage::pageOf(*started->meRootBrwWnd->meBrwView);
+    EXPECT_EQ(page.loads().size(), 1u) << "not loaded again";
+    EXPECT_TRUE(page.statements().empty());
+
+    ASSERT_TRUE(page.completeLoad());
+    EXPECT_EQ(widgets().aboveWindowContainer(), started);
+    EXPECT_EQ(widgets().lastTransition()->kind, TransitionKind::Fade) << "the second start's";
+    EXPECT_EQ(lastStatement(page), kStateChangeToFront);
+    EXPECT_EQ(lastStatement(rootPage()), kStateChangeToBackground);
+    EXPECT_EQ(started->mOpenerForRet, "second");
+    EXPECT_EQ(started->mOpenerInfo, "two");
+}
+
 TEST_F(WidgetStart, OnlyTheSpaceWidgetStartsInstalledWidgets) {
     ASSERT_TRUE(manager().spaceWidget());
     ASSERT_TRUE(stage->controller->meBrwMainFrm->meBrwToolBar);
