@@ -107,6 +107,7 @@ void EBrowserView::loadUEXScript() {
 // 3. The browser hears of the start (it passes it on for main views only).
 void EBrowserView::notifyPageStart() {
     mFlag &= ~F_EBRW_VIEW_FLAG_LOAD_FINISHED;
+    mLastLoadFailed = false;
     if (meUExManager) {
         meUExManager->notifyDocChange();
     }
@@ -164,6 +165,7 @@ void EBrowserView::notifyPageFinish() {
 
 // Errors are not shown by the view; they travel up to the browser, for every view type.
 void EBrowserView::notifyPageError() {
+    mLastLoadFailed = true;
     if (meBrwCtrler && meBrwCtrler->meBrw) {
         meBrwCtrler->meBrw->notifyLoadPageErrorOfBrwView(this);
     }

@@ -65,6 +65,8 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     void notifyPageStart();
     void notifyPageFinish();
     void notifyPageError();
+    // Whether the last load ended in an error (until the next load starts).
+    bool lastLoadFailed() const { return mLastLoadFailed; }
 
     // Stops loading and detaches the view from its page view: no navigation request or
     // load event reaches the delegate afterwards.
@@ -131,6 +133,7 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     double mKeyboardShift = 0;
     bool mKeyboardListening = false;
     bool mScalesPageToFit = false;
+    bool mLastLoadFailed = false;
     bool mBounces = false;
     ScrollMetrics mScrollMetrics;
     double mContentInsetTop = 0;

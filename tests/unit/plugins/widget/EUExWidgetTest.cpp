@@ -106,6 +106,22 @@ TEST_F(WidgetStart, AWidgetStartedAgainWhileItsPageLoadsComesToTheFrontOnceLoade
     EXPECT_EQ(started->mOpenerInfo, "two");
 }
 
+TEST_F(WidgetStart, AWidgetWhoseStartPageFailedIsLoadedAgainWhenStartedAgain) {
+    run(root(), "uexWidget.startWidget?plug1&2&first&one");
+    EBrowserWindowContainer* started = widgets().brwWndContainerForKey("plug1");
+    ASSERT_NE(started, nullptr);
+    FakeWebContent& page = BrowserStage::pageOf(*started->meRootBrwWnd->meBrwView);
+    page.simulateStart();
+    page.simulateFail("no such file", page.loads().back().url);
+    EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer()) << "not after a failure";
+
+    run(root(), "uexWidget.startWidget?plug1&2&first&one");
+    EXPECT_EQ(page.loads().size(), 2u) << "loaded again";
+    ASSERT_TRUE(page.completeLoad());
+    EXPECT_EQ(widgets().aboveWindowContainer(), started);
+    EXPECT_EQ(lastStatement(page), kStateChangeToFront);
+}
+
 TEST_F(WidgetStart, OnlyTheSpaceWidgetStartsInstalledWidgets) {
     ASSERT_TRUE(manager().spaceWidget());
     ASSERT_TRUE(stage->controller->meBrwMainFrm->meBrwToolBar);
