@@ -95,6 +95,9 @@ void EBrowserToolBar::LoadSpace() {
     const std::string appId = space->appId.value_or("");
     EBrowserWindowContainer* mainContainer = widgets->meRootBrwWndContainer;
     if (EBrowserWindowContainer* container = widgets->brwWndContainerForKey(appId)) {
+        if (container->resumePendingStart(*widgets)) {
+            return;  // tapped again while its page loads
+        }
         if (container->mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED) {
             widgets->showWindowContainerOnTop(*container);
             BAnimition::SwapAnimationWithView(*container, container->mStartAnimiId,

@@ -191,4 +191,15 @@ void EBrowserWindowContainer::layoutWindows() {
     }
 }
 
+bool EBrowserWindowContainer::resumePendingStart(const View& widgetContainer) {
+    if (!(mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED) || superview() == &widgetContainer) {
+        return false;
+    }
+    EBrowserView* page = meRootBrwWnd ? meRootBrwWnd->meBrwView.get() : nullptr;
+    if (page && page->lastLoadFailed()) {
+        page->loadWidget();
+    }
+    return true;
+}
+
 }  // namespace tessera

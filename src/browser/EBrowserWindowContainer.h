@@ -57,6 +57,12 @@ class EBrowserWindowContainer : public View {
     // Lays out every window this container owns (after the screen turned).
     void layoutWindows();
 
+    // Whether the widget's start page was asked for but has not brought the container
+    // into the widget container yet (it does so by itself once loaded). A start page that
+    // failed is asked for again. Starting such a widget again must not show it early: its
+    // page would not be there to hear that it came to the front.
+    bool resumePendingStart(const View& widgetContainer);
+
     // The web process group of this container's pages.
     const std::shared_ptr<WebContentGroup>& contentGroup() const { return mContentGroup; }
 

@@ -192,17 +192,8 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
             jsSuccessWithName(kCallback, 0, 2, 0);
             return;
         }
-        if (running->superview() != widgets) {
-            // Started again while its start page still loads (a second tap): showing it
-            // now would put a page without content in front, and the page would never
-            // hear that it came to the front. It keeps loading and comes to the front
-            // when its page has loaded, with the details just taken. A start page that
-            // failed to load is tried again.
-            EBrowserView* page =
-                running->meRootBrwWnd ? running->meRootBrwWnd->meBrwView.get() : nullptr;
-            if (page && page->lastLoadFailed()) {
-                page->loadWidget();
-            }
+        if (running->resumePendingStart(*widgets)) {
+            // Started again while its start page still loads (a second tap).
             jsSuccessWithName(kCallback, 0, 2, 0);
             return;
         }

@@ -122,6 +122,20 @@ TEST_F(WidgetStart, AWidgetWhoseStartPageFailedIsLoadedAgainWhenStartedAgain) {
     EXPECT_EQ(lastStatement(page), kStateChangeToFront);
 }
 
+TEST_F(WidgetStart, TheSpaceWidgetTappedTwiceWhileLoadingComesToTheFrontOnceLoaded) {
+    EBrowserToolBar& toolBar = *stage->controller->meBrwMainFrm->meBrwToolBar;
+    toolBar.LoadSpace();
+    toolBar.LoadSpace();
+    EBrowserView* space = rootViewOf("space1");
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer()) << "not before its load";
+    FakeWebContent& page = BrowserStage::pageOf(*space);
+    EXPECT_EQ(page.loads().size(), 1u);
+    ASSERT_TRUE(page.completeLoad());
+    EXPECT_EQ(widgets().aboveWindowContainer(), widgets().brwWndContainerForKey("space1"));
+    EXPECT_EQ(lastStatement(page), kStateChangeToFront);
+}
+
 TEST_F(WidgetStart, OnlyTheSpaceWidgetStartsInstalledWidgets) {
     ASSERT_TRUE(manager().spaceWidget());
     ASSERT_TRUE(stage->controller->meBrwMainFrm->meBrwToolBar);
