@@ -18,6 +18,7 @@
 #include "browser/EBrowserView.h"
 #include "platform/Platform.h"
 #include "platform/gtk/AdwDialogs.h"
+#include "platform/gtk/DialogAutomation.h"
 #include "platform/gtk/GLibMainLoop.h"
 #include "platform/gtk/GtkAppControl.h"
 #include "platform/gtk/GtkFilePicker.h"
@@ -185,6 +186,9 @@ class Runner {
         gtk_window_set_resizable(window_, FALSE);
 
         dialogs_ = std::make_unique<gtk::AdwDialogs>(window_);
+        if (!startDialogAutomation()) {
+            return;
+        }
         filePicker_ = std::make_unique<gtk::GtkFilePicker>(window_);
         webContents_ = std::make_unique<gtk::WebKitWebContentFactory>(
             gtk::WebKitOptions{.inspector = options_.inspect});
@@ -212,6 +216,20 @@ class Runner {
         g_signal_connect(keys, "key-pressed", G_CALLBACK(&Runner::onKeyPressed), this);
         gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         gtk_window_present(window_);
+    }
+
+    // End-to-end tests answer the dialogs through a socket that the environment names;
+    // without it nothing listens.
+    bool startDialogAutomation() {
+        auto automation = gtk::DialogAutomation::fromEnvironment(*dialogs_);
+        if (!automation) {
+            std::fprintf(stderr, "tessera run: %s\n", automation.error().c_str());
+            exitStatus_ = 1;
+            g_application_quit(G_APPLICATION(app_.get()));
+            return false;
+        }
+        dialogAutomation_ = std::move(automation).value();
+        return true;
     }
 
     void shutdown() {
@@ -316,6 +334,7 @@ class Runner {
     GtkWindow* window_ = nullptr;
     gtk::GLibMainLoop mainLoop_;
     std::unique_ptr<gtk::AdwDialogs> dialogs_;
+    std::unique_ptr<gtk::DialogAutomation> dialogAutomation_;
     std::unique_ptr<gtk::GtkFilePicker> filePicker_;
     std::unique_ptr<gtk::WebKitWebContentFactory> webContents_;
     std::unique_ptr<Defaults> defaults_;

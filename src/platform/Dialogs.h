@@ -12,7 +12,8 @@ struct AlertRequest {
     std::string message;
     std::vector<std::string> buttons;  // in order; index 0 is the first
     bool hasTextField = false;
-    std::string textFieldValue;
+    std::string textFieldValue;        // the text the field starts with
+    std::string textFieldPlaceholder;  // shown greyed while the field is empty
 };
 
 // The answer to an alert: the index of the pressed button and the field's text.

@@ -785,6 +785,7 @@ void EUExWindow::promptWithTitle(const std::string& title, const std::string& me
                                  const std::vector<std::string>& buttonLabels) {
     AlertRequest request{title, message, buttonLabels};
     request.hasTextField = true;
+    request.textFieldPlaceholder = defaultValue;
     showAlert(BUIAlertView::kPrompt, std::move(request), defaultValue);
 }
 

@@ -72,7 +72,8 @@ TEST_F(WindowFeedback, PromptAnswersNumberAndValue) {
     const ScriptedDialogs::Record* shown = test.dialogs.newest();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->alert.hasTextField);
-    EXPECT_EQ(shown->alert.textFieldValue, "") << "the default value is a placeholder";
+    EXPECT_EQ(shown->alert.textFieldValue, "") << "the field starts empty";
+    EXPECT_EQ(shown->alert.textFieldPlaceholder, "type here");
     ASSERT_TRUE(test.dialogs.answer(1, "a'b\"c"));
     run(root(), "prompt?T&M&&OK");
     ASSERT_TRUE(test.dialogs.answer(0, ""));

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "util/GLibPtr.h"
+#include "util/Result.h"
+
+namespace tessera::gtk {
+
+class AdwDialogs;
+
+// Lets end-to-end tests answer the real dialogs of a running application. When the
+// environment variable TESSERA_DIALOG_CONTROL names a path, the runner listens on a Unix
+// socket there (readable and writable by its own user only; peers of other users are
+// turned away). Each line a client writes is one command and gets its answer:
+//
+//   list          one line per dialog on screen, oldest first: its title, its message and
+//                 its button labels, separated by tabs; then a line holding only "."
+//   press LABEL   presses the button of that label of the newest dialog, as a click
+//                 does, so the dialog answers the page: "ok", or "error" and the reason
+//   type TEXT     puts the text into the text field of the newest dialog: "ok" or "error"
+//
+// Texts are escaped in both directions: backslash, tab, line feed and carriage return
+// are written \\, \t, \n and \r. Without the variable nothing listens.
+class DialogAutomation {
+  public:
+    static constexpr const char* kEnvironmentVariable = "TESSERA_DIALOG_CONTROL";
+
+    // Starts listening on the socket the environment names; no automation (a null
+    // pointer) when the variable is unset or empty.
+    static Result<std::unique_ptr<DialogAutomation>> fromEnvironment(AdwDialogs& dialogs);
+    // Listens on a new socket at the path. An existing file there is left alone and
+    // reported as an error.
+    static Result<std::unique_ptr<DialogAutomation>> listen(AdwDialogs& dialogs,
+                                                            const std::string& path);
+
+    ~DialogAutomation();
+    DialogAutomation(const DialogAutomation&) = delete;
+    DialogAutomation& operator=(const DialogAutomation&) = delete;
+
+    // The answer to one command line (given without its line end), as the socket sends
+    // it: one or more lines, each ended by a line feed.
+    std::string answer(const std::string& line);
+
+  private:
+    class Session;
+
+    DialogAutomation(AdwDialogs& dialogs, std::string path);
+    static gboolean onIncoming(GSocketService* service, GSocketConnection* connection,
+                               GObject* source, gpointer data);
+    void endSession(Session* session);
+
+    std::string list() const;
+    std::string press(const std::string& label);
+    std::string type(const std::string& text);
+
+    AdwDialogs& dialogs_;
+    std::string path_;
+    GRefPtr<GSocketService> service_;
+    gulong incomingHandler_ = 0;
+    std::vector<std::unique_ptr<Session>> sessions_;
+};
+
+}  // namespace tessera::gtk

@@ -1,0 +1,274 @@
+// uexWindow's sibling views, popovers and dialogs in the real runner: the siblings load
+// and show together in the order the main page hears about them, a popover runs a script
+// the main page sends it, and a confirm and a prompt shown in the real window are answered
+// through the dialog control socket as a user's clicks would answer them.
+#include <gtest/gtest.h>
+
+#include <adwaita.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "RunnerProcess.h"
+#include "platform/gtk/AdwDialogs.h"
+#include "util/GLibPtr.h"
+
+namespace tessera {
+namespace {
+
+std::string extrasBundle() {
+    return std::string(TESSERA_BINARY_DIR) + "/tests/bundles/extras.app";
+}
+
+// The first text a page logged with uexLog.sendLog('extras START...'), read from the
+// command the bridge trace shows, without the "extras " prefix; empty when none was.
+std::string loggedText(const RunnerProcess& runner, const std::string& start) {
+    const std::string marker = "bridge dispatch ";
+    for (const std::string& line : runner.lines()) {
+        size_t at = line.find(marker);
+        if (at == std::string::npos) {
+            continue;
+        }
+        auto command = nlohmann::json::parse(line.substr(at + marker.size()), nullptr, false);
+        if (!command.is_array() || command.size() != 4 || command[1] != "uexLog" ||
+            !command[3].is_string()) {
+            continue;
+        }
+        const std::string text = command[3].get<std::string>();
+        if (text.rfind("extras " + start, 0) == 0) {
+            return text.substr(7);
+        }
+    }
+    return {};
+}
+
+// A folder for the control socket; removed with what the runner left in it.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        GErrorOut error;
+        GUniqueString path(g_dir_make_tmp("tessera-extras-XXXXXX", error.out()));
+        path_ = path ? path.get() : "";
+    }
+    ~ScratchFolder() {
+        if (path_.empty()) {
+            return;
+        }
+        for (const char* name : {"dialogs", "taken"}) {
+            g_remove((path_ + "/" + name).c_str());
+        }
+        g_rmdir(path_.c_str());
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// A client of the runner's dialog control socket.
+class DialogControl {
+  public:
+    explicit DialogControl(const std::string& path) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) {
+            return;
+        }
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DialogControl() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    DialogControl(const DialogControl&) = delete;
+    DialogControl& operator=(const DialogControl&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+
+    // Sends a command and returns its one-line answer ("" when none came).
+    std::string command(const std::string& line) {
+        if (!send(line)) {
+            return {};
+        }
+        return readLine().value_or("");
+    }
+
+    // The dialogs on screen, one line each, oldest first ({"<no answer>"} on failure).
+    std::vector<std::string> list() {
+        std::vector<std::string> dialogs;
+        if (!send("list")) {
+            return {"<no answer>"};
+        }
+        while (std::optional<std::string> line = readLine()) {
+            if (*line == ".") {
+                return dialogs;
+            }
+            dialogs.push_back(*line);
+        }
+        return {"<no answer>"};
+    }
+
+  private:
+    bool send(const std::string& line) {
+        const std::string text = line + "\n";
+        return fd_ >= 0 &&
+               write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+
+    std::optional<std::string> readLine() {
+        while (true) {
+            if (size_t end = pending_.find('\n'); end != std::string::npos) {
+                std::string line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                return line;
+            }
+            pollfd fd = {fd_, POLLIN, 0};
+            char buffer[4096];
+            ssize_t n = poll(&fd, 1, 10000) > 0 ? read(fd_, buffer, sizeof buffer) : -1;
+            if (n <= 0) {
+                return std::nullopt;
+            }
+            pending_.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    int fd_ = -1;
+    std::string pending_;
+};
+
+TEST(WindowExtrasE2E, BothSiblingsLoadThenShowTogetherTheOtherOneFirst) {
+    RunnerProcess runner({extrasBundle(), "--trace-bridge"});
+    ASSERT_TRUE(runner.started());
+    // The main page hears each sibling's load, in whichever order they finish; once both
+    // have, it shows the top one, and the bottom one is shown along with it, first.
+    ASSERT_TRUE(runner.waitForLine("\"extras siblings "));
+    const std::string events = loggedText(runner, "siblings ");
+    EXPECT_TRUE(events == "siblings load1,load2,show2,show1" ||
+                events == "siblings load2,load1,show2,show1")
+        << events;
+    // On screen each sibling spans the phone's width at its own height.
+    EXPECT_TRUE(runner.waitForLine("\"extras top page 320x50\""));
+    EXPECT_TRUE(runner.waitForLine("\"extras bottom page 320x60\""));
+}
+
+TEST(WindowExtrasE2E, APopoverRunsTheScriptTheMainPageSendsIt) {
+    RunnerProcess runner({extrasBundle(), "--trace-bridge"});
+    ASSERT_TRUE(runner.started());
+    // The popover tells the main page it is ready (evaluateScript into the main view);
+    // the main page sends it a script (evaluatePopoverScript), which reports from inside
+    // the popover, with the font size the popover was opened with.
+    ASSERT_TRUE(runner.waitForLine("\"extras popover ready\""));
+    ASSERT_TRUE(runner.waitForLine("\"extras popover ran "));
+    EXPECT_EQ(loggedText(runner, "popover ran "),
+              "popover ran [sent by the main page] in popover with font 18px");
+    // On screen it has the rectangle it was opened with.
+    EXPECT_TRUE(runner.waitForLine("\"extras popover page 200x150\""));
+}
+
+TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
+    ScratchFolder folder;
+    const std::string socketPath = folder.file("dialogs");
+    RunnerProcess runner({extrasBundle(), "--trace-bridge"},
+                         RunnerProcess::Environment{{"TESSERA_DIALOG_CONTROL", socketPath}});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"extras confirm asked\""));
+    DialogControl control(socketPath);
+    ASSERT_TRUE(control.connected());
+
+    EXPECT_EQ(control.list(),
+              std::vector<std::string>{"Extras confirm\tKeep the changes?\tKeep\tDiscard_all"});
+    EXPECT_EQ(control.command("press Nope"), "error the newest dialog has no button 'Nope'");
+    EXPECT_EQ(control.command("type abc"), "error the newest dialog has no text field");
+    EXPECT_EQ(control.command("wave"),
+              "error unknown command 'wave' (list, press LABEL or type TEXT)");
+    // The second button, whose label keeps its underscore, answers 1 as an integer.
+    EXPECT_EQ(control.command("press Discard_all"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"extras confirm answered 2 1\""));
+
+    // The page asks next for a name; the confirm has gone.
+    ASSERT_TRUE(runner.waitForLine("\"extras prompt asked\""));
+    EXPECT_EQ(control.list(), std::vector<std::string>{"Extras prompt\tYour name?\tOK\tCancel"});
+    EXPECT_EQ(control.command("type Ann\\tLee"), "ok");
+    EXPECT_EQ(control.command("press Cancel"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"extras prompt answered "));
+    EXPECT_EQ(loggedText(runner, "prompt answered "),
+              "prompt answered 1 {\"num\":1,\"value\":\"Ann\\tLee\"}");
+
+    EXPECT_TRUE(control.list().empty());
+    EXPECT_EQ(control.command("press OK"), "error no dialog is shown");
+}
+
+TEST(WindowExtrasE2E, AControlPathThatIsTakenStopsTheRunnerAndKeepsTheFile) {
+    ScratchFolder folder;
+    const std::string taken = folder.file("taken");
+    ASSERT_TRUE(g_file_set_contents(taken.c_str(), "keep", -1, nullptr));
+    RunnerProcess runner(std::vector<std::string>{extrasBundle()},
+                         RunnerProcess::Environment{{"TESSERA_DIALOG_CONTROL", taken}});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.waitForExit(), 1);
+    EXPECT_NE(runner.lineIndexOf("cannot listen for dialog control on '" + taken +
+                                 "': the file exists already"),
+              RunnerProcess::npos);
+    GUniqueString contents;
+    char* raw = nullptr;
+    ASSERT_TRUE(g_file_get_contents(taken.c_str(), &raw, nullptr, nullptr));
+    contents.reset(raw);
+    EXPECT_STREQ(contents.get(), "keep");
+}
+
+// Every text the dialog shows, in the order of its widgets.
+void collectShownTexts(GtkWidget* widget, std::vector<std::string>& texts) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_LABEL(child)) {
+            texts.emplace_back(gtk_label_get_text(GTK_LABEL(child)));
+        }
+        collectShownTexts(child, texts);
+    }
+}
+
+// In this process: the page's labels are shown as written (an underscore is not taken for
+// an access key), a prompt's field starts empty and shows the default value greyed, and a
+// dialog leaves the list the automation reads when it goes.
+TEST(WindowExtrasE2E, DialogsShowLabelsAsWrittenAndThePromptsPlaceholder) {
+    adw_init();
+    gtk::AdwDialogs dialogs(nullptr);
+    AlertRequest request{"Extras prompt", "Your name?", {"Save_as", "Cancel"}};
+    request.hasTextField = true;
+    request.textFieldPlaceholder = "a name";
+    std::unique_ptr<DialogHandle> handle = dialogs.showAlert(request, nullptr);
+    ASSERT_EQ(dialogs.shownDialogs().size(), 1u);
+    const gtk::ShownDialog& shown = *dialogs.shownDialogs()[0];
+
+    std::vector<std::string> texts;
+    collectShownTexts(GTK_WIDGET(shown.dialog), texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Save_as"), texts.end())
+        << "the button shows " << ::testing::PrintToString(texts);
+    ASSERT_NE(shown.entry, nullptr);
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(shown.entry)), "");
+    EXPECT_STREQ(gtk_entry_get_placeholder_text(shown.entry), "a name");
+
+    handle.reset();
+    EXPECT_TRUE(dialogs.shownDialogs().empty());
+}
+
+}  // namespace
+}  // namespace tessera
