@@ -58,12 +58,18 @@ EUExWindow::EUExWindow(EBrowserView& view) : EUExBase(view) {
         {"resetBounceView", kResetBounceView, 1},
         {"getUrlQuery", kGetUrlQuery, 0},
     });
+    DeviceOrientationNotifications::shared().addListener(this);
 }
 
 // The dialogs' handles and the toast's timer are members: their answers and ticks never
 // reach a plug-in that has gone.
 EUExWindow::~EUExWindow() {
+    DeviceOrientationNotifications::shared().removeListener(this);
     closeToast();
+}
+
+void EUExWindow::deviceOrientationChanged(int deviceOrientation) {
+    orientationChanged(deviceOrientation);
 }
 
 void EUExWindow::clean() {

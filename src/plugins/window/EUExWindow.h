@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/EUExBase.h"
+#include "browser/KeyboardNotifications.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
 #include "plugins/window/BToastView.h"
@@ -20,7 +21,7 @@ class EBrowserWindow;
 // views, opens and shows its window's top and bottom sibling views and its named popovers,
 // raises alerts, confirmations, prompts, action sheets and toasts, and steers the
 // pull-to-refresh behaviour of its view. Arguments it cannot use are ignored silently.
-class EUExWindow : public EUExBase {
+class EUExWindow : public EUExBase, private DeviceOrientationListener {
   public:
     // The method table's indexes, one per script method.
     enum Method : int {
@@ -142,6 +143,7 @@ class EUExWindow : public EUExBase {
     // The device turned: a shown toast moves to its place in the window's new shape when
     // the widget allows the orientation.
     void orientationChanged(int deviceOrientation);
+    void deviceOrientationChanged(int deviceOrientation) override;
 
     // --- Pull-to-refresh -------------------------------------------------------------------
     void setBounceWithValue(const std::string& value);

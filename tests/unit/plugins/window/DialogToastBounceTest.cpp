@@ -161,6 +161,21 @@ TEST_F(WindowFeedback, ToastPositionsFormAGridOverTheWindow) {
     EXPECT_EQ(toasts, 1u);
 }
 
+TEST_F(WindowFeedback, AShownToastMovesWhenTheDeviceTurns) {
+    run(root(), "toast?0&9&hello&0");
+    ASSERT_NE(plugin().mToastView, nullptr);
+    stage->rootView().mwWgt->orientation = 1 | 8;  // portrait and landscape (3)
+    ASSERT_TRUE(stage->controller->setDeviceOrientation(3));
+    const Rect window = stage->rootWindow().frame();
+    ASSERT_GT(window.width, window.height);
+    EXPECT_EQ(plugin().mToastView->frame(),
+              (Rect{window.width - 120, window.height - 80, 120, 80}));
+    // A turn the widget does not allow leaves it where it is.
+    const Rect before = plugin().mToastView->frame();
+    stage->controller->setDeviceOrientation(4);
+    EXPECT_EQ(plugin().mToastView->frame(), before);
+}
+
 TEST_F(WindowFeedback, ToastLookByType) {
     run(root(), "toast?0&5&hello&0");
     BToastView* text = plugin().mToastView.get();
@@ -345,6 +360,10 @@ TEST_F(PullToRefresh, TheFooterLiesBelowTheContent) {
     root().scrollChanged(0, 1500, 400);
     run(root(), "showBounceView?1");
     EXPECT_EQ(footer->contentFrame().y, 1500);
+    // A shown footer stays below content that grows (a page loading more at its end).
+    root().scrollChanged(1500, 1800, 400);
+    EXPECT_EQ(footer->contentFrame().y, 1800);
+    EXPECT_EQ(footer->frame().y, 300) << "on screen it moves with the content";
 }
 
 TEST_F(PullToRefresh, ControlArguments) {
