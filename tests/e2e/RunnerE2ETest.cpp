@@ -24,6 +24,9 @@ std::string fixtureBundle(const std::string& name) {
 TEST(RunnerE2E, AWindowComesToTheFrontWithStateEventsAndClosesWithTheReverse) {
     RunnerProcess runner({fixtureBundle("windows"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
+    // The start page has loaded behind the start image (the main frame is hidden), at the
+    // size of the screen all the same.
+    EXPECT_TRUE(runner.waitForLine("\"root size 320x480\""));
     // The start page opens "second": it loads, comes to the front, the root page goes to
     // the background and the new page comes to the front.
     EXPECT_TRUE(runner.waitForLine("[\"uex\",\"uexWindow\",\"open\",\"second\""));

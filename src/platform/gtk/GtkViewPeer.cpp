@@ -111,7 +111,18 @@ class GtkViewPeer final : public ViewPeer {
         GtkWidget* parent = gtk_widget_get_parent(box_.get());
         gtk_widget_queue_resize(parent ? parent : box_.get());
     }
-    void hiddenChanged() override { gtk_widget_set_visible(box_.get(), !view_.isHidden()); }
+    void hiddenChanged() override { applyHidden(); }
+
+    // A hidden view keeps its size: its box stays allocated at the view's frame but is not
+    // mapped, so nothing of it is drawn or receives input. A page in a hidden view (the
+    // main frame behind the start image) lays out at its real size, as it would on a
+    // platform whose hidden views keep their frames.
+    void applyHidden() {
+        gtk_widget_set_child_visible(box_.get(), !view_.isHidden());
+        if (GtkWidget* parent = gtk_widget_get_parent(box_.get())) {
+            gtk_widget_queue_allocate(parent);
+        }
+    }
     void backgroundColorChanged() override { gtk_widget_queue_draw(box_.get()); }
     void contentChanged() override {
         ensureContent();
@@ -173,7 +184,7 @@ class GtkViewPeer final : public ViewPeer {
                 gtk_widget_insert_after(content_, box_.get(), nullptr);
             }
         }
-        gtk_widget_set_visible(box_.get(), !view_.isHidden());
+        applyHidden();
     }
 
     void syncChildren() {
@@ -202,6 +213,7 @@ class GtkViewPeer final : public ViewPeer {
                 gtk_widget_unparent(child);
             }
             gtk_widget_insert_after(child, box_.get(), previous);
+            peer->applyHidden();  // a new parent resets it
             previous = child;
         }
         gtk_widget_queue_resize(box_.get());
