@@ -164,9 +164,12 @@ TEST(WindowExtrasE2E, BothSiblingsLoadThenShowTogetherTheOtherOneFirst) {
     EXPECT_TRUE(events == "siblings load1,load2,show2,show1" ||
                 events == "siblings load2,load1,show2,show1")
         << events;
-    // On screen each sibling spans the phone's width at its own height.
+    // Each sibling spans the phone's width at its own height, from the first size its
+    // page sees.
     EXPECT_TRUE(runner.waitForLine("\"extras top page 320x50\""));
     EXPECT_TRUE(runner.waitForLine("\"extras bottom page 320x60\""));
+    EXPECT_EQ(loggedText(runner, "top page "), "top page 320x50");
+    EXPECT_EQ(loggedText(runner, "bottom page "), "bottom page 320x60");
 }
 
 TEST(WindowExtrasE2E, APopoverRunsTheScriptTheMainPageSendsIt) {
@@ -179,8 +182,9 @@ TEST(WindowExtrasE2E, APopoverRunsTheScriptTheMainPageSendsIt) {
     ASSERT_TRUE(runner.waitForLine("\"extras popover ran "));
     EXPECT_EQ(loggedText(runner, "popover ran "),
               "popover ran [sent by the main page] in popover with font 18px");
-    // On screen it has the rectangle it was opened with.
+    // It has the rectangle it was opened with, from the first size its page sees.
     EXPECT_TRUE(runner.waitForLine("\"extras popover page 200x150\""));
+    EXPECT_EQ(loggedText(runner, "popover page "), "popover page 200x150");
 }
 
 TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
