@@ -12,8 +12,7 @@ namespace tessera {
 namespace {
 
 TEST(PullE2E, DragsPastEitherEdgeReportEachStageAndTheNextPullStartsOver) {
-    RunnerProcess runner(
-        {std::string(TESSERA_BINARY_DIR) + "/tests/bundles/pull.app", "--trace-bridge"});
+    RunnerProcess runner({testBundle("pull"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
     // The page drags itself down 40 points (pulling), then 80 (past the threshold), and
     // the drag ends; the first refresh is ended by the page and it pulls once more.

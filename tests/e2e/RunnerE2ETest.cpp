@@ -17,12 +17,8 @@
 namespace tessera {
 namespace {
 
-std::string fixtureBundle(const std::string& name) {
-    return std::string(TESSERA_BINARY_DIR) + "/tests/bundles/" + name + ".app";
-}
-
 TEST(RunnerE2E, AWindowComesToTheFrontWithStateEventsAndClosesWithTheReverse) {
-    RunnerProcess runner({fixtureBundle("windows"), "--trace-bridge"});
+    RunnerProcess runner({testBundle("windows"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
     // The start page has loaded behind the start image (the main frame is hidden), at the
     // size of the screen all the same.
@@ -38,7 +34,7 @@ TEST(RunnerE2E, AWindowComesToTheFrontWithStateEventsAndClosesWithTheReverse) {
 }
 
 TEST(RunnerE2E, EncryptedPagesLoadDecryptedAndGoBackAndForward) {
-    RunnerProcess runner({fixtureBundle("secret"), "--trace-bridge"});
+    RunnerProcess runner({testBundle("secret"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
     // Each page runs its script only if it was decrypted; the pages go index -> page2
     // (loadObfuscationData) -> back to index -> forward to page2.
@@ -51,7 +47,7 @@ TEST(RunnerE2E, EncryptedPagesLoadDecryptedAndGoBackAndForward) {
 TEST(RunnerE2E, TheScreenshotShowsTheStartPage) {
     std::string shot =
         std::string(g_get_tmp_dir()) + "/tessera-e2e-shot-" + std::to_string(getpid()) + ".png";
-    RunnerProcess runner({fixtureBundle("windows"), "--screenshot", shot, "--exit-after-load"});
+    RunnerProcess runner({testBundle("windows"), "--screenshot", shot, "--exit-after-load"});
     ASSERT_TRUE(runner.started());
     ASSERT_EQ(runner.waitForExit(), 0);
     GErrorOut error;

@@ -12,12 +12,8 @@
 namespace tessera {
 namespace {
 
-std::string fixtureBundle(const std::string& name) {
-    return std::string(TESSERA_BINARY_DIR) + "/tests/bundles/" + name + ".app";
-}
-
 TEST(WidgetE2E, APluginWidgetStartsComesToTheFrontAndHandsItsResultBack) {
-    RunnerProcess runner({fixtureBundle("widgets"), "--trace-bridge"});
+    RunnerProcess runner({testBundle("widgets"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
 
     // The start is answered at once; the plug-in widget is not in front yet.

@@ -28,10 +28,6 @@
 namespace tessera {
 namespace {
 
-std::string extrasBundle() {
-    return std::string(TESSERA_BINARY_DIR) + "/tests/bundles/extras.app";
-}
-
 // The first text a page logged with uexLog.sendLog('extras START...'), read from the
 // command the bridge trace shows, without the "extras " prefix; empty when none was.
 std::string loggedText(const RunnerProcess& runner, const std::string& start) {
@@ -155,7 +151,7 @@ class DialogControl {
 };
 
 TEST(WindowExtrasE2E, BothSiblingsLoadThenShowTogetherTheOtherOneFirst) {
-    RunnerProcess runner({extrasBundle(), "--trace-bridge"});
+    RunnerProcess runner({testBundle("extras"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
     // The main page hears each sibling's load, in whichever order they finish; once both
     // have, it shows the top one, and the bottom one is shown along with it, first.
@@ -173,7 +169,7 @@ TEST(WindowExtrasE2E, BothSiblingsLoadThenShowTogetherTheOtherOneFirst) {
 }
 
 TEST(WindowExtrasE2E, APopoverRunsTheScriptTheMainPageSendsIt) {
-    RunnerProcess runner({extrasBundle(), "--trace-bridge"});
+    RunnerProcess runner({testBundle("extras"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
     // The popover tells the main page it is ready (evaluateScript into the main view);
     // the main page sends it a script (evaluatePopoverScript), which reports from inside
@@ -190,7 +186,7 @@ TEST(WindowExtrasE2E, APopoverRunsTheScriptTheMainPageSendsIt) {
 TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
     ScratchFolder folder;
     const std::string socketPath = folder.file("dialogs");
-    RunnerProcess runner({extrasBundle(), "--trace-bridge"},
+    RunnerProcess runner({testBundle("extras"), "--trace-bridge"},
                          RunnerProcess::Environment{{"TESSERA_DIALOG_CONTROL", socketPath}});
     ASSERT_TRUE(runner.started());
     ASSERT_TRUE(runner.waitForLine("\"extras confirm asked\""));
@@ -224,7 +220,7 @@ TEST(WindowExtrasE2E, AControlPathThatIsTakenStopsTheRunnerAndKeepsTheFile) {
     ScratchFolder folder;
     const std::string taken = folder.file("taken");
     ASSERT_TRUE(g_file_set_contents(taken.c_str(), "keep", -1, nullptr));
-    RunnerProcess runner(std::vector<std::string>{extrasBundle()},
+    RunnerProcess runner(std::vector<std::string>{testBundle("extras")},
                          RunnerProcess::Environment{{"TESSERA_DIALOG_CONTROL", taken}});
     ASSERT_TRUE(runner.started());
     EXPECT_EQ(runner.waitForExit(), 1);

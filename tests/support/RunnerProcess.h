@@ -73,4 +73,11 @@ inline RunnerProcess::RunnerProcess(std::vector<std::string> arguments, Environm
     : RunnerProcess(TESSERA_BINARY, std::move(arguments), std::move(environment)) {}
 #endif
 
+#ifdef TESSERA_BINARY_DIR
+// A bundle the build packed from tests/fixtures/bundles/NAME.
+inline std::string testBundle(const std::string& name) {
+    return std::string(TESSERA_BINARY_DIR) + "/tests/bundles/" + name + ".app";
+}
+#endif
+
 }  // namespace tessera
