@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BridgeScript.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserMainFrame.h"
@@ -95,6 +96,28 @@ class BrowserStage {
 
   private:
     TestPlatform& test_;
+};
+
+// A stage whose root page has loaded and whose start image has gone, with no statement
+// recorded yet; pages get no bridge script. The set-up of the window plug-in's tests.
+class LoadedStageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stage = std::make_unique<BrowserStage>(test);
+        ASSERT_TRUE(stage->rootPage().completeLoad());
+        test.mainLoop.advance(3000);
+        stage->rootPage().clearStatements();
+    }
+
+    // Runs a uexWindow method as the view's page calls it ("open?a&b").
+    static void run(EBrowserView& view, const std::string& command) {
+        BrowserStage::command(view, "uex://uexWindow." + command);
+    }
+    EBrowserView& root() const { return stage->rootView(); }
+
+    ScopedBridgeScriptOverride noBridge{std::nullopt};
+    TestPlatform test;
+    std::unique_ptr<BrowserStage> stage;
 };
 
 }  // namespace tessera::testing

@@ -22,20 +22,9 @@ std::vector<std::string> stateEvents(const FakeWebContent& page) {
     return events;
 }
 
-class WindowMethods : public ::testing::Test {
+class WindowMethods : public testing::LoadedStageTest {
   protected:
-    void SetUp() override {
-        stage = std::make_unique<BrowserStage>(test);
-        ASSERT_TRUE(stage->rootPage().completeLoad());
-        test.mainLoop.advance(3000);
-        stage->rootPage().clearStatements();
-    }
-
-    static void run(EBrowserView& view, const std::string& command) {
-        BrowserStage::command(view, "uex://uexWindow." + command);
-    }
     EBrowserWindowContainer& container() const { return stage->mainContainer(); }
-    EBrowserView& root() const { return stage->rootView(); }
 
     // Opens a named window from the root page and loads its page to completion.
     EBrowserWindow* openShown(const std::string& name, int animation = 0) {
@@ -52,10 +41,6 @@ class WindowMethods : public ::testing::Test {
             page->clearStatements();
         }
     }
-
-    ScopedBridgeScriptOverride noBridge{std::nullopt};
-    testing::TestPlatform test;
-    std::unique_ptr<BrowserStage> stage;
 };
 
 TEST_F(WindowMethods, OpeningAnUnchangedWindowAgainJustBringsItToTheFront) {

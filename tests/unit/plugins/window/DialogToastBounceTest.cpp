@@ -13,19 +13,8 @@ using testing::BrowserStage;
 using testing::FakeWebContent;
 using testing::ScriptedDialogs;
 
-class WindowFeedback : public ::testing::Test {
+class WindowFeedback : public testing::LoadedStageTest {
   protected:
-    void SetUp() override {
-        stage = std::make_unique<BrowserStage>(test);
-        ASSERT_TRUE(stage->rootPage().completeLoad());
-        test.mainLoop.advance(3000);
-        stage->rootPage().clearStatements();
-    }
-
-    static void run(EBrowserView& view, const std::string& command) {
-        BrowserStage::command(view, "uex://uexWindow." + command);
-    }
-    EBrowserView& root() const { return stage->rootView(); }
     FakeWebContent& page() const { return stage->rootPage(); }
     EUExWindow& plugin() const {
         return *static_cast<EUExWindow*>(root().meUExManager->plugin("uexWindow"));
@@ -39,10 +28,6 @@ class WindowFeedback : public ::testing::Test {
         }
         return found;
     }
-
-    ScopedBridgeScriptOverride noBridge{std::nullopt};
-    testing::TestPlatform test;
-    std::unique_ptr<BrowserStage> stage;
 };
 
 // --- Dialogs --------------------------------------------------------------------------

@@ -11,20 +11,9 @@ using testing::BrowserStage;
 using testing::FakeWebContent;
 
 // A loaded root page whose window is the stage for sibling views and popovers.
-class WindowViews : public ::testing::Test {
+class WindowViews : public testing::LoadedStageTest {
   protected:
-    void SetUp() override {
-        stage = std::make_unique<BrowserStage>(test);
-        ASSERT_TRUE(stage->rootPage().completeLoad());
-        test.mainLoop.advance(3000);
-        stage->rootPage().clearStatements();
-    }
-
-    static void run(EBrowserView& view, const std::string& command) {
-        BrowserStage::command(view, "uex://uexWindow." + command);
-    }
     EBrowserWindow& window() const { return stage->rootWindow(); }
-    EBrowserView& root() const { return stage->rootView(); }
     double width() const { return window().frame().width; }
     double height() const { return window().frame().height; }
     std::vector<std::string> rootEvents() const {
@@ -36,10 +25,6 @@ class WindowViews : public ::testing::Test {
         }
         return events;
     }
-
-    ScopedBridgeScriptOverride noBridge{std::nullopt};
-    testing::TestPlatform test;
-    std::unique_ptr<BrowserStage> stage;
 };
 
 TEST_F(WindowViews, OpenSlibingArgumentsAndHeights) {
