@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RunnerProcess.h"
+#include "TestFiles.h"
 #include "platform/gtk/AdwDialogs.h"
 #include "util/GLibPtr.h"
 
@@ -49,29 +50,6 @@ std::string loggedText(const RunnerProcess& runner, const std::string& start) {
     }
     return {};
 }
-
-// A folder for the control socket; removed with what the runner left in it.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        GErrorOut error;
-        GUniqueString path(g_dir_make_tmp("tessera-extras-XXXXXX", error.out()));
-        path_ = path ? path.get() : "";
-    }
-    ~ScratchFolder() {
-        if (path_.empty()) {
-            return;
-        }
-        for (const char* name : {"dialogs", "taken"}) {
-            g_remove((path_ + "/" + name).c_str());
-        }
-        g_rmdir(path_.c_str());
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // A client of the runner's dialog control socket.
 class DialogControl {
@@ -184,8 +162,8 @@ TEST(WindowExtrasE2E, APopoverRunsTheScriptTheMainPageSendsIt) {
 }
 
 TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
-    ScratchFolder folder;
-    const std::string socketPath = folder.file("dialogs");
+    testing::TempDir folder;
+    const std::string socketPath = folder / "dialogs";
     RunnerProcess runner({testBundle("extras"), "--trace-bridge"},
                          RunnerProcess::Environment{{"TESSERA_DIALOG_CONTROL", socketPath}});
     ASSERT_TRUE(runner.started());
@@ -217,8 +195,8 @@ TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
 }
 
 TEST(WindowExtrasE2E, AControlPathThatIsTakenStopsTheRunnerAndKeepsTheFile) {
-    ScratchFolder folder;
-    const std::string taken = folder.file("taken");
+    testing::TempDir folder;
+    const std::string taken = folder / "taken";
     ASSERT_TRUE(g_file_set_contents(taken.c_str(), "keep", -1, nullptr));
     RunnerProcess runner(std::vector<std::string>{testBundle("extras")},
                          RunnerProcess::Environment{{"TESSERA_DIALOG_CONTROL", taken}});

@@ -103,7 +103,7 @@ TEST(BUtilityFiles, FoldersAndFileKinds) {
 TEST(BUtilityLog, WriteLogAppendsStampedLines) {
     EnvironmentScope scope;
     std::string logPath = scope.home() + "/tmp/log.txt";
-    ASSERT_FALSE(testing::exists(logPath));
+    ASSERT_FALSE(testing::pathExists(logPath));
     BUtility::writeLog("a");
     std::string first = readFile(logPath);
     // yyyy-MM-dd hh:mm:ss on the 12-hour clock, a colon, two spaces, the text, CR LF.

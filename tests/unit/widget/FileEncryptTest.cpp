@@ -176,7 +176,7 @@ TEST(BridgeScriptCipher, BadFilesAndWrongPassphrasesGiveNoScript) {
     EXPECT_EQ(BUtility::AESDecryptFile(dir / "uex.js"), std::nullopt);
     EXPECT_FALSE(BUtility::AESEncryptFile(dir / "plain.js", dir / "again.js"));
     EXPECT_FALSE(BUtility::AESEncryptFile(dir / "missing.js", dir / "again.js"));
-    EXPECT_FALSE(testing::exists(dir / "again.js"));
+    EXPECT_FALSE(testing::pathExists(dir / "again.js"));
 }
 
 TEST(BridgeScriptCipher, StrictBase64) {

@@ -12,7 +12,7 @@
 namespace tessera {
 namespace {
 
-using testing::exists;
+using testing::pathExists;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
@@ -71,8 +71,8 @@ TEST_F(PackagerTest, PackedBundlesAreReadBackByTheRunningSystem) {
         EXPECT_TRUE(FileEncrypt::isEncrypted(bytes)) << encrypted;
         EXPECT_NE(bytes, readFile(kSource + encrypted));
     }
-    EXPECT_FALSE(exists(bundle + "/.space"));
-    EXPECT_FALSE(exists(bundle + "/uex/uex.js.tmp"));
+    EXPECT_FALSE(pathExists(bundle + "/.space"));
+    EXPECT_FALSE(pathExists(bundle + "/uex/uex.js.tmp"));
 
     // Run it: the environment of the bundle, the manager, the readers.
     ASSERT_TRUE(AppEnvironment::current().loadBundle(bundle, dir / "home", std::nullopt));
@@ -140,7 +140,7 @@ TEST_F(PackagerTest, FailuresLeaveEarlierBundlesAndOtherFoldersAlone) {
 
     // A successful pack replaces the earlier bundle whole.
     ASSERT_TRUE(packBundle(options(WidgetEncryption::Off)));
-    EXPECT_FALSE(exists(bundle + "/marker"));
+    EXPECT_FALSE(pathExists(bundle + "/marker"));
 
     // A folder that is not a bundle is never replaced.
     writeFile(dir / "precious/notes.txt", "mine");

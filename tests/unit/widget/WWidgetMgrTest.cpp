@@ -13,7 +13,7 @@ namespace {
 
 using testing::ConsoleCapture;
 using testing::EnvironmentScope;
-using testing::exists;
+using testing::pathExists;
 using testing::readFile;
 using testing::writeFile;
 
@@ -64,7 +64,7 @@ TEST_F(WWidgetMgrTest, FirstLaunchPreparesTheMainAndSpaceWidgetsAndFolders) {
           "widgets", "tessera/widgetapp/1", "tessera/widgetapp/20"}) {
         EXPECT_EQ(BUtility::fileisDirectoy(docs(folder)), 1) << folder;
     }
-    EXPECT_FALSE(exists(docs("tessera/widgetapp/21")));
+    EXPECT_FALSE(pathExists(docs("tessera/widgetapp/21")));
 
     EXPECT_EQ(readFile(mySpace() + "/css/a.css"), "body{}");
     auto space = manager.spaceWidget();
@@ -129,14 +129,14 @@ TEST_F(WWidgetMgrTest, TheSpaceArchiveNeverOverwritesFiles) {
         WWidgetMgr second;
         second.loadMainWidget();
     }
-    EXPECT_FALSE(exists(mySpace() + "/css/a.css"));
+    EXPECT_FALSE(pathExists(mySpace() + "/css/a.css"));
 
     // Without config.xml the archive unpacks again, but files that exist are kept.
     g_unlink((mySpace() + "/config.xml").c_str());
     writeFile(mySpace() + "/index.html", "changed by the user");
     WWidgetMgr third;
     third.loadMainWidget();
-    EXPECT_TRUE(exists(mySpace() + "/config.xml"));
+    EXPECT_TRUE(pathExists(mySpace() + "/config.xml"));
     EXPECT_EQ(readFile(mySpace() + "/css/a.css"), "body{}");
     EXPECT_EQ(readFile(mySpace() + "/index.html"), "changed by the user");
 }
@@ -198,7 +198,7 @@ TEST_F(WWidgetMgrTest, InstalledWidgetsAreFoundStoredAndRemoved) {
 
     writeFile(docs("widgets/a1/config.xml"), config("a1", "2", "A two"));
     EXPECT_EQ(manager.removeWgtByAppId("a1"), 0);
-    EXPECT_FALSE(exists(docs("widgets/a1")));
+    EXPECT_FALSE(pathExists(docs("widgets/a1")));
     EXPECT_FALSE(manager.wgtDataByAppId("a1"));
     EXPECT_EQ(manager.removeWgtByAppId("a1"), 1);
 }
@@ -214,8 +214,8 @@ TEST_F(WWidgetMgrTest, AppIdsThatWouldLeaveTheirFolderAreRefused) {
         EXPECT_EQ(manager.removeWgtByAppId(appId), 1) << appId;
     }
     EXPECT_EQ(readFile(docs("precious.txt")), "keep");
-    EXPECT_TRUE(exists(docs("widgets")));
-    EXPECT_TRUE(exists(scope.documents()));
+    EXPECT_TRUE(pathExists(docs("widgets")));
+    EXPECT_TRUE(pathExists(scope.documents()));
 }
 
 TEST_F(WWidgetMgrTest, RemovingTheSpaceWidget) {
@@ -223,7 +223,7 @@ TEST_F(WWidgetMgrTest, RemovingTheSpaceWidget) {
     manager.loadMainWidget();
     ASSERT_TRUE(manager.spaceWidget());
     EXPECT_EQ(manager.removeWgtByAppId("9999999"), 0);
-    EXPECT_FALSE(exists(mySpace()));
+    EXPECT_FALSE(pathExists(mySpace()));
     EXPECT_TRUE(manager.spaceWidget());                // its appId is not 9999999
     EXPECT_EQ(manager.removeWgtByAppId("space1"), 1);  // its folder is not under widgets/
     EXPECT_FALSE(manager.spaceWidget());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TestFiles.h"
 #include "platform/testing/ConsoleCapture.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibPtr.h"
@@ -15,54 +16,6 @@
 #include "widget/FileTree.h"
 
 namespace tessera::testing {
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        GErrorOut error;
-        GUniqueString path(g_dir_make_tmp("tessera-test-XXXXXX", error.out()));
-        EXPECT_TRUE(path) << error.message();
-        path_ = path ? path.get() : "";
-    }
-    ~TempDir() {
-        if (!path_.empty()) {
-            removeTree(path_);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view relative) const {
-        return path_ + "/" + std::string(relative);
-    }
-
-  private:
-    std::string path_;
-};
-
-inline void writeFile(const std::string& path, std::string_view bytes) {
-    GUniqueString folder(g_path_get_dirname(path.c_str()));
-    g_mkdir_with_parents(folder.get(), 0755);
-    ASSERT_TRUE(
-        g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
-        << path;
-}
-
-inline std::string readFile(const std::string& path) {
-    char* raw = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &raw, &length, nullptr)) {
-        return "<missing>";
-    }
-    GUniqueString owned(raw);
-    return std::string(raw, length);
-}
-
-inline bool exists(const std::string& path) {
-    return g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-}
 
 // Points the application environment at a temporary bundle and home for one test and
 // restores it afterwards: bundle at <tmp>/Test.app, home at <tmp>/home.

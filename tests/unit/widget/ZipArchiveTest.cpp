@@ -8,7 +8,7 @@
 namespace tessera {
 namespace {
 
-using testing::exists;
+using testing::pathExists;
 using testing::readFile;
 
 // Writes an archive with exactly the given entry names, which zipFolder would never
@@ -62,9 +62,9 @@ TEST(ZipArchive, HostileEntriesAreRefusedAndTheRestUnpacks) {
     EXPECT_EQ(report->written, 2);
     EXPECT_EQ(readFile(target + "/ok.txt"), "fine");
     EXPECT_EQ(readFile(target + "/folder/inner.txt"), "inner");
-    EXPECT_FALSE(exists(dir / "deep/escaped.txt"));
-    EXPECT_FALSE(exists(dir / "backslash.txt"));
-    EXPECT_FALSE(exists("/tmp/absolute-escape.txt"));
+    EXPECT_FALSE(pathExists(dir / "deep/escaped.txt"));
+    EXPECT_FALSE(pathExists(dir / "backslash.txt"));
+    EXPECT_FALSE(pathExists("/tmp/absolute-escape.txt"));
     EXPECT_TRUE(console.contains("archive entry refused"));
 }
 
@@ -111,7 +111,7 @@ TEST(ZipArchive, DamagedArchives) {
     auto report = unzipArchive(archive, dir / "d", ExistingFiles::Keep);
     ASSERT_TRUE(report) << report.error();
     EXPECT_EQ(report->failed, 1);
-    EXPECT_FALSE(exists(dir / "d/first.txt"));
+    EXPECT_FALSE(pathExists(dir / "d/first.txt"));
     EXPECT_EQ(readFile(dir / "d/second.txt"), "second");
 }
 

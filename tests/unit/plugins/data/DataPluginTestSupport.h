@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "TestFiles.h"
 #include "bridge/EUExBase.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
@@ -18,55 +19,6 @@
 #include "util/GLibPtr.h"
 
 namespace tessera::testing {
-
-inline void writeBytes(const std::string& path, std::string_view bytes) {
-    GUniqueString folder(g_path_get_dirname(path.c_str()));
-    g_mkdir_with_parents(folder.get(), 0755);
-    ASSERT_TRUE(
-        g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
-        << path;
-}
-
-inline std::string readBytes(const std::string& path) {
-    char* raw = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &raw, &length, nullptr)) {
-        return "<missing>";
-    }
-    GUniqueString owned(raw);
-    return std::string(raw, length);
-}
-
-inline bool pathExists(const std::string& path) {
-    return g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-}
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        GErrorOut error;
-        GUniqueString path(g_dir_make_tmp("tessera-data-XXXXXX", error.out()));
-        EXPECT_TRUE(path) << error.message();
-        path_ = path ? path.get() : "";
-    }
-    ~ScratchFolder() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view relative) const {
-        return path_ + "/" + std::string(relative);
-    }
-
-  private:
-    std::string path_;
-};
 
 // A browser view on the test platform and one of its plug-ins, driven by command arrays
 // as the bridge drives it; the statements the plug-in sends are read from the page.

@@ -15,9 +15,9 @@ namespace {
 using testing::errorStatement;
 using testing::intCallback;
 using testing::pathExists;
-using testing::readBytes;
+using testing::readFile;
 using testing::textCallback;
-using testing::writeBytes;
+using testing::writeFile;
 using Statements = std::vector<std::string>;
 
 const std::string kMgr = "uexFileMgr.";
@@ -76,7 +76,7 @@ TEST_F(FileMgrTest, OpeningModes) {
         // Missing files sit in missing folders, which the creating modes make.
         std::string path = docs + "/m" + std::to_string(id) + "/sub/f.txt";
         if (c.fileExists) {
-            writeBytes(path, "keep");
+            writeFile(path, "keep");
         }
         std::string sid = std::to_string(id);
         EXPECT_EQ(call("openFile", {sid, path, std::to_string(c.mode)}),
@@ -84,7 +84,7 @@ TEST_F(FileMgrTest, OpeningModes) {
             << "mode " << c.mode << (c.fileExists ? " existing" : " missing");
         EXPECT_EQ(pathExists(path), c.existsAfter) << "mode " << c.mode;
         if (c.fileExists) {
-            EXPECT_EQ(readBytes(path), "keep") << "opening never truncates";
+            EXPECT_EQ(readFile(path), "keep") << "opening never truncates";
         }
         // Only a successful open registers the id.
         EXPECT_EQ(call("getFilePath", {sid}).back().find(",2,1);") == std::string::npos,
@@ -110,7 +110,7 @@ TEST_F(FileMgrTest, CreatingByModeTwoIsForTheDocumentsFolderOnly) {
 
 TEST_F(FileMgrTest, FilePathIsTheTailAfterDocumentsOrAppOrTheWholePath) {
     std::string inBundle = harness.platform().bundle() + "/widget/data.txt";
-    writeBytes(inBundle, "x");
+    writeFile(inBundle, "x");
     ASSERT_EQ(call("createFile", {"1", docs + "/notes/a.txt"}).size(), 1u);
     ASSERT_EQ(call("openFile", {"2", inBundle, "1"}).size(), 1u);
     ASSERT_EQ(call("createFile", {"3", home + "/tmp/t.txt"}).size(), 1u);
@@ -125,8 +125,8 @@ TEST_F(FileMgrTest, FilePathIsTheTailAfterDocumentsOrAppOrTheWholePath) {
 }
 
 TEST_F(FileMgrTest, IdsAreTheTextsThePagePassed) {
-    writeBytes(docs + "/a.txt", "a");
-    writeBytes(docs + "/b.txt", "b");
+    writeFile(docs + "/a.txt", "a");
+    writeFile(docs + "/b.txt", "b");
     EXPECT_EQ(call("openFile", {"7", docs + "/a.txt", "1"}),
               Statements{intCallback(kMgr + "cbOpenFile", 7, 2, 0)});
     // An id in use fails and keeps its object.
@@ -172,13 +172,13 @@ TEST_F(FileMgrTest, WriteModes) {
     std::string path = docs + "/w.txt";
     ASSERT_EQ(call("createFile", {"1", path}).size(), 1u);
     for (const Case& c : cases) {
-        writeBytes(path, "old");
+        writeFile(path, "old");
         EXPECT_TRUE(call("writeFile", {"1", c.mode, "new"}).empty());
-        EXPECT_EQ(readBytes(path), c.expected) << "mode '" << c.mode << "'";
+        EXPECT_EQ(readFile(path), c.expected) << "mode '" << c.mode << "'";
     }
     // Text is written as UTF-8, exactly.
     call("writeFile", {"1", "0", "中'\n\\"});
-    EXPECT_EQ(readBytes(path), "中'\n\\");
+    EXPECT_EQ(readFile(path), "中'\n\\");
     // A file that has gone is not brought back by writing.
     ASSERT_EQ(unlink(path.c_str()), 0);
     EXPECT_TRUE(call("writeFile", {"1", "0", "again"}).empty());
@@ -187,7 +187,7 @@ TEST_F(FileMgrTest, WriteModes) {
 
 TEST_F(FileMgrTest, ReadLengths) {
     std::string path = docs + "/r.txt";
-    writeBytes(path, "0123456789");
+    writeFile(path, "0123456789");
     ASSERT_EQ(call("openFile", {"1", path, "1"}).size(), 1u);
     struct Case {
         std::string len;
@@ -207,10 +207,10 @@ TEST_F(FileMgrTest, ReadLengths) {
         EXPECT_EQ(readText("readFile", {"1", c.len}), c.expected) << "len " << c.len;
     }
     // Carriage returns, line feeds and NULs are left out; quotes reach the page intact.
-    writeBytes(path, std::string("it's\r\n\0x", 8));
+    writeFile(path, std::string("it's\r\n\0x", 8));
     EXPECT_EQ(readText("readFile", {"1", "-1"}), "it\\'sx");
     // Bytes that are not UTF-8 give no text.
-    writeBytes(path, "ok\xff\xfe");
+    writeFile(path, "ok\xff\xfe");
     EXPECT_EQ(readText("readFile", {"1", "-1"}), "(null)");
     EXPECT_EQ(readText("readFile", {"1", "2"}), "ok");
     // A file that has gone gives no text.
@@ -219,7 +219,7 @@ TEST_F(FileMgrTest, ReadLengths) {
 }
 
 TEST_F(FileMgrTest, TheReaderTurnsLineBreaksIntoHtml) {
-    writeBytes(docs + "/it.txt", "it's\r\n");
+    writeFile(docs + "/it.txt", "it's\r\n");
     ASSERT_EQ(call("openFile", {"1", docs + "/it.txt", "1"}).size(), 1u);
     EXPECT_EQ(readText("readNext", {"1", "100"}), "it\\'s<br/>&nbsp;&nbsp;");
 }
@@ -229,7 +229,7 @@ TEST_F(FileMgrTest, PagingReaderWorkedExample) {
     for (int i = 0; i < 1000; ++i) {
         text += static_cast<char>('a' + i % 26);
     }
-    writeBytes(docs + "/book.txt", text);
+    writeFile(docs + "/book.txt", text);
     ASSERT_EQ(call("openFile", {"1", docs + "/book.txt", "1"}).size(), 1u);
     EXPECT_EQ(readerOffset("1"), 0);
     EXPECT_EQ(readText("readNext", {"1", "300"}), text.substr(0, 300));
@@ -244,7 +244,7 @@ TEST_F(FileMgrTest, PagingReaderWorkedExample) {
 }
 
 TEST_F(FileMgrTest, ReaderEdges) {
-    writeBytes(docs + "/200.txt", std::string(197, 'x') + "END");
+    writeFile(docs + "/200.txt", std::string(197, 'x') + "END");
     ASSERT_EQ(call("openFile", {"1", docs + "/200.txt", "1"}).size(), 1u);
     // A chunk of 2 bytes or less is nothing, and nothing moves.
     EXPECT_EQ(readText("readNext", {"1", "2"}), "(null)");
@@ -263,7 +263,7 @@ TEST_F(FileMgrTest, ReaderEdges) {
     EXPECT_EQ(readText("readPercent", {"1", "-20", "5"}), "xxxxx");
     EXPECT_EQ(readerOffset("1"), 5);
     // An empty file has nothing to read.
-    writeBytes(docs + "/empty.txt", "");
+    writeFile(docs + "/empty.txt", "");
     ASSERT_EQ(call("openFile", {"2", docs + "/empty.txt", "1"}).size(), 1u);
     EXPECT_EQ(readText("readNext", {"2", "10"}), "(null)");
     EXPECT_EQ(readText("readPercent", {"2", "50", "10"}), "(null)");
@@ -327,7 +327,7 @@ TEST_F(FileMgrTest, ErrorsAndFailureValuesOfUnknownIds) {
 }
 
 TEST_F(FileMgrTest, ExistenceAndTypeQueries) {
-    writeBytes(docs + "/q.txt", "q");
+    writeFile(docs + "/q.txt", "q");
     EXPECT_EQ(call("isFileExistByPath", {docs + "/q.txt"}),
               Statements{intCallback(kMgr + "cbIsFileExistByPath", 0, 2, 1)});
     EXPECT_EQ(call("isFileExistByPath", {docs + "/none"}),
@@ -337,7 +337,7 @@ TEST_F(FileMgrTest, ExistenceAndTypeQueries) {
     EXPECT_TRUE(call("getFileTypeByPath", {docs + "/none"}).empty());
 
     // A name holding "%" names that file, not another.
-    writeBytes(docs + "/a%20b.txt", "p");
+    writeFile(docs + "/a%20b.txt", "p");
     ASSERT_EQ(call("openFile", {"1", docs + "/a%2520b.txt", "1"}),
               Statements{intCallback(kMgr + "cbOpenFile", 1, 2, 0)});
     EXPECT_EQ(call("isFileExistByID", {"1"}),
@@ -354,8 +354,8 @@ TEST_F(FileMgrTest, ExistenceAndTypeQueries) {
 
 TEST_F(FileMgrTest, DeletingRemovesOnlyWhatThePageNamed) {
     std::string outside = home + "/tmp/outside";
-    writeBytes(outside + "/precious.txt", "keep");
-    writeBytes(docs + "/del/a/b.txt", "b");
+    writeFile(outside + "/precious.txt", "keep");
+    writeFile(docs + "/del/a/b.txt", "b");
     ASSERT_EQ(symlink(outside.c_str(), (docs + "/del/a/link").c_str()), 0);
     ASSERT_EQ(symlink(outside.c_str(), (docs + "/dirlink").c_str()), 0);
 
@@ -365,7 +365,7 @@ TEST_F(FileMgrTest, DeletingRemovesOnlyWhatThePageNamed) {
     // A link is removed itself, never what it leads to.
     EXPECT_EQ(call("deleteFileByPath", {docs + "/dirlink"}),
               Statements{intCallback(kMgr + "cbDeleteFileByPath", 0, 2, 0)});
-    EXPECT_EQ(readBytes(outside + "/precious.txt"), "keep");
+    EXPECT_EQ(readFile(outside + "/precious.txt"), "keep");
     EXPECT_EQ(call("deleteFileByPath", {docs + "/del"}),
               Statements{intCallback(kMgr + "cbDeleteFileByPath", 0, 2, 1)});
 
@@ -385,11 +385,11 @@ TEST_F(FileMgrTest, WebAddressesAreNotFiles) {
 }
 
 TEST_F(FileMgrTest, ANewPageClosesTheFilesOfTheOldOne) {
-    writeBytes(docs + "/p.txt", "p");
+    writeFile(docs + "/p.txt", "p");
     ASSERT_EQ(call("openFile", {"1", docs + "/p.txt", "1"}).size(), 1u);
     harness.view().notifyPageStart();
     EXPECT_EQ(call("getFilePath", {"1"}), Statements{intCallback(kMgr + "cbGetFilePath", 1, 2, 1)});
-    EXPECT_EQ(readBytes(docs + "/p.txt"), "p");
+    EXPECT_EQ(readFile(docs + "/p.txt"), "p");
 }
 
 }  // namespace

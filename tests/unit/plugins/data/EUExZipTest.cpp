@@ -19,8 +19,8 @@ namespace {
 
 using testing::intCallback;
 using testing::pathExists;
-using testing::readBytes;
-using testing::writeBytes;
+using testing::readFile;
+using testing::writeFile;
 using Statements = std::vector<std::string>;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -92,10 +92,10 @@ class ZipTest : public ::testing::Test {
 
 TEST_F(ZipTest, ZipOneFileAndUnzipItBack) {
     std::string source = docs + "/a/b/notes.txt";
-    writeBytes(source, "notes 中文\n");
+    writeFile(source, "notes 中文\n");
     struct timespec times[2] = {{946782245, 0}, {946782245, 0}};  // 2000-01-02, local time
     ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
-    writeBytes(docs + "/c/out.zip", "an older archive");
+    writeFile(docs + "/c/out.zip", "an older archive");
     EXPECT_EQ(call("zip", {source, docs + "/c/out.zip"}), zipAnswer(0));
 
     std::vector<ReadEntry> entries = readArchive(docs + "/c/out.zip");
@@ -110,15 +110,15 @@ TEST_F(ZipTest, ZipOneFileAndUnzipItBack) {
     EXPECT_EQ(entries[0].date.tm_mday, static_cast<uInt>(local.tm_mday));
 
     // Unpacking replaces what is there and dates the file from the entry.
-    writeBytes(docs + "/x/notes.txt", "older and longer contents");
+    writeFile(docs + "/x/notes.txt", "older and longer contents");
     EXPECT_EQ(call("unzip", {docs + "/c/out.zip", docs + "/x"}), unzipAnswer(0));
-    EXPECT_EQ(readBytes(docs + "/x/notes.txt"), "notes 中文\n");
+    EXPECT_EQ(readFile(docs + "/x/notes.txt"), "notes 中文\n");
     // Zip dates have a resolution of two seconds.
     EXPECT_LE(std::abs(modificationTime(docs + "/x/notes.txt") - when), 2);
 }
 
 TEST_F(ZipTest, ZipOfAFolderIsOneEmptyEntryNamedAfterIt) {
-    writeBytes(docs + "/album/p.jpg", "p");
+    writeFile(docs + "/album/p.jpg", "p");
     EXPECT_EQ(call("zip", {docs + "/album", docs + "/album.zip"}), zipAnswer(0));
     std::vector<ReadEntry> entries = readArchive(docs + "/album.zip");
     ASSERT_EQ(entries.size(), 1u);
@@ -128,14 +128,14 @@ TEST_F(ZipTest, ZipOfAFolderIsOneEmptyEntryNamedAfterIt) {
 
 TEST_F(ZipTest, ZipFailuresLeaveEverythingAsItWas) {
     // Nothing to pack: a failure, and the older archive stays.
-    writeBytes(docs + "/old.zip", "older");
+    writeFile(docs + "/old.zip", "older");
     EXPECT_EQ(call("zip", {docs + "/missing.txt", docs + "/old.zip"}), zipAnswer(1));
-    EXPECT_EQ(readBytes(docs + "/old.zip"), "older");
+    EXPECT_EQ(readFile(docs + "/old.zip"), "older");
     // A folder where the archive would go is not removed.
-    writeBytes(docs + "/folder/keep.txt", "keep");
-    writeBytes(docs + "/s.txt", "s");
+    writeFile(docs + "/folder/keep.txt", "keep");
+    writeFile(docs + "/s.txt", "s");
     EXPECT_EQ(call("zip", {docs + "/s.txt", docs + "/folder"}), zipAnswer(1));
-    EXPECT_EQ(readBytes(docs + "/folder/keep.txt"), "keep");
+    EXPECT_EQ(readFile(docs + "/folder/keep.txt"), "keep");
     // Zipping a file onto itself keeps its data, inside the archive.
     EXPECT_EQ(call("zip", {docs + "/s.txt", docs + "/s.txt"}), zipAnswer(0));
     std::vector<ReadEntry> entries = readArchive(docs + "/s.txt");
@@ -172,10 +172,10 @@ TEST_F(ZipTest, BackslashNamesBecomeFolders) {
     writeArchive(docs + "/win.zip",
                  {{"dir\\file.txt", "f"}, {"dir\\sub\\", ""}, {"top.txt", "t"}, {"d2/", ""}});
     EXPECT_EQ(call("unzip", {docs + "/win.zip", docs + "/out"}), unzipAnswer(0));
-    EXPECT_EQ(readBytes(docs + "/out/dir/file.txt"), "f");
+    EXPECT_EQ(readFile(docs + "/out/dir/file.txt"), "f");
     EXPECT_EQ(g_file_test((docs + "/out/dir/sub").c_str(), G_FILE_TEST_IS_DIR), TRUE);
     EXPECT_EQ(g_file_test((docs + "/out/d2").c_str(), G_FILE_TEST_IS_DIR), TRUE);
-    EXPECT_EQ(readBytes(docs + "/out/top.txt"), "t");
+    EXPECT_EQ(readFile(docs + "/out/top.txt"), "t");
 }
 
 TEST(EntryPath, HostileNamesAreRefused) {
@@ -201,7 +201,7 @@ TEST(EntryPath, HostileNamesAreRefused) {
 }
 
 TEST_F(ZipTest, EntriesThatWouldLandOutsideAreRefusedAndTheRestUnpacks) {
-    testing::ScratchFolder outside;
+    testing::TempDir outside;
     std::string target = docs + "/slip/target";
     g_mkdir_with_parents(target.c_str(), 0755);
     // A link inside the target that leads out of it.
@@ -217,8 +217,8 @@ TEST_F(ZipTest, EntriesThatWouldLandOutsideAreRefusedAndTheRestUnpacks) {
                                             {"sub/ok.txt", "ok"},
                                         });
     EXPECT_EQ(call("unzip", {docs + "/hostile.zip", target}), unzipAnswer(1));
-    EXPECT_EQ(readBytes(target + "/fine.txt"), "fine");
-    EXPECT_EQ(readBytes(target + "/sub/ok.txt"), "ok");
+    EXPECT_EQ(readFile(target + "/fine.txt"), "fine");
+    EXPECT_EQ(readFile(target + "/sub/ok.txt"), "ok");
     EXPECT_FALSE(pathExists(docs + "/slip/evil1.txt"));
     EXPECT_FALSE(pathExists(docs + "/slip/evil2.txt"));
     EXPECT_FALSE(pathExists(docs + "/slip/evil3.txt"));
@@ -227,12 +227,12 @@ TEST_F(ZipTest, EntriesThatWouldLandOutsideAreRefusedAndTheRestUnpacks) {
     EXPECT_FALSE(pathExists(outside / "deeper"));
 
     // A link at an entry's place is replaced, not written through.
-    writeBytes(outside / "victim.txt", "victim");
+    writeFile(outside / "victim.txt", "victim");
     ASSERT_EQ(symlink((outside / "victim.txt").c_str(), (target + "/fine.txt.lnk").c_str()), 0);
     writeArchive(docs + "/over.zip", {{"fine.txt.lnk", "new"}});
     EXPECT_EQ(call("unzip", {docs + "/over.zip", target}), unzipAnswer(0));
-    EXPECT_EQ(readBytes(outside / "victim.txt"), "victim");
-    EXPECT_EQ(readBytes(target + "/fine.txt.lnk"), "new");
+    EXPECT_EQ(readFile(outside / "victim.txt"), "victim");
+    EXPECT_EQ(readFile(target + "/fine.txt.lnk"), "new");
 }
 
 TEST_F(ZipTest, TruncatedAndDamagedArchivesFail) {
@@ -245,11 +245,11 @@ TEST_F(ZipTest, TruncatedAndDamagedArchivesFail) {
     }
     writeArchive(docs + "/good.zip",
                  {{"first.txt", "first"}, {"big.bin", big}, {"last.txt", "last"}});
-    std::string bytes = readBytes(docs + "/good.zip");
+    std::string bytes = readFile(docs + "/good.zip");
 
     // Cut anywhere: never a crash, always a failure.
     for (size_t cut : {size_t{0}, size_t{10}, bytes.size() / 2, bytes.size() - 10}) {
-        writeBytes(docs + "/cut.zip", bytes.substr(0, cut));
+        writeFile(docs + "/cut.zip", bytes.substr(0, cut));
         EXPECT_EQ(call("unzip", {docs + "/cut.zip", docs + "/cut"}), unzipAnswer(1)) << cut;
     }
 
@@ -260,12 +260,12 @@ TEST_F(ZipTest, TruncatedAndDamagedArchivesFail) {
     for (size_t i = middle; i < middle + 64; ++i) {
         damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
     }
-    writeBytes(docs + "/damaged.zip", damaged);
-    writeBytes(docs + "/dmg/big.bin", "previous");
+    writeFile(docs + "/damaged.zip", damaged);
+    writeFile(docs + "/dmg/big.bin", "previous");
     EXPECT_EQ(call("unzip", {docs + "/damaged.zip", docs + "/dmg"}), unzipAnswer(1));
-    EXPECT_EQ(readBytes(docs + "/dmg/first.txt"), "first");
-    EXPECT_EQ(readBytes(docs + "/dmg/last.txt"), "last");
-    EXPECT_EQ(readBytes(docs + "/dmg/big.bin"), "previous");
+    EXPECT_EQ(readFile(docs + "/dmg/first.txt"), "first");
+    EXPECT_EQ(readFile(docs + "/dmg/last.txt"), "last");
+    EXPECT_EQ(readFile(docs + "/dmg/big.bin"), "previous");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using testing::intCallback;
 using testing::textCallback;
-using testing::writeBytes;
+using testing::writeFile;
 using Statements = std::vector<std::string>;
 
 TEST(FileExplorerIcon, KindsAndIconsByEnding) {
@@ -65,11 +65,11 @@ class ExplorerTest : public ::testing::Test {
         Platform services = tessera::platform();
         services.filePicker = &picker;
         setPlatform(services);
-        writeBytes(docs + "/sub/inner.txt", "inner");
+        writeFile(docs + "/sub/inner.txt", "inner");
         g_mkdir_with_parents((docs + "/empty").c_str(), 0755);
-        writeBytes(docs + "/b.txt", std::string(2048, 'b'));
-        writeBytes(docs + "/A.jpg", "jpg");
-        writeBytes(docs + "/song.mp3", "mp3");
+        writeFile(docs + "/b.txt", std::string(2048, 'b'));
+        writeFile(docs + "/A.jpg", "jpg");
+        writeFile(docs + "/song.mp3", "mp3");
     }
 
     Statements call(const std::string& method, std::vector<std::string> args = {}) {
@@ -157,8 +157,8 @@ TEST_F(ExplorerTest, RootsThatNameNoFolderOpenTheDocumentsFolder) {
 }
 
 TEST_F(ExplorerTest, APickerOpenedOutsideTheHomeCanComeBack) {
-    testing::ScratchFolder outside;
-    writeBytes(outside / "deep/file.txt", "x");
+    testing::TempDir outside;
+    writeFile(outside / "deep/file.txt", "x");
     // Paths outside the home reach plug-ins as file URLs.
     harness.page().setCurrentUrl("file://" + bundle + "/widget/index.html");
     call("explorer", {"file://" + outside.path()});

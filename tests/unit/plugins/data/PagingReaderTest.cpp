@@ -70,7 +70,7 @@ TEST(PagingReader, MultiByteBoundaries) {
         SCOPED_TRACE(c.name);
         testing::TestPlatform test;
         std::string path = test.home() + "/Documents/book.txt";
-        testing::writeBytes(path, c.file);
+        testing::writeFile(path, c.file);
         ReaderState state;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
@@ -88,7 +88,7 @@ TEST(PagingReader, MultiByteBoundaries) {
 TEST(PagingReader, PreviousMovesOverTheLastChunkAndOneMore) {
     testing::TestPlatform test;
     std::string path = test.home() + "/Documents/digits.txt";
-    testing::writeBytes(path, "0123456789abcdefghij");
+    testing::writeFile(path, "0123456789abcdefghij");
     ReaderState state;
     EXPECT_EQ(readFilp(path, state, ReaderDirection::Next, 5), "01234");
     EXPECT_EQ(readFilp(path, state, ReaderDirection::Next, 5), "56789");
