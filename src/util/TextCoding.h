@@ -10,8 +10,9 @@ namespace tessera {
 // do not decode to valid UTF-8 (or that is itself not UTF-8) gives no value.
 std::optional<std::string> percentDecodeUtf8(std::string_view text);
 
-// Percent-encodes every byte outside the unreserved set of URLs.
-std::string percentEncode(std::string_view text);
+// Percent-encodes every byte outside the unreserved set of URLs and the characters of
+// alsoKept.
+std::string percentEncode(std::string_view text, std::string_view alsoKept = {});
 
 // Escapes a text for use between single quotes in a script statement: backslash, single
 // quote, line feed, carriage return and the script line separators U+2028 and U+2029 are

@@ -5,6 +5,7 @@
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Log.h"
+#include "util/TextCoding.h"
 #include "widget/WWidgetMgr.h"
 
 namespace tessera {
@@ -18,21 +19,7 @@ constexpr const char* kStartReportPath = "/mobile/soft-startup-report.wg";
 }  // namespace
 
 std::string encodeQueryValue(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size() * 3);
-    for (unsigned char c : value) {
-        bool unchanged =
-            g_ascii_isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '*';
-        if (unchanged) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return percentEncode(value, "*");
 }
 
 PlatformServerClient::PlatformServerClient(HttpClient& http)

@@ -27,6 +27,8 @@ TEST(PercentEncode, RoundTripsAnyText) {
     EXPECT_EQ(encoded, "a%20b%26c%3Dd%2F%C3%A9%25%0A%27");
     EXPECT_EQ(percentDecodeUtf8(encoded), text);
     EXPECT_EQ(percentEncode("AZaz09-_.~"), "AZaz09-_.~");
+    EXPECT_EQ(percentEncode("3*4 ", "*"), "3*4%20");
+    EXPECT_EQ(percentEncode("3*4"), "3%2A4");
 }
 
 TEST(EscapeScriptString, WritesEveryCharacterThatCouldEndTheLiteralAsAnEscape) {
