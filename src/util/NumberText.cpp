@@ -17,20 +17,28 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Leading white space and one sign, as C's number readers skip them: the index of the
+// first character after them.
+size_t skipSpaceAndSign(std::string_view text, bool& negative) {
+    size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) {
+        ++i;
+    }
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
 }  // namespace
 
 // --- Number texts -----------------------------------------------------------------------
 
 int intValue(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = skipSpaceAndSign(text, negative);
     long long value = 0;
     for (; i < text.size() && isDigit(text[i]); ++i) {
         value = value * 10 + (text[i] - '0');
@@ -52,15 +60,8 @@ int intValue(std::string_view text) {
 
 // Independent of the process locale, so "1.5" is one and a half everywhere.
 double doubleValue(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = skipSpaceAndSign(text, negative);
     size_t start = i;
     size_t digits = 0;
     while (i < text.size() && isDigit(text[i])) {
