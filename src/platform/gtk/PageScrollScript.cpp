@@ -124,38 +124,50 @@ const char* const kPageScrollScript = R"JS(
   // Settings may arrive before the document has its root element.
   document.addEventListener('DOMContentLoaded', function () { draw(0); queueReport(); });
 
-  window.addEventListener('touchstart', function (e) {
+  function onTouchStart(e) {
     touchY = e.touches.length === 1 ? e.touches[0].clientY : null;
-  }, { passive: true });
-  window.addEventListener('touchmove', function (e) {
+  }
+  function onTouchMove(e) {
     if (touchY === null || e.touches.length !== 1) { return; }
     var y = e.touches[0].clientY;
     var dy = y - touchY;
     touchY = y;
     if (drag(dy) && e.cancelable) { e.preventDefault(); }
-  }, { passive: false });
-  function touchEnded() {
+  }
+  function onTouchEnd() {
     if (touchY === null) { return; }
     touchY = null;
     endDrag();
   }
-  window.addEventListener('touchend', touchEnded, { passive: true });
-  window.addEventListener('touchcancel', touchEnded, { passive: true });
-
-  window.addEventListener('wheel', function (e) {
+  function onWheel(e) {
     if (e.ctrlKey) { return; }  // zooming
     var dy = -e.deltaY * (e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? window.innerHeight : 1);
     if (!drag(dy)) { return; }
     e.preventDefault();
     clearTimeout(wheelTimer);
     wheelTimer = setTimeout(endDrag, WHEEL_END_MS);
-  }, { passive: false });
+  }
+  // Drags are watched only while the page bounces: listeners that may cancel touch and
+  // wheel events make the engine wait for the page before it scrolls.
+  var watching = false;
+  function watchDrags(on) {
+    if (on === watching) { return; }
+    watching = on;
+    touchY = null;
+    var change = on ? window.addEventListener : window.removeEventListener;
+    change.call(window, 'touchstart', onTouchStart, { passive: true });
+    change.call(window, 'touchmove', onTouchMove, { passive: false });
+    change.call(window, 'touchend', onTouchEnd, { passive: true });
+    change.call(window, 'touchcancel', onTouchEnd, { passive: true });
+    change.call(window, 'wheel', onWheel, { passive: false });
+  }
 
   // Called by the native side (in this script world) when the view's settings change,
   // and in answer to the ready message when they differ from the defaults.
   window.tesseraScroll = {
     configure: function (canBounce, top, bottom, seconds) {
       bounces = canBounce;
+      watchDrags(bounces);
       insetTop = top;
       insetBottom = bottom;
       if (!bounces && pull !== 0) { pull = 0; }
