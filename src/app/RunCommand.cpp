@@ -28,7 +28,6 @@
 #include "util/AppEnvironment.h"
 #include "util/Defaults.h"
 #include "util/GLibPtr.h"
-#include "util/Settings.h"
 #include "widget/PlatformServerClient.h"
 
 namespace tessera::app {
@@ -45,7 +44,6 @@ struct RunOptions {
     bool exitAfterLoad = false;
     bool inspect = false;
     bool traceBridge = false;
-    bool hardwareAcceleration = false;
 };
 
 constexpr const char* kUsage =
@@ -192,8 +190,8 @@ class Runner {
             return;
         }
         filePicker_ = std::make_unique<gtk::GtkFilePicker>(window_);
-        webContents_ = std::make_unique<gtk::WebKitWebContentFactory>(gtk::WebKitOptions{
-            .inspector = options_.inspect, .hardwareAcceleration = options_.hardwareAcceleration});
+        webContents_ = std::make_unique<gtk::WebKitWebContentFactory>(
+            gtk::WebKitOptions{.inspector = options_.inspect});
         defaults_ = std::make_unique<Defaults>(AppEnvironment::current().defaultsPath());
         http_ = std::make_unique<soup::SoupHttpClient>();
         appControl_ = std::make_unique<gtk::GtkAppControl>(G_APPLICATION(app_.get()));
@@ -378,16 +376,6 @@ int runRunCommand(int argc, char** argv) {
         return 2;
     }
     environment.setDevice(options.device);
-    const Settings& settings = environment.settings();
-    const std::string acceleration =
-        settings.text(settings_keys::kWebHardwareAcceleration)
-            .value_or(settings.has(settings_keys::kWebHardwareAcceleration) ? "" : "never");
-    if (acceleration != "never" && acceleration != "always") {
-        std::fprintf(stderr, "tessera run: the setting %s must be \"never\" or \"always\"\n",
-                     std::string(settings_keys::kWebHardwareAcceleration).c_str());
-        return 2;
-    }
-    options.hardwareAcceleration = acceleration == "always";
     if (!environment.createHomeFolders()) {
         std::fprintf(stderr, "tessera run: cannot create the home folder '%s'\n",
                      environment.homePath().c_str());

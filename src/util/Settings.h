@@ -30,8 +30,6 @@ inline constexpr std::string_view kNominatimAddress = "geocoder.nominatimAddress
 inline constexpr std::string_view kCameraSource = "camera.source";
 inline constexpr std::string_view kGpsdAddress = "gpsd.address";
 inline constexpr std::string_view kIioRoot = "iio.root";
-// "never" (the default) or "always": whether page views draw with the GPU.
-inline constexpr std::string_view kWebHardwareAcceleration = "webView.hardwareAcceleration";
 }  // namespace settings_keys
 
 inline constexpr std::array<size_t, 4> kDigestTextLengths = {22, 21, 22, 22};

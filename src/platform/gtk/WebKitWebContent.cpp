@@ -98,9 +98,6 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
     webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, options.inspector);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_hardware_acceleration_policy(
-        settings, options.hardwareAcceleration ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                               : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(webView_.get(), &clear);
 

@@ -15,10 +15,6 @@ namespace tessera::gtk {
 struct WebKitOptions {
     // Turns on WebKit's inspector (developer extras) for every page view.
     bool inspector = false;
-    // Composites pages on the GPU. Off by default: each composited page keeps layers and
-    // buffers of its own (about 17 MB a page with a software renderer), and an
-    // application keeps many pages open in windows behind the front one.
-    bool hardwareAcceleration = false;
 };
 
 // A page view on WebKitGTK.
