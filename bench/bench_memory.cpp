@@ -140,8 +140,10 @@ long measure(const std::string& bundle, int windows) {
     }
     long pss = -1;
     if (ready == windows) {
-        // Let the pages settle (images decoded, first frames drawn) before measuring.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // Let the pages settle (images decoded, first frames drawn) and the start image
+        // give way to the pages (3 s after launch) before measuring: until then no page
+        // is on screen and none holds drawing buffers.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         pss = treePss(pid);
     } else {
         std::fprintf(stderr, "%s: only %d of %d windows reported ready\n", bundle.c_str(), ready, windows);

@@ -1,6 +1,6 @@
 // The real tessera runner on real bundles: windows come to the front and go with their
 // state events, encrypted pages load decrypted and move back and forward, and the
-// screenshot shows the start page.
+// screenshots show the start page and pages opened later.
 #include <gtest/gtest.h>
 
 #include <gdk/gdk.h>
@@ -8,6 +8,7 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,30 +45,82 @@ TEST(RunnerE2E, EncryptedPagesLoadDecryptedAndGoBackAndForward) {
     EXPECT_TRUE(runner.waitForLine("\"secret page2 2\""));
 }
 
+// A screenshot the runner took, as B, G, R, A bytes; empty when there is none.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<guchar> pixels;
+
+    static Picture load(const std::string& path) {
+        Picture picture;
+        GErrorOut error;
+        auto texture = adoptGRef(gdk_texture_new_from_filename(path.c_str(), error.out()));
+        EXPECT_TRUE(texture) << error.message();
+        if (!texture) {
+            return picture;
+        }
+        picture.width = gdk_texture_get_width(texture.get());
+        picture.height = gdk_texture_get_height(texture.get());
+        picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 4);
+        gdk_texture_download(texture.get(), picture.pixels.data(),
+                             static_cast<gsize>(picture.width) * 4);
+        return picture;
+    }
+
+    // The share of the band of rows [top, bottom) whose colour passes the test.
+    template <typename Test>
+    double share(int top, int bottom, Test&& test) const {
+        size_t count = 0;
+        size_t total = 0;
+        for (int y = std::max(0, top); y < std::min(bottom, height); ++y) {
+            for (int x = 0; x < width; ++x) {
+                const guchar* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                count += test(p[2], p[1], p[0]) ? 1 : 0;
+                ++total;
+            }
+        }
+        return total ? static_cast<double>(count) / total : 0;
+    }
+};
+
+std::string shotPath(const std::string& name) {
+    return std::string(g_get_tmp_dir()) + "/tessera-e2e-" + name + "-" + std::to_string(getpid()) +
+           ".png";
+}
+
 TEST(RunnerE2E, TheScreenshotShowsTheStartPage) {
-    std::string shot =
-        std::string(g_get_tmp_dir()) + "/tessera-e2e-shot-" + std::to_string(getpid()) + ".png";
+    const std::string shot = shotPath("start");
     RunnerProcess runner({testBundle("windows"), "--screenshot", shot, "--exit-after-load"});
     ASSERT_TRUE(runner.started());
     ASSERT_EQ(runner.waitForExit(), 0);
-    GErrorOut error;
-    auto texture = adoptGRef(gdk_texture_new_from_filename(shot.c_str(), error.out()));
-    ASSERT_TRUE(texture) << error.message();
-    int width = gdk_texture_get_width(texture.get());
-    int height = gdk_texture_get_height(texture.get());
-    EXPECT_GE(width, 300);
-    EXPECT_GE(height, 460);
-    std::vector<guchar> pixels(static_cast<size_t>(width) * height * 4);
-    gdk_texture_download(texture.get(), pixels.data(), static_cast<gsize>(width) * 4);
-    // The start page is dark blue with white text: most of the picture is its colour.
-    size_t blue = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        if (pixels[i] > 0x60 && pixels[i + 2] < 0x40) {  // B, G, R in memory
-            ++blue;
-        }
-    }
-    EXPECT_GT(blue, pixels.size() / 4 / 2) << "the screenshot does not show the start page";
+    Picture picture = Picture::load(shot);
     g_remove(shot.c_str());
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 480);
+    // The start page is dark blue with white text: most of the picture is its colour.
+    EXPECT_GT(
+        picture.share(0, picture.height, [](int r, int, int b) { return b > 0x60 && r < 0x40; }),
+        0.5)
+        << "the screenshot does not show the start page";
+}
+
+// Views added to the tree once the window is on screen draw too: a window opened later,
+// its top sibling and a popover over it.
+TEST(RunnerE2E, PagesOpenedLaterAreDrawn) {
+    const std::string shot = shotPath("opened");
+    RunnerProcess runner({testBundle("opened"), "--trace-bridge", "--screenshot", shot,
+                          "--screenshot-delay", "6000", "--exit-after-load"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"opened red in front\""));
+    ASSERT_EQ(runner.waitForExit(), 0);
+    Picture picture = Picture::load(shot);
+    g_remove(shot.c_str());
+    auto red = [](int r, int g, int b) { return r > 0xc0 && g < 0x60 && b < 0x60; };
+    auto green = [](int r, int g, int b) { return g > 0xa0 && r < 0x60 && b < 0x60; };
+    auto blue = [](int r, int g, int b) { return b > 0xc0 && r < 0x60 && g < 0x60; };
+    EXPECT_GT(picture.share(0, 80, green), 0.9) << "the top sibling";
+    EXPECT_GT(picture.share(100, 380, red), 0.9) << "the window's page";
+    EXPECT_GT(picture.share(400, 480, blue), 0.9) << "the popover";
 }
 
 }  // namespace
