@@ -118,7 +118,7 @@ class GtkViewPeer final : public ViewPeer {
     // main frame behind the start image) lays out at its real size, as it would on a
     // platform whose hidden views keep their frames.
     void applyHidden() {
-        gtk_widget_set_child_visible(box_.get(), !view_.isHidden());
+        gtk_widget_set_child_visible(box_.get(), !view_.isHidden() && !occluded_);
         if (GtkWidget* parent = gtk_widget_get_parent(box_.get())) {
             gtk_widget_queue_allocate(parent);
         }
@@ -228,7 +228,32 @@ class GtkViewPeer final : public ViewPeer {
                                                                               : frame.height);
     }
 
+    // Children wholly covered by an opaque sibling in front of them are not mapped: they
+    // keep their size, but their pages stop drawing and give up their buffers.
+    void updateOcclusion(int width, int height) {
+        bool covered = false;
+        for (GtkWidget* child = gtk_widget_get_last_child(box_.get()); child;
+             child = gtk_widget_get_prev_sibling(child)) {
+            auto* childView = static_cast<View*>(g_object_get_data(G_OBJECT(child), kViewKey));
+            auto* peer = childView ? static_cast<GtkViewPeer*>(childView->peer()) : nullptr;
+            if (!peer || child == content_) {
+                continue;
+            }
+            if (peer->occluded_ != covered) {
+                peer->occluded_ = covered;
+                gtk_widget_set_child_visible(child, !childView->isHidden() && !covered);
+            }
+            const Rect& f = childView->frame();
+            if (!childView->isHidden() && childView->backgroundColor().alpha >= 1 &&
+                childView->cornerRadius() == 0 && f.x <= 0 && f.y <= 0 && f.x + f.width >= width &&
+                f.y + f.height >= height) {
+                covered = true;
+            }
+        }
+    }
+
     void allocate(int width, int height) {
+        updateOcclusion(width, height);
         for (GtkWidget* child = gtk_widget_get_first_child(box_.get()); child;
              child = gtk_widget_get_next_sibling(child)) {
             if (!gtk_widget_get_visible(child)) {
@@ -465,6 +490,7 @@ class GtkViewPeer final : public ViewPeer {
     GRefPtr<GtkWidget> box_;
     GtkWidget* content_ = nullptr;
     bool contentChecked_ = false;
+    bool occluded_ = false;
     std::string shownImagePath_;
     double shownHalfTurns_ = 0;
     double targetHalfTurns_ = 0;
