@@ -208,7 +208,7 @@ class Runner {
         delegate_->setStartFinishedHandler([this] { startFinished(); });
         delegate_->applicationDidFinishLaunchingWithOptions({});
         adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_),
-                                           gtk::widgetForView(*delegate_->window()));
+                                           gtk::mountRoot(*delegate_->window()));
         watchFrontPageLoad();
 
         g_signal_connect(window_, "notify::is-active", G_CALLBACK(&Runner::onActiveChanged), this);

@@ -56,6 +56,10 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
     if (mType == F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
         registerKeyboardListener(true);
     }
+    // The page view is there: the backend may show it.
+    if (ViewPeer* viewPeer = peer()) {
+        viewPeer->contentChanged();
+    }
 }
 
 EBrowserView::~EBrowserView() {

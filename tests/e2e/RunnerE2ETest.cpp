@@ -105,7 +105,8 @@ TEST(RunnerE2E, TheScreenshotShowsTheStartPage) {
 }
 
 // Views added to the tree once the window is on screen draw too: a window opened later,
-// its top sibling and a popover over it.
+// its top sibling (whose height follows a page that is as high as a quarter of its width,
+// so it must have laid out at its width before it was shown) and a popover over it.
 TEST(RunnerE2E, PagesOpenedLaterAreDrawn) {
     const std::string shot = shotPath("opened");
     RunnerProcess runner({testBundle("opened"), "--trace-bridge", "--screenshot", shot,
@@ -118,7 +119,8 @@ TEST(RunnerE2E, PagesOpenedLaterAreDrawn) {
     auto red = [](int r, int g, int b) { return r > 0xc0 && g < 0x60 && b < 0x60; };
     auto green = [](int r, int g, int b) { return g > 0xa0 && r < 0x60 && b < 0x60; };
     auto blue = [](int r, int g, int b) { return b > 0xc0 && r < 0x60 && g < 0x60; };
-    EXPECT_GT(picture.share(0, 80, green), 0.9) << "the top sibling";
+    EXPECT_GT(picture.share(0, 78, green), 0.9) << "the top sibling";
+    EXPECT_LT(picture.share(82, 100, green), 0.1) << "the top sibling's height";
     EXPECT_GT(picture.share(100, 380, red), 0.9) << "the window's page";
     EXPECT_GT(picture.share(400, 480, blue), 0.9) << "the popover";
 }

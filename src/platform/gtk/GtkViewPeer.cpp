@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kViewKey = "tessera-view";
 
+// Where browser views outside the tree lay out their pages (see mountRoot).
+GtkWidget* gParkingArea = nullptr;
+
 graphene_rect_t rectOf(double x, double y, double width, double height) {
     graphene_rect_t rect;
     graphene_rect_init(&rect, static_cast<float>(x), static_cast<float>(y),
@@ -126,6 +129,7 @@ class GtkViewPeer final : public ViewPeer {
     void backgroundColorChanged() override { gtk_widget_queue_draw(box_.get()); }
     void contentChanged() override {
         ensureContent();
+        parkIfDetached();
         if (auto* image = dynamic_cast<ImageView*>(&view_); image && content_) {
             if (image->imagePath() != shownImagePath_) {
                 shownImagePath_ = image->imagePath();
@@ -187,6 +191,17 @@ class GtkViewPeer final : public ViewPeer {
         applyHidden();
     }
 
+    // A browser view outside the tree still lays its page out at its frame's size, as a
+    // page loading before its view is shown expects; it leaves the parking area when its
+    // view joins the tree.
+    void parkIfDetached() {
+        if (!gParkingArea || gtk_widget_get_parent(box_.get()) ||
+            !dynamic_cast<EBrowserView*>(&view_)) {
+            return;
+        }
+        gtk_fixed_put(GTK_FIXED(gParkingArea), box_.get(), 0, 0);
+    }
+
     void syncChildren() {
         ensureContent();
         const auto& subviews = view_.subviews();
@@ -222,10 +237,12 @@ class GtkViewPeer final : public ViewPeer {
     // --- GTK widget behaviour -------------------------------------------------------
 
     void measure(GtkOrientation orientation, int* minimum, int* natural) const {
-        *minimum = 0;
         const Rect& frame = view_.frame();
         *natural = static_cast<int>(orientation == GTK_ORIENTATION_HORIZONTAL ? frame.width
                                                                               : frame.height);
+        // The parking area gives its children their minimum size.
+        const bool parked = gParkingArea && gtk_widget_get_parent(box_.get()) == gParkingArea;
+        *minimum = parked ? *natural : 0;
     }
 
     // Children wholly covered by an opaque sibling in front of them are not mapped: they
@@ -533,6 +550,19 @@ std::unique_ptr<ViewPeer> createPeer(View& view) {
 
 void installViewPeers() {
     View::setPeerFactory(&createPeer);
+}
+
+GtkWidget* mountRoot(View& root) {
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), widgetForView(root));
+    GtkWidget* parking = gtk_fixed_new();
+    gtk_widget_set_opacity(parking, 0);
+    gtk_widget_set_can_target(parking, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), parking);
+    gParkingArea = parking;
+    g_object_weak_ref(
+        G_OBJECT(parking), [](gpointer, GObject*) { gParkingArea = nullptr; }, nullptr);
+    return overlay;
 }
 
 GtkWidget* widgetForView(View& view) {

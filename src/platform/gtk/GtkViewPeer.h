@@ -16,4 +16,9 @@ void installViewPeers();
 // The widget of a view, for mounting the root of the tree in a window.
 GtkWidget* widgetForView(View& view);
 
+// The root of the tree as a window's content, with a place where the pages of browser
+// views that are not in the tree yet (a window, sibling or popover loading before it is
+// shown) are laid out at their frames' size, unseen and untouchable.
+GtkWidget* mountRoot(View& root);
+
 }  // namespace tessera::gtk
