@@ -79,6 +79,19 @@ size_t FakeWebContent::countOf(const std::string& script) const {
                       [&](const Evaluation& evaluation) { return evaluation.script == script; }));
 }
 
+std::vector<std::string> FakeWebContent::statementsContaining(
+    std::initializer_list<std::string_view> parts) const {
+    std::vector<std::string> found;
+    for (const Evaluation& evaluation : evaluations_) {
+        if (std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+                return evaluation.script.find(part) != std::string::npos;
+            })) {
+            found.push_back(evaluation.script);
+        }
+    }
+    return found;
+}
+
 void FakeWebContent::setResult(const std::string& script, std::string result) {
     results_[script] = std::move(result);
 }

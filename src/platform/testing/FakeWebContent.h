@@ -2,9 +2,11 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +58,9 @@ class FakeWebContent final : public WebContent {
     void clearStatements() { evaluations_.clear(); }
     // How often the statement was sent.
     size_t countOf(const std::string& script) const;
+    // The statements sent that hold any of the parts, in order.
+    std::vector<std::string> statementsContaining(
+        std::initializer_list<std::string_view> parts) const;
 
     struct Load {
         enum class Kind { Url, Html };

@@ -18,14 +18,7 @@ using testing::FakeWebContent;
 
 // Statements the tests look for, without the bridge script and load events around them.
 std::vector<std::string> stateEvents(const FakeWebContent& page) {
-    std::vector<std::string> events;
-    for (const std::string& statement : page.statements()) {
-        if (statement.find("onStateChange") != std::string::npos ||
-            statement.find("onOAuthInfo") != std::string::npos) {
-            events.push_back(statement);
-        }
-    }
-    return events;
+    return page.statementsContaining({"onStateChange", "onOAuthInfo"});
 }
 
 class BrowserWindows : public ::testing::Test {

@@ -13,13 +13,7 @@ using testing::BrowserStage;
 using testing::FakeWebContent;
 
 std::vector<std::string> stateEvents(const FakeWebContent& page) {
-    std::vector<std::string> events;
-    for (const std::string& statement : page.statements()) {
-        if (statement.find("onStateChange") != std::string::npos) {
-            events.push_back(statement);
-        }
-    }
-    return events;
+    return page.statementsContaining({"onStateChange"});
 }
 
 class WindowMethods : public testing::LoadedStageTest {

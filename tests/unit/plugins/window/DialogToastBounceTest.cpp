@@ -19,14 +19,8 @@ class WindowFeedback : public testing::LoadedStageTest {
     EUExWindow& plugin() const {
         return *static_cast<EUExWindow*>(root().meUExManager->plugin("uexWindow"));
     }
-    std::vector<std::string> statementsWith(const std::string& part) const {
-        std::vector<std::string> found;
-        for (const std::string& statement : page().statements()) {
-            if (statement.find(part) != std::string::npos) {
-                found.push_back(statement);
-            }
-        }
-        return found;
+    std::vector<std::string> statementsWith(std::string_view part) const {
+        return page().statementsContaining({part});
     }
 };
 

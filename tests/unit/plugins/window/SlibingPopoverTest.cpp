@@ -17,13 +17,7 @@ class WindowViews : public testing::LoadedStageTest {
     double width() const { return window().frame().width; }
     double height() const { return window().frame().height; }
     std::vector<std::string> rootEvents() const {
-        std::vector<std::string> events;
-        for (const std::string& statement : stage->rootPage().statements()) {
-            if (statement.starts_with("window.uexOn")) {
-                events.push_back(statement);
-            }
-        }
-        return events;
+        return stage->rootPage().statementsContaining({"window.uexOn"});
     }
 };
 
