@@ -1,11 +1,10 @@
 #include "app/TesseraDelegate.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
+#include "plugins/widget/LeaveApplication.h"
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Log.h"
@@ -19,32 +18,6 @@ namespace {
 Rect screenBounds() {
     return {0, 0, static_cast<double>(BUtility::getScreenWidth()),
             static_cast<double>(BUtility::getScreenHeight())};
-}
-
-// Removes what lies in the folder, deepest items first. Links (to folders too) are
-// items of their own: removed, never entered.
-int removeContents(const std::filesystem::path& folder) {
-    int failures = 0;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) {
-        NSLog("Failed to delete: %@ (error: %@)", folder.string(), error.message());
-        return 1;
-    }
-    for (const std::filesystem::directory_entry& entry : it) {
-        std::error_code statusError;
-        std::filesystem::file_status status = entry.symlink_status(statusError);
-        if (!statusError && std::filesystem::is_directory(status)) {
-            failures += removeContents(entry.path());
-        }
-        std::error_code removeError;
-        if (!std::filesystem::remove(entry.path(), removeError) || removeError) {
-            NSLog("Failed to delete: %@ (error: %@)", entry.path().string(),
-                  removeError ? removeError.message() : std::string("not removed"));
-            ++failures;
-        }
-    }
-    return failures;
 }
 
 }  // namespace
@@ -121,12 +94,7 @@ bool TesseraDelegate::isSingleTask() const {
 }
 
 int TesseraDelegate::emptyTemporaryFolder(const std::string& folder) {
-    std::error_code error;
-    if (folder.empty() ||
-        !std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) {
-        return 0;
-    }
-    return removeContents(folder);
+    return folder.empty() ? 0 : tessera::emptyTemporaryFolder(folder, RemovalLog::FailuresOnly);
 }
 
 void TesseraDelegate::setStartFinishedHandler(std::function<void()> handler) {

@@ -72,6 +72,9 @@ class EUExBase {
     // The page path resolved to a file-system path or URL text; no value when the text
     // does not decode.
     std::optional<std::string> absPath(const std::string& path) const;
+    // absPath for plug-ins that work on files: no value unless the result is an absolute
+    // file-system path (a web address or a text that stayed relative names no file).
+    std::optional<std::string> absFilePath(const std::string& path) const;
 
     // "if(%@!=null){%@(%d,%d,%d);}"
     void jsSuccessWithName(std::string_view name, int opId, int dataType, int intData);

@@ -30,4 +30,13 @@ std::optional<std::string> EUExBase::absPath(const std::string& path) const {
     return resolvePagePath(path, pageUrl, widget.get(), *manager);
 }
 
+std::optional<std::string> EUExBase::absFilePath(const std::string& path) const {
+    std::optional<std::string> resolved = absPath(path);
+    // A relative text would otherwise be taken relative to the process's working folder.
+    if (!resolved || !resolved->starts_with("/")) {
+        return std::nullopt;
+    }
+    return resolved;
+}
+
 }  // namespace tessera

@@ -3,8 +3,10 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "util/GLibPtr.h"
 
@@ -71,6 +73,20 @@ Status writeFileAtomically(const std::string& path, std::string_view bytes, int 
         return Error{"cannot write " + path + ": " + error.message()};
     }
     return Ok{};
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
 }
 
 }  // namespace tessera

@@ -22,18 +22,6 @@ struct UnzipCloser {
     void operator()(void* archive) const { unzClose(archive); }
 };
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> entryPathComponents(std::string_view entryName) {
@@ -146,7 +134,7 @@ Result<UnzipReport> unzipArchive(const std::string& archivePath, const std::stri
                     } else if (n == 0) {
                         break;
                     } else {
-                        ok = writeAll(fd, buffer.data(), static_cast<size_t>(n));
+                        ok = writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)));
                     }
                 }
                 // Closing the entry checks its CRC.

@@ -133,16 +133,6 @@ void EUExFileMgr::clean() {
     fobjDict.clear();
 }
 
-std::optional<std::string> EUExFileMgr::filePath(const std::string& path) const {
-    std::optional<std::string> resolved = absPath(path);
-    // Only absolute paths name files here: a web address or a text that stayed relative
-    // would otherwise be taken relative to the process's working folder.
-    if (!resolved || !resolved->starts_with("/")) {
-        return std::nullopt;
-    }
-    return resolved;
-}
-
 EUExFile* EUExFileMgr::fileFor(const std::string& opId) const {
     auto found = fobjDict.find(opId);
     return found == fobjDict.end() ? nullptr : found->second.get();
@@ -155,7 +145,7 @@ void EUExFileMgr::openObject(const std::string& opId, const std::string& path, i
         jsSuccessWithName(callback, id, 2, 1);
         return;
     }
-    std::optional<std::string> resolved = filePath(path);
+    std::optional<std::string> resolved = absFilePath(path);
     auto file = std::make_unique<EUExFile>();
     if (!resolved || !file->initWithFileType(type, *resolved, mode, this)) {
         jsSuccessWithName(callback, id, 2, 1);
@@ -183,7 +173,7 @@ void EUExFileMgr::openDirWithOpId(const std::string& opId, const std::string& pa
 }
 
 void EUExFileMgr::deleteFileByPath(const std::string& path) {
-    std::optional<std::string> resolved = filePath(path);
+    std::optional<std::string> resolved = absFilePath(path);
     bool removed = resolved && File::removeFile(*resolved);
     jsSuccessWithName("uexFileMgr.cbDeleteFileByPath", 0, 2, removed ? 0 : 1);
 }
@@ -200,7 +190,7 @@ void EUExFileMgr::deleteFileByOpId(const std::string& opId) {
 }
 
 void EUExFileMgr::getFileTypeByPath(const std::string& path) {
-    std::optional<std::string> resolved = filePath(path);
+    std::optional<std::string> resolved = absFilePath(path);
     int kind = resolved ? File::fileisDirectoy(*resolved) : -1;
     if (kind < 0) {
         return;
@@ -209,7 +199,7 @@ void EUExFileMgr::getFileTypeByPath(const std::string& path) {
 }
 
 void EUExFileMgr::isFileExistByPathWithPath(const std::string& path) {
-    std::optional<std::string> resolved = filePath(path);
+    std::optional<std::string> resolved = absFilePath(path);
     bool exists = resolved && File::fileIsExist(*resolved);
     jsSuccessWithName("uexFileMgr.cbIsFileExistByPath", 0, 2, exists ? 1 : 0);
 }
@@ -249,7 +239,7 @@ void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
     if (!path) {
         jsFailedWithOpId(0, 1091001, kInvalidArgument);
     } else if (!path->empty()) {
-        root = filePath(*path).value_or(std::string());
+        root = absFilePath(*path).value_or(std::string());
     }
     fExplorer.reset();
     fExplorer = std::make_unique<FileExplorer>(

@@ -93,9 +93,6 @@ class EUExFileMgr : public EUExBase {
     void callMethod(int index, const Arguments& args) override;
 
   private:
-    // The page's path as a file-system path: no value when it does not decode or names
-    // no file (a web address, a relative text without a page).
-    std::optional<std::string> filePath(const std::string& path) const;
     EUExFile* fileFor(const std::string& opId) const;
     // Builds and registers a file object; answers the callback with 0 or 1.
     void openObject(const std::string& opId, const std::string& path, int type, int mode,

@@ -5,7 +5,7 @@
 
 namespace tessera {
 
-EUExZip::EUExZip(EBrowserView& view) : EUExBase(view), zipObj(std::make_unique<ZipWorker>()) {
+EUExZip::EUExZip(EBrowserView& view) : EUExBase(view) {
     mType = 14;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.
@@ -19,6 +19,14 @@ EUExZip::EUExZip(EBrowserView& view) : EUExBase(view), zipObj(std::make_unique<Z
 
 EUExZip::~EUExZip() = default;
 
+// Most pages never zip: the worker and its copy buffer are made on first use.
+ZipWorker& EUExZip::worker() {
+    if (!zipObj) {
+        zipObj = std::make_unique<ZipWorker>();
+    }
+    return *zipObj;
+}
+
 void EUExZip::callMethod(int index, const Arguments& args) {
     switch (static_cast<Method>(index)) {
         case kZip:
@@ -30,17 +38,10 @@ void EUExZip::callMethod(int index, const Arguments& args) {
     }
 }
 
+// The page's path as a file-system path; no value when it is missing, does not decode
+// or names no file.
 std::optional<std::string> EUExZip::filePath(const std::optional<std::string>& path) const {
-    if (!path || path->empty()) {
-        return std::nullopt;
-    }
-    std::optional<std::string> resolved = absPath(*path);
-    // Only absolute paths name files: a web address or a text that stayed relative would
-    // be taken relative to the process's working folder.
-    if (!resolved || !resolved->starts_with("/")) {
-        return std::nullopt;
-    }
-    return resolved;
+    return path && !path->empty() ? absFilePath(*path) : std::nullopt;
 }
 
 void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
@@ -51,7 +52,7 @@ void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
         jsFailedWithOpId(0, 1260101, "参数错误");
         return;
     }
-    Status zipped = zipObj->zip(*source, *archive);
+    Status zipped = worker().zip(*source, *archive);
     if (!zipped) {
         consoleLog("uexZip.zip: " + zipped.error());
     }
@@ -72,7 +73,7 @@ void EUExZip::unzipWithSrcPath(const std::optional<std::string>& srcPath,
         jsSuccessWithName("uexZip.cbUnZip", 0, 2, 1);
         return;
     }
-    UnzipOutcome outcome = zipObj->unzip(*archive, *target);
+    UnzipOutcome outcome = worker().unzip(*archive, *target);
     jsSuccessWithName("uexZip.cbUnZip", 0, 2, outcome.succeeded ? 0 : 1);
 }
 

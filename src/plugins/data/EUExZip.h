@@ -38,6 +38,7 @@ class EUExZip : public EUExBase {
     // The page's path as a file-system path; no value when it is missing, does not
     // decode or names no file.
     std::optional<std::string> filePath(const std::optional<std::string>& path) const;
+    ZipWorker& worker();
 };
 
 }  // namespace tessera

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <climits>
-#include <filesystem>
-#include <system_error>
 
+#include "util/BUtility.h"
 #include "util/GLibPtr.h"
+#include "widget/FileTree.h"
 
 namespace tessera {
 
@@ -20,11 +20,7 @@ bool File::fileIsExist(const std::string& path) {
 }
 
 int File::fileisDirectoy(const std::string& path) {
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0) {
-        return -1;
-    }
-    return S_ISDIR(info.st_mode) ? 1 : 0;
+    return path.empty() ? -1 : BUtility::fileisDirectoy(path);
 }
 
 int32_t File::getFileLength(const std::string& path) {
@@ -35,17 +31,10 @@ int32_t File::getFileLength(const std::string& path) {
     return info.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(info.st_size);
 }
 
+// Links are removed, never followed, so a dangling link can be removed and a link to a
+// folder is never mistaken for the folder.
 bool File::removeFile(const std::string& path) {
-    // The item itself is examined without following a link, so a dangling link can be
-    // removed and a link to a folder is never mistaken for the folder.
-    struct stat info {};
-    if (path.empty() || lstat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    std::error_code error;
-    // remove_all does not follow links, neither the named one nor any inside a folder.
-    std::filesystem::remove_all(path, error);
-    return !error;
+    return !path.empty() && removeTree(path);
 }
 
 bool File::createFile(const std::string& path) {

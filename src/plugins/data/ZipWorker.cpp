@@ -17,6 +17,7 @@
 #include "util/GLibPtr.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
+#include "widget/FileTree.h"
 #include "widget/ZipArchive.h"
 
 namespace tessera {
@@ -33,21 +34,6 @@ std::atomic<unsigned> gTemporaryCounter{0};
 std::string temporaryNameIn(const std::string& folder) {
     return folder + "/.tessera-zip-" + std::to_string(getpid()) + "-" +
            std::to_string(gTemporaryCounter.fetch_add(1));
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool isInside(const std::string& path, const std::string& folder) {
@@ -246,7 +232,7 @@ bool ZipWorker::unpackCurrentEntry(void* archive, const unz_file_info64& info,
         } else if (n == 0) {
             break;
         } else {
-            ok = writeAll(fd, buffer_.data(), static_cast<size_t>(n));
+            ok = writeAll(fd, std::string_view(buffer_.data(), static_cast<size_t>(n)));
         }
     }
     ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
