@@ -72,6 +72,10 @@ void EBrowserViewBounceView::layoutParts() {
 }
 
 void EBrowserViewBounceView::setStatus(int status) {
+    // Called with every scroll report of a pull: an unchanged status changes nothing.
+    if (status == mStatus) {
+        return;
+    }
     const double normal = mType == kTop ? 1 : 0;
     switch (status) {
         case kReleaseToUpdate:

@@ -112,7 +112,8 @@ class PickerWindow final : public FilePickerHandle {
             g_signal_connect(list_, "row-activated", G_CALLBACK(&PickerWindow::onRow), this);
         handlers_[3] = g_signal_connect(window_.get(), "close-request",
                                         G_CALLBACK(&PickerWindow::onCloseRequest), this);
-        cancelButton_ = cancel;
+        handlers_[4] =
+            g_signal_connect(window_.get(), "destroy", G_CALLBACK(&PickerWindow::onDestroy), this);
         render();
         gtk_window_present(window_.get());
     }
@@ -141,16 +142,26 @@ class PickerWindow final : public FilePickerHandle {
         }
     }
 
+    // The buttons and the list go with the window and cannot call back once it is
+    // destroyed; only the window's own handlers are disconnected. The window may already
+    // have been destroyed along with its parent.
     void close() {
         if (!window_) {
             return;
         }
-        g_signal_handler_disconnect(back_, handlers_[0]);
-        g_signal_handler_disconnect(cancelButton_, handlers_[1]);
-        g_signal_handler_disconnect(list_, handlers_[2]);
+        renderSource_.reset();
         g_signal_handler_disconnect(window_.get(), handlers_[3]);
-        gtk_window_destroy(window_.get());
+        g_signal_handler_disconnect(window_.get(), handlers_[4]);
+        if (!windowDestroyed_) {
+            gtk_window_destroy(window_.get());
+        }
         window_.reset();
+    }
+
+    static void onDestroy(GtkWidget*, gpointer data) {
+        auto* self = static_cast<PickerWindow*>(data);
+        self->windowDestroyed_ = true;
+        self->renderSource_.reset();
     }
 
     static void onBack(GtkButton*, gpointer data) {
@@ -209,10 +220,10 @@ class PickerWindow final : public FilePickerHandle {
     FilePickerCallback done_;
     GRefPtr<GtkWindow> window_;
     GtkWidget* back_ = nullptr;
-    GtkWidget* cancelButton_ = nullptr;
     GtkWidget* path_ = nullptr;
     GtkWidget* list_ = nullptr;
-    gulong handlers_[4] = {};
+    gulong handlers_[5] = {};
+    bool windowDestroyed_ = false;
     // Declared last, so it is destroyed (and detached) first.
     GUniquePtr<GSource> renderSource_;
 };
