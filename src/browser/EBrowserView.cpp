@@ -345,6 +345,7 @@ void EBrowserView::dragEnded() {
         mBottomBounceState = kBounceStateReleased;
         evaluateScript(bounceEventStatement(BounceEdge::Bottom, kBounceEventReleased));
     }
+    updateScrollReporting();
     if (mFlag & (F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING)) {
         const ScrollMetrics metrics = mScrollMetrics;
         scrollChanged(metrics.offsetY, metrics.contentHeight, metrics.viewportHeight);
@@ -375,6 +376,7 @@ void EBrowserView::bounceViewFinishLoadWithType(int type) {
     const bool top = type != 1;
     EBrowserViewBounceView* view = visibleOrNull(top ? mTopBounceView : mBottomBounceView);
     mFlag &= top ? ~F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING : ~F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING;
+    updateScrollReporting();
     double duration = 0;
     if (view) {
         view->setStatus(EBrowserViewBounceView::kPullToUpdate);
@@ -415,12 +417,26 @@ void EBrowserView::showBounceViewWithType(int type) {
         }
     }
     placeBounceViews();
+    updateScrollReporting();
 }
 
 void EBrowserView::hideBounceViewWithType(int type) {
     std::unique_ptr<EBrowserViewBounceView>& view = type == 1 ? mBottomBounceView : mTopBounceView;
     if (view) {
         view->setHidden(true);
+    }
+    updateScrollReporting();
+}
+
+void EBrowserView::updateScrollReporting() {
+    constexpr int kUsers =
+        F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS |
+        F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING;
+    const bool wanted = (mFlag & kUsers) != 0 || visibleOrNull(mTopBounceView) != nullptr ||
+                        visibleOrNull(mBottomBounceView) != nullptr;
+    if (wanted != mReportsScrolling) {
+        mReportsScrolling = wanted;
+        content_->setReportsScrolling(wanted);
     }
 }
 

@@ -108,6 +108,10 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     // Whether the content may be dragged beyond its edges.
     void setBounces(bool bounces);
     bool bounces() const { return mBounces; }
+    // Asks the page view for scroll reports exactly while something uses them: an edge's
+    // pull events, an edge's refresh or a shown pull-to-refresh view. Called whenever
+    // one of those changes.
+    void updateScrollReporting();
     const ScrollMetrics& scrollMetrics() const { return mScrollMetrics; }
     double contentInsetTop() const { return mContentInsetTop; }
     double contentInsetBottom() const { return mContentInsetBottom; }
@@ -135,6 +139,7 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     bool mScalesPageToFit = false;
     bool mLastLoadFailed = false;
     bool mBounces = false;
+    bool mReportsScrolling = false;
     ScrollMetrics mScrollMetrics;
     double mContentInsetTop = 0;
     double mContentInsetBottom = 0;

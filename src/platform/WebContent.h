@@ -74,6 +74,9 @@ class WebContent {
     virtual void setContentInset(double /*top*/, double /*bottom*/, double /*durationSeconds*/) {}
     // Whether the content may be dragged beyond its edges (and springs back).
     virtual void setBounces(bool /*bounces*/) {}
+    // Whether the client hears of scrolling (didScroll, didEndDragging); off until asked
+    // for, so pages nobody watches send nothing while they scroll.
+    virtual void setReportsScrolling(bool /*reports*/) {}
 
     // The backend's widget for this page; the view backend embeds it.
     virtual void* nativeWidget() const { return nullptr; }

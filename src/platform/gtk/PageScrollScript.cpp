@@ -20,7 +20,7 @@ const char* const kPageScrollScript = R"JS(
 (function () {
   'use strict';
   var handler = window.webkit.messageHandlers.tesseraScroll;
-  var bounces = false, insetTop = 0, insetBottom = 0;
+  var bounces = false, insetTop = 0, insetBottom = 0, reporting = false;
   // How far a drag goes beyond the resting place: > 0 below the top edge, < 0 above the
   // bottom edge.
   var pull = 0;
@@ -62,7 +62,7 @@ const char* const kPageScrollScript = R"JS(
   }
   function report() {
     queued = false;
-    handler.postMessage(metrics());
+    if (reporting) { handler.postMessage(metrics()); }
   }
   function queueReport() {
     if (!queued) {
@@ -108,9 +108,11 @@ const char* const kPageScrollScript = R"JS(
     return true;
   }
   function endDrag() {
-    var m = metrics();
-    m.end = true;
-    handler.postMessage(m);
+    if (reporting) {
+      var m = metrics();
+      m.end = true;
+      handler.postMessage(m);
+    }
     if (pull !== 0) {
       pull = 0;
       draw(SPRING_SECONDS);
@@ -165,7 +167,8 @@ const char* const kPageScrollScript = R"JS(
   // Called by the native side (in this script world) when the view's settings change,
   // and in answer to the ready message when they differ from the defaults.
   window.tesseraScroll = {
-    configure: function (canBounce, top, bottom, seconds) {
+    configure: function (canBounce, top, bottom, seconds, report) {
+      reporting = report;
       bounces = canBounce;
       watchDrags(bounces);
       insetTop = top;

@@ -283,11 +283,16 @@ void WebKitWebContent::setBounces(bool bounces) {
     configureScrolling(0);
 }
 
+void WebKitWebContent::setReportsScrolling(bool reports) {
+    reportsScrolling_ = reports;
+    configureScrolling(0);
+}
+
 void WebKitWebContent::configureScrolling(double durationSeconds) {
     char script[160];
-    std::snprintf(script, sizeof script, "tesseraScroll.configure(%s,%.3f,%.3f,%.3f);",
+    std::snprintf(script, sizeof script, "tesseraScroll.configure(%s,%.3f,%.3f,%.3f,%s);",
                   bounces_ ? "true" : "false", insetTop_, insetBottom_,
-                  std::max(0.0, durationSeconds));
+                  std::max(0.0, durationSeconds), reportsScrolling_ ? "true" : "false");
     webkit_web_view_evaluate_javascript(webView_.get(), script, -1, kScrollScriptWorld, nullptr,
                                         nullptr, nullptr, nullptr);
 }
@@ -301,7 +306,8 @@ void WebKitWebContent::onScrollMessage(WebKitUserContentManager*, JSCValue* mess
         return;
     }
     if (jsc_value_object_has_property(message, "ready")) {
-        if (content->bounces_ || content->insetTop_ != 0 || content->insetBottom_ != 0) {
+        if (content->bounces_ || content->reportsScrolling_ || content->insetTop_ != 0 ||
+            content->insetBottom_ != 0) {
             content->configureScrolling(0);
         }
         return;

@@ -42,6 +42,7 @@ class WebKitWebContent final : public WebContent {
     ScrollMetrics scrollMetrics() override;
     void setContentInset(double top, double bottom, double durationSeconds) override;
     void setBounces(bool bounces) override;
+    void setReportsScrolling(bool reports) override;
     void* nativeWidget() const override { return webView_.get(); }
 
     WebKitWebView* webView() const { return webView_.get(); }
@@ -55,7 +56,8 @@ class WebKitWebContent final : public WebContent {
                                  gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     static void onScrollMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
-    // Hands the bounce setting and the content inset to the page's scroll script.
+    // Hands the bounce setting, the content inset and whether to report to the page's
+    // scroll script.
     void configureScrolling(double durationSeconds);
 
     GRefPtr<WebKitWebView> webView_;
@@ -63,6 +65,7 @@ class WebKitWebContent final : public WebContent {
     WebContentClient* client_ = nullptr;
     ScrollMetrics scrollMetrics_;
     bool bounces_ = false;
+    bool reportsScrolling_ = false;
     double insetTop_ = 0;
     double insetBottom_ = 0;
     gulong scrollHandler_ = 0;

@@ -902,6 +902,7 @@ void EUExWindow::notifyBounceEventWithType(const std::string& type, const std::s
     } else {
         meBrwView->mFlag |= bit;
     }
+    meBrwView->updateScrollReporting();
 }
 
 void EUExWindow::showBounceViewWithType(const std::string& type) {
