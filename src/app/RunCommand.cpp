@@ -272,10 +272,30 @@ class Runner {
             return;
         }
         if (gtk_window_is_active(window)) {
-            self->delegate_->applicationDidBecomeActive();
-        } else {
+            if (self->resignedActive_) {
+                self->resignedActive_ = false;
+                self->delegate_->applicationDidBecomeActive();
+            }
+        } else if (!showsOwnWindow(window)) {
+            self->resignedActive_ = true;
             self->delegate_->applicationWillResignActive();
         }
+    }
+
+    // A dialog or file picker of the application takes the focus from its window, but the
+    // application stays in use: its pages are not told they go to the background.
+    static bool showsOwnWindow(GtkWindow* window) {
+        GListModel* toplevels = gtk_window_get_toplevels();
+        for (guint i = 0, n = g_list_model_get_n_items(toplevels); i < n; ++i) {
+            auto* other = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+            const bool own = other != window && gtk_window_get_transient_for(other) == window &&
+                             gtk_widget_get_visible(GTK_WIDGET(other));
+            g_object_unref(other);
+            if (own) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Ctrl+Right turns the device a quarter to the right, Ctrl+Left to the left (three
@@ -345,6 +365,9 @@ class Runner {
     int exitStatus_ = 0;
     int requestedStatus_ = 0;
     int screenshotTries_ = 0;
+    // Whether the pages were told the application went to the background; the first
+    // activation counts as coming back (the front page hears onResume at launch).
+    bool resignedActive_ = true;
 };
 
 }  // namespace
