@@ -3,15 +3,11 @@
 #include <string_view>
 
 #include "bridge/EUExManager.h"
-#include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
 #include "browser/EBrowserWindow.h"
-#include "browser/EBrowserWindowContainer.h"
 #include "util/BUtility.h"
 #include "util/Format.h"
 #include "util/Log.h"
-#include "widget/WWidget.h"
-#include "widget/WWidgetMgr.h"
 
 namespace tessera {
 
@@ -128,21 +124,9 @@ void CBrowserWindow::dispatchQueuedCommand(const std::string& url) {
 // forward) have already entered their address, so a request for the current entry's
 // address adds nothing.
 void CBrowserWindow::recordNavigationInHistory(const std::string& url) {
+    // Only windows of obfuscated widgets keep a history of their own.
     EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (!window) {
-        return;
-    }
-    const WWidget* widget = nullptr;
-    if (EBrowserWindowContainer* container = window->brwWndContainer()) {
-        widget = container->mwWgt.get();
-    } else {
-        WWidgetMgr* manager = meBrwView->meBrwCtrler ? meBrwView->meBrwCtrler->mwWgtMgr
-                                                     : WWidgetMgr::applicationManager();
-        if (manager) {
-            widget = manager->mainWidget().get();
-        }
-    }
-    if (!widget || widget->obfuscation != 1) {
+    if (!window || !window->meBrwHistory) {
         return;
     }
     // The bridge script's hidden frame starts as about:blank; that is no page of the
