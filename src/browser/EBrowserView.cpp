@@ -80,6 +80,14 @@ void EBrowserView::loadWithData(const std::string& html, const std::string& base
     content_->loadHtml(html, baseUrl);
 }
 
+void EBrowserView::loadPage(const std::string& url, bool decipher) {
+    if (!decipher) {
+        loadWithUrl(url);
+    } else if (std::optional<std::string> page = FileEncrypt::decryptWithPath(url, std::nullopt)) {
+        loadWithData(*page, url);
+    }
+}
+
 std::string EBrowserView::curUrl() const {
     return content_->currentUrl();
 }
@@ -196,15 +204,11 @@ void EBrowserView::loadWidget() {
     EBrowserView* target = rootWindow->meBrwView.get();
     if (mwWgt->indexUrl && !mwWgt->indexUrl->empty()) {
         std::string url = BUtility::stringToUrl(*mwWgt->indexUrl);
-        if (mwWgt->obfuscation == 1) {
-            std::optional<std::string> page = FileEncrypt::decryptWithPath(url, std::nullopt);
+        const bool decipher = mwWgt->obfuscation == 1;
+        if (decipher) {
             rootWindow->addHisEntry(EBrowserHistoryEntry(url, true));
-            if (page) {
-                target->loadWithData(*page, url);
-            }
-        } else {
-            target->loadWithUrl(url);
         }
+        target->loadPage(url, decipher);
     }
     container->mFlag |= F_EBRW_WNDCONTAINER_FLAG_LOADED;
     if (WWidgetMgr* manager = meBrwCtrler->mwWgtMgr) {

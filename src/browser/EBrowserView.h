@@ -53,6 +53,9 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
 
     void loadWithUrl(const std::string& url);
     void loadWithData(const std::string& html, const std::string& baseUrl);
+    // A page of the widget: deciphered and loaded as text with its own address as base,
+    // or loaded by its address. A page that cannot be deciphered is not loaded.
+    void loadPage(const std::string& url, bool decipher);
     std::string curUrl() const;
 
     // Sends a statement to the page in order, without waiting for it.

@@ -7,7 +7,6 @@
 #include "platform/Platform.h"
 #include "util/Format.h"
 #include "util/TextCoding.h"
-#include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
 
 namespace tessera {
@@ -121,14 +120,7 @@ void EBrowserWindow::loadHisEntry(const EBrowserHistoryEntry& entry) {
     if (!meBrwView) {
         return;
     }
-    if (entry.mIsObf) {
-        if (std::optional<std::string> page =
-                FileEncrypt::decryptWithPath(entry.mUrl, std::nullopt)) {
-            meBrwView->loadWithData(*page, entry.mUrl);
-        }
-    } else {
-        meBrwView->loadWithUrl(entry.mUrl);
-    }
+    meBrwView->loadPage(entry.mUrl, entry.mIsObf);
 }
 
 // --- Notifications --------------------------------------------------------------------

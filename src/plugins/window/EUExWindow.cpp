@@ -280,19 +280,11 @@ void EUExWindow::openWithWndName(const std::string& wndName, const std::string& 
         bringWindowToFront(*window, window->mOpenAnimiId);
         return;
     }
-    if (isObfuscated(container->mwWgt)) {
+    const bool obfuscated = isObfuscated(container->mwWgt);
+    if (obfuscated) {
         window->addHisEntry(EBrowserHistoryEntry(*url, true));
-        if (flags & 2) {
-            if (std::optional<std::string> page =
-                    FileEncrypt::decryptWithPath(*url, std::nullopt)) {
-                window->meBrwView->loadWithData(*page, *url);
-            }
-        } else {
-            window->meBrwView->loadWithUrl(*url);
-        }
-    } else {
-        window->meBrwView->loadWithUrl(*url);
     }
+    window->meBrwView->loadPage(*url, obfuscated && (flags & 2));
 }
 
 // 1. Only a window's own main view closes it, and never the root window.
@@ -426,17 +418,11 @@ void EUExWindow::loadObfuscationData(const std::string& url) {
     if (!address) {
         return;
     }
-    if (isObfuscated(meBrwView->mwWgt)) {
-        std::optional<std::string> page = FileEncrypt::decryptWithPath(*address, std::nullopt);
-        if (EBrowserWindow* window = meBrwView->meBrwWnd) {
-            window->addHisEntry(EBrowserHistoryEntry(*address, true));
-        }
-        if (page) {
-            meBrwView->loadWithData(*page, *address);
-        }
-    } else {
-        meBrwView->loadWithUrl(*address);
+    const bool obfuscated = isObfuscated(meBrwView->mwWgt);
+    if (EBrowserWindow* window = meBrwView->meBrwWnd; obfuscated && window) {
+        window->addHisEntry(EBrowserHistoryEntry(*address, true));
     }
+    meBrwView->loadPage(*address, obfuscated);
 }
 
 void EUExWindow::getState() {
