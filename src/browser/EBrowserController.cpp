@@ -206,8 +206,7 @@ EBrowserWidgetContainer* EBrowserController::widgetContainer() const {
 EBrowserView* EBrowserController::frontBrowserView() const {
     EBrowserWidgetContainer* widgets = widgetContainer();
     EBrowserWindowContainer* container = widgets ? widgets->aboveWindowContainer() : nullptr;
-    EBrowserWindow* window = container ? container->aboveWindow() : nullptr;
-    return window ? window->meBrwView.get() : nullptr;
+    return container ? container->frontView() : nullptr;
 }
 
 // --- Orientation ----------------------------------------------------------------------

@@ -38,13 +38,6 @@ Size portraitScreen() {
     return {std::min(width, height), std::max(width, height)};
 }
 
-void stateChange(EBrowserWindowContainer* container, const char* statement) {
-    EBrowserWindow* window = container ? container->aboveWindow() : nullptr;
-    if (window && window->meBrwView) {
-        window->meBrwView->evaluateScript(statement);
-    }
-}
-
 }  // namespace
 
 EBrowserToolBar::EBrowserToolBar(const Rect& frame, EBrowserController* brwCtrler)
@@ -99,11 +92,8 @@ void EBrowserToolBar::LoadSpace() {
             return;  // tapped again while its page loads
         }
         if (container->mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED) {
-            widgets->showWindowContainerOnTop(*container);
-            BAnimition::SwapAnimationWithView(*container, container->mStartAnimiId,
-                                              BAnimition::kDurationSeconds);
-            stateChange(mainContainer, kStateChangeToBackground);
-            stateChange(container, kStateChangeToFront);
+            widgets->bringToFront(*container, mainContainer, container->mStartAnimiId,
+                                  BAnimition::kDurationSeconds);
         } else {
             container->meOpenerContainer = mainContainer;
             if (container->meRootBrwWnd && container->meRootBrwWnd->meBrwView) {

@@ -119,21 +119,28 @@ void EBrowserWidgetContainer::notifyLoadPageFinishOfBrwView(EBrowserView* view) 
         }
         return;
     }
-    showWindowContainerOnTop(*container);
-    if (!container->mwWgt || container->mwWgt->wgtType != F_WWIDGET_MAINWIDGET) {
+    bringToFront(*container, top, container->mStartAnimiId, BAnimition::kDurationSeconds, view);
+}
+
+void EBrowserWidgetContainer::bringToFront(EBrowserWindowContainer& container,
+                                           EBrowserWindowContainer* previous, int animationId,
+                                           double seconds, EBrowserView* page) {
+    showWindowContainerOnTop(container);
+    if (!container.mwWgt || container.mwWgt->wgtType != F_WWIDGET_MAINWIDGET) {
         EBrowserMainFrame* mainFrame = meBrwCtrler ? meBrwCtrler->meBrwMainFrm.get() : nullptr;
         if (mainFrame && mainFrame->meBrwToolBar && !mainFrame->meBrwToolBar->isHidden()) {
             mainFrame->meBrwToolBar->setHidden(true);
         }
     }
-    BAnimition::SwapAnimationWithView(*container, container->mStartAnimiId,
-                                      BAnimition::kDurationSeconds);
-    if (top) {
-        if (EBrowserWindow* topWindow = top->aboveWindow(); topWindow && topWindow->meBrwView) {
-            topWindow->meBrwView->evaluateScript(kStateChangeToBackground);
-        }
+    BAnimition::SwapAnimationWithView(container, animationId, seconds);
+    if (previous) {
+        previous->evaluateInFrontView(kStateChangeToBackground);
     }
-    view->evaluateScript(kStateChangeToFront);
+    if (page) {
+        page->evaluateScript(kStateChangeToFront);
+    } else {
+        container.evaluateInFrontView(kStateChangeToFront);
+    }
 }
 
 void EBrowserWidgetContainer::notifyLoadPageErrorOfBrwView(EBrowserView* view) {

@@ -37,6 +37,11 @@ class EBrowserWidgetContainer : public View {
 
     // Brings a shown container to the front, or shows it on top with this view's bounds.
     void showWindowContainerOnTop(EBrowserWindowContainer& container);
+    // Brings a widget to the front: on top, the tool bar gone unless it is the main
+    // widget, the transition, then the page of `previous` (if any) hears it went to the
+    // background and `page` (by default the widget's front page) that it came to the front.
+    void bringToFront(EBrowserWindowContainer& container, EBrowserWindowContainer* previous,
+                      int animationId, double seconds, EBrowserView* page = nullptr);
 
     void notifyLoadPageStartOfBrwView(EBrowserView* view);
     void notifyLoadPageFinishOfBrwView(EBrowserView* view);

@@ -61,6 +61,17 @@ EBrowserWindow* EBrowserWindowContainer::aboveWindow() const {
     return nullptr;
 }
 
+EBrowserView* EBrowserWindowContainer::frontView() const {
+    EBrowserWindow* window = aboveWindow();
+    return window ? window->meBrwView.get() : nullptr;
+}
+
+void EBrowserWindowContainer::evaluateInFrontView(const std::string& statement) const {
+    if (EBrowserView* view = frontView()) {
+        view->evaluateScript(statement);
+    }
+}
+
 EBrowserWindow* EBrowserWindowContainer::brwWndForKey(const std::string& name) const {
     auto it = mBrwWndDict.find(name);
     return it == mBrwWndDict.end() ? nullptr : it->second.get();

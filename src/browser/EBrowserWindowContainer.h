@@ -33,6 +33,11 @@ class EBrowserWindowContainer : public View {
 
     // The topmost window, or nullptr.
     EBrowserWindow* aboveWindow() const;
+    // The main view of the topmost window, or null; the page that hears the container's
+    // state changes.
+    EBrowserView* frontView() const;
+    // Evaluates the statement in that page, if there is one.
+    void evaluateInFrontView(const std::string& statement) const;
     // The window registered under the name, or nullptr.
     EBrowserWindow* brwWndForKey(const std::string& name) const;
     // Unregisters the window and hands it over (null for no such name). The root window

@@ -32,21 +32,6 @@ namespace {
 // (the transitions keep their own fixed duration).
 constexpr double kShowAgainSeconds = 0.5;
 
-// The main view of the container's topmost window, or null.
-EBrowserView* frontViewOf(EBrowserWindowContainer* container) {
-    if (!container) {
-        return nullptr;
-    }
-    EBrowserWindow* window = container->aboveWindow();
-    return window ? window->meBrwView.get() : nullptr;
-}
-
-void evaluateInFrontView(EBrowserWindowContainer* container, const char* statement) {
-    if (EBrowserView* view = frontViewOf(container)) {
-        view->evaluateScript(statement);
-    }
-}
-
 bool showsMainWidget(const EBrowserWindowContainer* container) {
     return container && container->mwWgt && container->mwWgt->wgtType == F_WWIDGET_MAINWIDGET;
 }
@@ -197,17 +182,7 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
             jsSuccessWithName(kCallback, 0, 2, 0);
             return;
         }
-        widgets->showWindowContainerOnTop(*running);
-        // The same rule as for a widget whose start page has just loaded: the tool bar
-        // belongs to the main widget.
-        EBrowserMainFrame* mainFrame = meBrwView->meBrwCtrler->meBrwMainFrm.get();
-        if (!showsMainWidget(running) && mainFrame && mainFrame->meBrwToolBar &&
-            !mainFrame->meBrwToolBar->isHidden()) {
-            mainFrame->meBrwToolBar->setHidden(true);
-        }
-        BAnimition::SwapAnimationWithView(*running, animationId, kShowAgainSeconds);
-        evaluateInFrontView(opener, kStateChangeToBackground);
-        evaluateInFrontView(running, kStateChangeToFront);
+        widgets->bringToFront(*running, opener, animationId, kShowAgainSeconds);
         jsSuccessWithName(kCallback, 0, 2, 0);
         return;
     }
@@ -242,7 +217,7 @@ void EUExWidget::finishWidgetWithRet(const std::string& ret) {
     }
     EBrowserWindowContainer* opener = container->meOpenerContainer;
     if (!ret.empty() && container->mOpenerForRet && !container->mOpenerForRet->empty()) {
-        if (EBrowserView* openerView = frontViewOf(opener)) {
+        if (EBrowserView* openerView = (opener ? opener->frontView() : nullptr)) {
             const std::string& function = *container->mOpenerForRet;
             openerView->evaluateScript(
                 format("if(%@!=null){%@('%@');}", function, function, escapeScriptString(ret)));
@@ -261,7 +236,9 @@ void EUExWidget::finishWidgetWithRet(const std::string& ret) {
     // This plug-in belongs to a view of the container: the container is taken out of the
     // tree now and destroyed after this command.
     meBrwView->meBrwCtrler->retireView(std::move(taken));
-    evaluateInFrontView(widgets->aboveWindowContainer(), kStateChangeToFront);
+    if (EBrowserWindowContainer* front = widgets->aboveWindowContainer()) {
+        front->evaluateInFrontView(kStateChangeToFront);
+    }
 }
 
 // Any widget may remove itself; only the main and the space widget may remove others.
