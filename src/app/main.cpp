@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/DevServerCommand.h"
+#include "app/devserver/DevServerCommand.h"
 #include "app/PackCommand.h"
 #include "app/RunCommand.h"
 

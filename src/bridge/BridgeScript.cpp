@@ -5,6 +5,7 @@
 
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
+#include "widget/BridgeScriptCipher.h"
 
 namespace tessera {
 
@@ -37,10 +38,10 @@ std::optional<std::string> decryptCached(const std::string& path) {
         error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, error);
     if (error) {
         cache = DecryptedScript{};
-        return BUtility::AESDecryptFile(path);
+        return decryptBridgeScriptFile(path);
     }
     if (!cache.script || cache.path != path || cache.size != size || cache.modified != modified) {
-        cache = DecryptedScript{path, size, modified, BUtility::AESDecryptFile(path)};
+        cache = DecryptedScript{path, size, modified, decryptBridgeScriptFile(path)};
     }
     return cache.script;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bridge/BridgeTrace.h"
-#include "im/EUExJabber.h"
+#include "plugins/im/EUExJabber.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "plugins/data/EUExDownloaderMgr.h"

@@ -14,7 +14,7 @@
 #include "browser/EBrowserWindowContainer.h"
 #include "browser/ImageFileSize.h"
 #include "browser/KeyboardNotifications.h"
-#include "platform/ImageView.h"
+#include "view/ImageView.h"
 #include "platform/Platform.h"
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"

@@ -5,7 +5,7 @@
 
 #include "browser/ViewGraveyard.h"
 #include "platform/MainLoop.h"
-#include "platform/View.h"
+#include "view/View.h"
 
 namespace tessera {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/View.h"
+#include "view/View.h"
 
 namespace tessera {
 

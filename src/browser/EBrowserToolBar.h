@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ImageView.h"
+#include "view/ImageView.h"
 
 namespace tessera {
 

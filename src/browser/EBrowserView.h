@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "browser/KeyboardNotifications.h"
-#include "platform/View.h"
+#include "view/View.h"
 #include "platform/WebContent.h"
 
 namespace tessera {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "browser/ActivityIndicatorView.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
+#include "view/ActivityIndicatorView.h"
+#include "view/ImageView.h"
+#include "view/View.h"
 
 namespace tessera {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/View.h"
+#include "view/View.h"
 
 namespace tessera {
 

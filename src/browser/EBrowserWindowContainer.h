@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/View.h"
+#include "view/View.h"
 #include "platform/WebContent.h"
 
 namespace tessera {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Geometry.h"
+#include "util/Geometry.h"
 
 namespace tessera {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Geometry.h"
+#include "util/Geometry.h"
 #include "util/ListenerList.h"
 
 namespace tessera {

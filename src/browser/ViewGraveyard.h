@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/MainLoop.h"
-#include "platform/View.h"
+#include "view/View.h"
 
 namespace tessera {
 

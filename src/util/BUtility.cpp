@@ -14,7 +14,6 @@
 #include "util/GLibPtr.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
-#include "widget/BridgeScriptCipher.h"
 
 namespace tessera {
 
@@ -225,26 +224,6 @@ std::optional<std::string> BUtility::getTransferredString(std::string_view bytes
         return std::nullopt;
     }
     return out;
-}
-
-// --- Bridge script cipher -----------------------------------------------------------
-
-std::optional<std::string> BUtility::AESDecryptFile(const std::string& path) {
-    auto passphrase = AppEnvironment::current().settings().bridgeScriptPassphrase();
-    if (!passphrase) {
-        consoleLog("cannot read the bridge script: " + passphrase.error());
-        return std::nullopt;
-    }
-    return aesDecryptFile(path, *passphrase);
-}
-
-bool BUtility::AESEncryptFile(const std::string& sourcePath, const std::string& targetPath) {
-    auto passphrase = AppEnvironment::current().settings().bridgeScriptPassphrase();
-    if (!passphrase) {
-        consoleLog("cannot encrypt " + sourcePath + ": " + passphrase.error());
-        return false;
-    }
-    return aesEncryptFile(sourcePath, targetPath, *passphrase);
 }
 
 // --- Log file -----------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "util/Geometry.h"
 
 namespace tessera {
 
@@ -60,15 +60,6 @@ class BUtility {
     // UTF-8 text with every NUL, CR and LF left out; no value for bytes that are not
     // valid UTF-8.
     static std::optional<std::string> getTransferredString(std::string_view bytes);
-
-    // --- Bridge script cipher ----------------------------------------------------------
-    // The deciphered text of an AES-256-CBC, Base64 file, keyed by the bridge script
-    // passphrase of the current settings; no value (and a console line) when the file is
-    // missing, unreadable, not Base64 or does not decipher.
-    static std::optional<std::string> AESDecryptFile(const std::string& path);
-    // Writes the encrypted Base64 form of the source file's text to the target,
-    // replacing it atomically.
-    static bool AESEncryptFile(const std::string& sourcePath, const std::string& targetPath);
 
     // --- Log file --------------------------------------------------------------------
     // Appends "<yyyy-MM-dd hh:mm:ss>:  <text>\r\n" to tmp/log.txt under the home.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "util/GLibPtr.h"
+#include "util/AppEnvironment.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
 #include "widget/FileTree.h"
@@ -192,6 +193,24 @@ bool aesEncryptFile(const std::string& sourcePath, const std::string& targetPath
         return false;
     }
     return true;
+}
+
+std::optional<std::string> decryptBridgeScriptFile(const std::string& path) {
+    auto passphrase = AppEnvironment::current().settings().bridgeScriptPassphrase();
+    if (!passphrase) {
+        consoleLog("cannot read the bridge script: " + passphrase.error());
+        return std::nullopt;
+    }
+    return aesDecryptFile(path, *passphrase);
+}
+
+bool encryptBridgeScriptFile(const std::string& sourcePath, const std::string& targetPath) {
+    auto passphrase = AppEnvironment::current().settings().bridgeScriptPassphrase();
+    if (!passphrase) {
+        consoleLog("cannot encrypt " + sourcePath + ": " + passphrase.error());
+        return false;
+    }
+    return aesEncryptFile(sourcePath, targetPath, *passphrase);
 }
 
 }  // namespace tessera

@@ -40,6 +40,14 @@ std::optional<std::string> aesDecryptBytes(std::string_view cipherText, std::str
 // missing, not UTF-8 text, not Base64 or does not decipher to UTF-8.
 std::optional<std::string> aesDecryptFile(const std::string& path, std::string_view passphrase);
 // Writes the encrypted form of the source file's text to the target atomically.
+// The deciphered text of an AES-256-CBC, Base64 file, keyed by the bridge script
+// passphrase of the current settings; no value (and a console line) when the file is
+// missing, unreadable, not Base64 or does not decipher.
+std::optional<std::string> decryptBridgeScriptFile(const std::string& path);
+// Writes the encrypted Base64 form of the source file's text to the target, keyed by the
+// passphrase of the current settings, replacing it atomically.
+bool encryptBridgeScriptFile(const std::string& sourcePath, const std::string& targetPath);
+
 bool aesEncryptFile(const std::string& sourcePath, const std::string& targetPath,
                     std::string_view passphrase);
 

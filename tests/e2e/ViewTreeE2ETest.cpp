@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/Screenshot.h"
-#include "platform/View.h"
-#include "platform/gtk/GtkViewPeer.h"
+#include "view/View.h"
+#include "backends/gtk/GtkViewPeer.h"
 
 namespace tessera {
 namespace {

@@ -23,7 +23,7 @@
 
 #include "RunnerProcess.h"
 #include "TestFiles.h"
-#include "platform/gtk/AdwDialogs.h"
+#include "backends/gtk/AdwDialogs.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "browser/EBrowserView.h"
-#include "platform/gtk/AdwDialogs.h"
-#include "platform/gtk/GLibMainLoop.h"
-#include "platform/gtk/WebKitWebContent.h"
+#include "backends/gtk/AdwDialogs.h"
+#include "backends/gtk/GLibMainLoop.h"
+#include "backends/gtk/WebKitWebContent.h"
 #include "util/Defaults.h"
 
 namespace tessera::testing {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "browser/ActivityIndicatorView.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
+#include "view/ActivityIndicatorView.h"
+#include "view/ImageView.h"
+#include "view/View.h"
 
 namespace tessera {
 

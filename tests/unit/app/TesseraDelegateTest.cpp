@@ -1,4 +1,4 @@
-#include "app/TesseraDelegate.h"
+#include "app/shell/TesseraDelegate.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "../browser/BrowserTestSupport.h"
-#include "app/TesseraPseudoDelegate.h"
+#include "app/shell/TesseraPseudoDelegate.h"
 #include "bridge/BridgeScript.h"
 #include "util/Log.h"
 #include "widget/WidgetSQL.h"

@@ -4,8 +4,8 @@
 
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
-#include "platform/testing/ConsoleCapture.h"
-#include "platform/testing/TestPlatform.h"
+#include "doubles/ConsoleCapture.h"
+#include "doubles/TestPlatform.h"
 
 namespace tessera {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "RecordingPlugin.h"
 #include "browser/EBrowserView.h"
-#include "platform/testing/ConsoleCapture.h"
-#include "platform/testing/TestPlatform.h"
+#include "doubles/ConsoleCapture.h"
+#include "doubles/TestPlatform.h"
 
 namespace tessera {
 namespace {

@@ -14,7 +14,7 @@
 #include "browser/EBrowserWidgetContainer.h"
 #include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
-#include "platform/testing/TestPlatform.h"
+#include "doubles/TestPlatform.h"
 #include "util/BUtility.h"
 #include "widget/WWidgetMgr.h"
 #include "widget/WidgetRegistration.h"

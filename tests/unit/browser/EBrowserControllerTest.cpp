@@ -4,7 +4,7 @@
 
 #include "BrowserTestSupport.h"
 #include "browser/EBrowserToolBar.h"
-#include "platform/ImageView.h"
+#include "view/ImageView.h"
 
 namespace tessera {
 namespace {

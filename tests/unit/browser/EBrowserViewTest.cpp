@@ -1,5 +1,6 @@
 #include "browser/EBrowserView.h"
 #include "util/BUtility.h"
+#include "widget/BridgeScriptCipher.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include "bridge/BridgeScript.h"
 #include "bridge/CBrowserWindow.h"
 #include "bridge/EUExManager.h"
-#include "platform/testing/TestPlatform.h"
+#include "doubles/TestPlatform.h"
 
 namespace tessera {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(BrowserView, TheBridgeScriptComesFromTheBundle) {
     // The bundle stores the script encrypted, as tessera pack writes it.
     test.writeBundleFile("uex/plain.js", "window.uex = {};\n");
     ASSERT_TRUE(
-        BUtility::AESEncryptFile(test.bundle() + "/uex/plain.js", test.bundle() + "/uex/uex.js"));
+        encryptBridgeScriptFile(test.bundle() + "/uex/plain.js", test.bundle() + "/uex/uex.js"));
     page.simulateFinish();
 
     EXPECT_EQ(page.statements(),

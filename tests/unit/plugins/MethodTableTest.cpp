@@ -11,7 +11,7 @@
 
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
-#include "platform/testing/FakeWebContent.h"
+#include "doubles/FakeWebContent.h"
 #include "plugins/data/EUExDownloaderMgr.h"
 #include "plugins/data/EUExFileMgr.h"
 #include "plugins/data/EUExZip.h"

@@ -10,7 +10,7 @@
 
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
-#include "platform/testing/FakeWebContent.h"
+#include "doubles/FakeWebContent.h"
 
 namespace tessera {
 namespace {

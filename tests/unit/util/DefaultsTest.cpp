@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/testing/ConsoleCapture.h"
-#include "platform/testing/TestPlatform.h"
+#include "doubles/ConsoleCapture.h"
+#include "doubles/TestPlatform.h"
 
 namespace tessera {
 namespace {

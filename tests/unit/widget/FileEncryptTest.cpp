@@ -133,17 +133,17 @@ TEST(BridgeScriptCipher, EncryptedFilesReadBack) {
     TempDir dir;
     const std::string script = "window.uex = {};\n// \xE4\xB8\xAD\n";
     writeFile(dir / "plain.js", script);
-    ASSERT_TRUE(BUtility::AESEncryptFile(dir / "plain.js", dir / "uex.js"));
+    ASSERT_TRUE(encryptBridgeScriptFile(dir / "plain.js", dir / "uex.js"));
     std::string stored = testing::readFile(dir / "uex.js");
     EXPECT_EQ(stored.find('\n'), std::string::npos);
     EXPECT_TRUE(decodeBase64Strict(stored));
-    EXPECT_EQ(BUtility::AESDecryptFile(dir / "uex.js"), script);
+    EXPECT_EQ(decryptBridgeScriptFile(dir / "uex.js"), script);
 
     // Only the first 32 characters of the passphrase make the key.
     Settings longer = testSettings();
     longer.set(settings_keys::kBridgePassphrase, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345-other-tail");
     AppEnvironment::current().setSettings(longer);
-    EXPECT_EQ(BUtility::AESDecryptFile(dir / "uex.js"), script);
+    EXPECT_EQ(decryptBridgeScriptFile(dir / "uex.js"), script);
 
     // A short passphrase is filled up with zero bytes.
     EXPECT_EQ(bridgeScriptKey("AB")[0], 'A');
@@ -155,27 +155,27 @@ TEST(BridgeScriptCipher, BadFilesAndWrongPassphrasesGiveNoScript) {
     AppEnvironment::current().setSettings(testSettings());
     TempDir dir;
     writeFile(dir / "plain.js", "var a = 1;");
-    ASSERT_TRUE(BUtility::AESEncryptFile(dir / "plain.js", dir / "uex.js"));
+    ASSERT_TRUE(encryptBridgeScriptFile(dir / "plain.js", dir / "uex.js"));
     writeFile(dir / "notbase64.js", "this is not *base64*");
     writeFile(dir / "notutf8.js", "\xFF\xFE");
     writeFile(dir / "shortcipher.js", encodeBase64("0123456789"));
 
     testing::ConsoleCapture console;
-    EXPECT_EQ(BUtility::AESDecryptFile(dir / "missing.js"), std::nullopt);
-    EXPECT_EQ(BUtility::AESDecryptFile(dir / "notbase64.js"), std::nullopt);
-    EXPECT_EQ(BUtility::AESDecryptFile(dir / "notutf8.js"), std::nullopt);
-    EXPECT_EQ(BUtility::AESDecryptFile(dir / "shortcipher.js"), std::nullopt);
+    EXPECT_EQ(decryptBridgeScriptFile(dir / "missing.js"), std::nullopt);
+    EXPECT_EQ(decryptBridgeScriptFile(dir / "notbase64.js"), std::nullopt);
+    EXPECT_EQ(decryptBridgeScriptFile(dir / "notutf8.js"), std::nullopt);
+    EXPECT_EQ(decryptBridgeScriptFile(dir / "shortcipher.js"), std::nullopt);
     EXPECT_TRUE(console.contains("[ERROR] failed to decrypt| CCCryptoStatus: -4304"));
 
     Settings wrong = testSettings();
     wrong.set(settings_keys::kBridgePassphrase, "ZZZ");
     AppEnvironment::current().setSettings(wrong);
-    EXPECT_NE(BUtility::AESDecryptFile(dir / "uex.js"), std::optional<std::string>("var a = 1;"));
+    EXPECT_NE(decryptBridgeScriptFile(dir / "uex.js"), std::optional<std::string>("var a = 1;"));
 
     AppEnvironment::current().setSettings(Settings());
-    EXPECT_EQ(BUtility::AESDecryptFile(dir / "uex.js"), std::nullopt);
-    EXPECT_FALSE(BUtility::AESEncryptFile(dir / "plain.js", dir / "again.js"));
-    EXPECT_FALSE(BUtility::AESEncryptFile(dir / "missing.js", dir / "again.js"));
+    EXPECT_EQ(decryptBridgeScriptFile(dir / "uex.js"), std::nullopt);
+    EXPECT_FALSE(encryptBridgeScriptFile(dir / "plain.js", dir / "again.js"));
+    EXPECT_FALSE(encryptBridgeScriptFile(dir / "missing.js", dir / "again.js"));
     EXPECT_FALSE(testing::pathExists(dir / "again.js"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "WidgetTestSupport.h"
 #include "util/BUtility.h"
+#include "widget/BridgeScriptCipher.h"
 #include "widget/FileEncrypt.h"
 #include "widget/WWidgetMgr.h"
 #include "widget/ZipArchive.h"
@@ -77,7 +78,7 @@ TEST_F(PackagerTest, PackedBundlesAreReadBackByTheRunningSystem) {
     // Run it: the environment of the bundle, the manager, the readers.
     ASSERT_TRUE(AppEnvironment::current().loadBundle(bundle, dir / "home", std::nullopt));
     ASSERT_TRUE(AppEnvironment::current().createHomeFolders());
-    EXPECT_EQ(BUtility::AESDecryptFile(BUtility::getResPath("uex/uex.js")),
+    EXPECT_EQ(decryptBridgeScriptFile(BUtility::getResPath("uex/uex.js")),
               readFile(kSource + "/uex/uex.js"));
     WWidgetMgr manager;
     manager.loadMainWidget();

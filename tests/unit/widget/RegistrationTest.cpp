@@ -10,8 +10,8 @@
 
 #include "../../servers/MainLoopDeadline.h"
 #include "WidgetTestSupport.h"
-#include "platform/soup/DevPlatformServer.h"
-#include "platform/soup/SoupHttpClient.h"
+#include "app/devserver/DevPlatformServer.h"
+#include "backends/soup/SoupHttpClient.h"
 #include "util/BUtility.h"
 #include "widget/WWidgetMgr.h"
 #include "widget/WidgetSQL.h"

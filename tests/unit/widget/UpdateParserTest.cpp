@@ -10,8 +10,8 @@
 #include "../../servers/MainLoopDeadline.h"
 #include "WidgetTestSupport.h"
 #include "platform/Platform.h"
-#include "platform/soup/DevPlatformServer.h"
-#include "platform/soup/SoupHttpClient.h"
+#include "app/devserver/DevPlatformServer.h"
+#include "backends/soup/SoupHttpClient.h"
 #include "widget/WWidgetMgr.h"
 
 namespace tessera {

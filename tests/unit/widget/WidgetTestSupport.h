@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "platform/testing/ConsoleCapture.h"
+#include "doubles/ConsoleCapture.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"

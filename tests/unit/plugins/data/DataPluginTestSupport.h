@@ -14,8 +14,8 @@
 #include "bridge/EUExBase.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
-#include "platform/testing/FakeWebContent.h"
-#include "platform/testing/TestPlatform.h"
+#include "doubles/FakeWebContent.h"
+#include "doubles/TestPlatform.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::testing {

@@ -9,7 +9,7 @@
 
 #include "DataPluginTestSupport.h"
 #include "platform/Platform.h"
-#include "platform/testing/ScriptedFilePicker.h"
+#include "doubles/ScriptedFilePicker.h"
 
 namespace tessera {
 namespace {

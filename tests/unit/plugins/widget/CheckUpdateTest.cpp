@@ -5,8 +5,8 @@
 
 #include "../../../servers/MainLoopDeadline.h"
 #include "WidgetPluginTestSupport.h"
-#include "platform/soup/DevPlatformServer.h"
-#include "platform/soup/SoupHttpClient.h"
+#include "app/devserver/DevPlatformServer.h"
+#include "backends/soup/SoupHttpClient.h"
 #include "plugins/widget/EUExWidget.h"
 
 namespace tessera {

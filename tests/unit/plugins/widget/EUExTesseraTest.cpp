@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WidgetPluginTestSupport.h"
-#include "platform/testing/ConsoleCapture.h"
+#include "doubles/ConsoleCapture.h"
 #include "widget/WidgetSQL.h"
 
 namespace tessera {

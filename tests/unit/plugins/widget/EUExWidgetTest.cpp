@@ -7,7 +7,7 @@
 #include "WidgetPluginTestSupport.h"
 #include "browser/BrowserStatements.h"
 #include "browser/EBrowserToolBar.h"
-#include "platform/testing/ConsoleCapture.h"
+#include "doubles/ConsoleCapture.h"
 
 namespace tessera {
 namespace {

@@ -9,7 +9,7 @@
 #include "../../browser/BrowserTestSupport.h"
 #include "bridge/BridgeScript.h"
 #include "platform/Platform.h"
-#include "platform/testing/RecordingAppControl.h"
+#include "doubles/RecordingAppControl.h"
 #include "util/GLibPtr.h"
 #include "util/TextCoding.h"
 

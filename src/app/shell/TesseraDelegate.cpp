@@ -1,0 +1,129 @@
+#include "app/shell/TesseraDelegate.h"
+
+#include <utility>
+
+#include "browser/EBrowserController.h"
+#include "browser/EBrowserView.h"
+#include "plugins/widget/LeaveApplication.h"
+#include "util/AppEnvironment.h"
+#include "util/BUtility.h"
+#include "util/Log.h"
+#include "widget/WWidgetMgr.h"
+#include "widget/WidgetRegistration.h"
+
+namespace tessera {
+
+namespace {
+
+Rect screenBounds() {
+    return {0, 0, static_cast<double>(BUtility::getScreenWidth()),
+            static_cast<double>(BUtility::getScreenHeight())};
+}
+
+}  // namespace
+
+// init: the platform's cookie policy belongs to the page views the backend makes.
+TesseraDelegate::TesseraDelegate(RegistrationFactory makeRegistration)
+    : mMakeRegistration(std::move(makeRegistration)) {}
+
+TesseraDelegate::~TesseraDelegate() {
+    // The views go first: their plug-ins and pages still reach the controller and the
+    // widget manager while they go.
+    if (meBrwCtrler) {
+        meBrwCtrler.reset();
+    }
+    mWindow.reset();
+    mwWgtMgr.reset();
+}
+
+// 1. The root controller, with its driver.
+// 2. The widget manager, given to the controller.
+// 3. A fresh installation registers with the platform server (in the background).
+// 4. The window, the size of the screen, with the controller's view: the start image,
+//    the main widget, the hidden main frame and the start of the start page.
+// 5. Remote notifications are not registered here: this platform has no push service;
+//    payloads come through the runner.
+// 6. The window is shown.
+// 7. Launch URLs arrive while the application runs (it is never single-task here).
+bool TesseraDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& /*options*/) {
+    meBrwCtrler = std::make_unique<EBrowserController>();
+
+    mwWgtMgr =
+        std::make_unique<WWidgetMgr>(AppEnvironment::current(), WWidgetMgr::Role::Application);
+    if (mMakeRegistration) {
+        mwWgtMgr->setRegistration(mMakeRegistration());
+    }
+    meBrwCtrler->mwWgtMgr = mwWgtMgr.get();
+
+    if (!mwWgtMgr->isHaveTesseraId()) {
+        mwWgtMgr->tesseraRegist();
+    }
+
+    mWindow = std::make_unique<View>(screenBounds());
+    mWindow->setHidden(true);
+    meBrwCtrler->setStartFinishedHandler([this] {
+        if (mStartFinishedHandler) {
+            auto handler = mStartFinishedHandler;
+            handler();
+        }
+    });
+    meBrwCtrler->loadView();
+    if (View* root = meBrwCtrler->view()) {
+        mWindow->addSubview(*root);
+    }
+
+    mWindow->setHidden(false);
+    return true;
+}
+
+void TesseraDelegate::applicationDidBecomeActive() {
+    evaluateInFrontPage("uexWidget.onResume();", false);
+}
+
+void TesseraDelegate::applicationWillResignActive() {
+    evaluateInFrontPage("uexWidget.onSuspend();", true);
+}
+
+void TesseraDelegate::applicationWillTerminate() {
+    evaluateInFrontPage("uexWidget.onTerminate();", true);
+    emptyTemporaryFolder(AppEnvironment::current().temporaryPath());
+}
+
+bool TesseraDelegate::isSingleTask() const {
+    return false;
+}
+
+int TesseraDelegate::emptyTemporaryFolder(const std::string& folder) {
+    return folder.empty() ? 0 : tessera::emptyTemporaryFolder(folder, RemovalLog::FailuresOnly);
+}
+
+void TesseraDelegate::setStartFinishedHandler(std::function<void()> handler) {
+    mStartFinishedHandler = std::move(handler);
+}
+
+bool TesseraDelegate::rotateDevice() {
+    if (!meBrwCtrler || !meBrwCtrler->rotateDevice()) {
+        return false;
+    }
+    if (mWindow) {
+        mWindow->setFrame(screenBounds());
+    }
+    return true;
+}
+
+// The events are called without a test: the bridge script defines them, and a page
+// without it just fails silently. Waiting for the statement lets the page's handler run
+// before the application goes on (to the background, or to its end).
+void TesseraDelegate::evaluateInFrontPage(const char* statement, bool wait) {
+    EBrowserView* front = meBrwCtrler ? meBrwCtrler->frontBrowserView() : nullptr;
+    if (!front) {
+        return;
+    }
+    if (wait) {
+        (void)front->stringByEvaluatingJavaScriptFromString(statement);
+    } else {
+        front->evaluateScript(statement);
+    }
+}
+
+}  // namespace tessera

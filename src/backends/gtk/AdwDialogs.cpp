@@ -1,0 +1,144 @@
+#include "backends/gtk/AdwDialogs.h"
+
+#include <string>
+#include <utility>
+
+#include "util/GLibPtr.h"
+
+namespace tessera::gtk {
+
+struct AdwDialogs::Registry {
+    std::vector<const ShownDialog*> dialogs;
+};
+
+namespace {
+
+// Response labels are mnemonic texts: an underscore marks the access key and is not
+// shown. A page's label is shown as it was written, so each underscore is doubled.
+std::string literalLabel(const std::string& label) {
+    std::string escaped;
+    escaped.reserve(label.size());
+    for (char c : label) {
+        escaped += c;
+        if (c == '_') {
+            escaped += '_';
+        }
+    }
+    return escaped;
+}
+
+void addResponse(AdwMessageDialog* dialog, size_t index, const std::string& label) {
+    std::string id = std::to_string(index);
+    adw_message_dialog_add_response(dialog, id.c_str(), literalLabel(label).c_str());
+}
+
+// One shown message dialog. The handle owns the dialog: destroying the handle closes
+// it without an answer; an answer closes it and disconnects first, so the callback runs
+// exactly once. While on screen the dialog is listed in the registry of the dialogs
+// that showed it.
+class MessageDialogHandle final : public DialogHandle {
+  public:
+    using Answer = std::function<void(int index, const std::string& text)>;
+
+    MessageDialogHandle(ShownDialog shown, std::weak_ptr<AdwDialogs::Registry> registry,
+                        Answer answer)
+        : dialog_(retainGRef(shown.dialog)),
+          shown_(std::move(shown)),
+          registry_(std::move(registry)),
+          answer_(std::move(answer)) {
+        responseHandler_ = g_signal_connect(dialog_.get(), "response",
+                                            G_CALLBACK(&MessageDialogHandle::onResponse), this);
+        gtk_window_present(GTK_WINDOW(dialog_.get()));
+        if (auto registry = registry_.lock()) {
+            registry->dialogs.push_back(&shown_);
+        }
+    }
+
+    ~MessageDialogHandle() override { close(); }
+
+  private:
+    static void onResponse(AdwMessageDialog*, const char* response, gpointer data) {
+        auto* self = static_cast<MessageDialogHandle*>(data);
+        int index = static_cast<int>(g_ascii_strtoll(response, nullptr, 10));
+        std::string text =
+            self->shown_.entry ? gtk_editable_get_text(GTK_EDITABLE(self->shown_.entry)) : "";
+        Answer answer = std::move(self->answer_);
+        self->close();
+        if (answer) {
+            // The answer may destroy this handle; nothing of it is touched afterwards.
+            answer(index, text);
+        }
+    }
+
+    void close() {
+        if (!dialog_) {
+            return;
+        }
+        if (auto registry = registry_.lock()) {
+            std::erase(registry->dialogs, &shown_);
+        }
+        g_signal_handler_disconnect(dialog_.get(), responseHandler_);
+        gtk_window_destroy(GTK_WINDOW(dialog_.get()));
+        dialog_.reset();
+        shown_.dialog = nullptr;
+        shown_.entry = nullptr;
+    }
+
+    GRefPtr<AdwMessageDialog> dialog_;
+    ShownDialog shown_;
+    std::weak_ptr<AdwDialogs::Registry> registry_;
+    Answer answer_;
+    gulong responseHandler_ = 0;
+};
+
+}  // namespace
+
+AdwDialogs::AdwDialogs(GtkWindow* parent)
+    : parent_(parent), registry_(std::make_shared<Registry>()) {}
+
+AdwDialogs::~AdwDialogs() = default;
+
+const std::vector<const ShownDialog*>& AdwDialogs::shownDialogs() const {
+    return registry_->dialogs;
+}
+
+std::unique_ptr<DialogHandle> AdwDialogs::showAlert(const AlertRequest& request,
+                                                    AlertCallback callback) {
+    auto* dialog = ADW_MESSAGE_DIALOG(
+        adw_message_dialog_new(parent_, request.title.c_str(), request.message.c_str()));
+    ShownDialog shown{dialog, nullptr, request.title, request.message, request.buttons};
+    if (shown.labels.empty()) {
+        shown.labels.emplace_back("OK");
+    }
+    for (size_t i = 0; i < shown.labels.size(); ++i) {
+        addResponse(dialog, i, shown.labels[i]);
+    }
+    // Escape answers like the first button, the one that dismisses.
+    adw_message_dialog_set_close_response(dialog, "0");
+    if (request.hasTextField) {
+        shown.entry = GTK_ENTRY(gtk_entry_new());
+        gtk_editable_set_text(GTK_EDITABLE(shown.entry), request.textFieldValue.c_str());
+        gtk_entry_set_placeholder_text(shown.entry, request.textFieldPlaceholder.c_str());
+        adw_message_dialog_set_extra_child(dialog, GTK_WIDGET(shown.entry));
+    }
+    return std::make_unique<MessageDialogHandle>(std::move(shown), registry_, std::move(callback));
+}
+
+std::unique_ptr<DialogHandle> AdwDialogs::showActionSheet(const ActionSheetRequest& request,
+                                                          ActionSheetCallback callback) {
+    auto* dialog =
+        ADW_MESSAGE_DIALOG(adw_message_dialog_new(parent_, request.title.c_str(), nullptr));
+    ShownDialog shown{dialog, nullptr, request.title, "", request.labels};
+    // The cancel button comes after the labels and answers their count.
+    shown.labels.push_back(request.cancelLabel);
+    for (size_t i = 0; i < shown.labels.size(); ++i) {
+        addResponse(dialog, i, shown.labels[i]);
+    }
+    std::string cancelId = std::to_string(request.labels.size());
+    adw_message_dialog_set_close_response(dialog, cancelId.c_str());
+    return std::make_unique<MessageDialogHandle>(
+        std::move(shown), registry_,
+        [callback = std::move(callback)](int index, const std::string&) { callback(index); });
+}
+
+}  // namespace tessera::gtk

@@ -1,0 +1,238 @@
+#include "backends/gtk/GtkFilePicker.h"
+
+#include <string>
+#include <utility>
+
+#include "util/GLibPtr.h"
+
+namespace tessera::gtk {
+
+namespace {
+
+constexpr int kRowHeight = 60;
+
+constexpr const char* kStyle =
+    "window.tessera-file-picker headerbar { background: black; color: white; }"
+    "window.tessera-file-picker headerbar button { color: white; }"
+    "window.tessera-file-picker .picker-path { padding: 6px 12px; }"
+    "window.tessera-file-picker .picker-details { font-family: Arial; font-size: 14px; }";
+
+void installStyleOnce() {
+    static bool installed = false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (installed || display == nullptr) {
+        return;
+    }
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kStyle, -1);
+    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+    installed = true;
+}
+
+GtkWidget* rowWidget(const FilePickerRow& row) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_set_size_request(box, -1, kRowHeight);
+    if (!row.iconPath.empty() && g_file_test(row.iconPath.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        GtkWidget* icon = gtk_image_new_from_file(row.iconPath.c_str());
+        gtk_image_set_pixel_size(GTK_IMAGE(icon), kRowHeight);
+        gtk_widget_set_size_request(icon, kRowHeight, kRowHeight);
+        gtk_box_append(GTK_BOX(box), icon);
+    } else {
+        GtkWidget* spacer = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_set_size_request(spacer, kRowHeight, kRowHeight);
+        gtk_box_append(GTK_BOX(box), spacer);
+    }
+    GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+    gtk_widget_set_hexpand(texts, TRUE);
+    GtkWidget* name = gtk_label_new(row.name.c_str());
+    gtk_label_set_xalign(GTK_LABEL(name), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_box_append(GTK_BOX(texts), name);
+    if (!row.sizeText.empty() || !row.dateText.empty()) {
+        std::string details = row.sizeText + "    " + row.dateText;
+        GtkWidget* label = gtk_label_new(details.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_widget_add_css_class(label, "picker-details");
+        gtk_widget_add_css_class(label, "dim-label");
+        gtk_box_append(GTK_BOX(texts), label);
+    }
+    gtk_box_append(GTK_BOX(box), texts);
+    if (row.disclosure) {
+        GtkWidget* mark = gtk_image_new_from_icon_name("go-next-symbolic");
+        gtk_widget_set_valign(mark, GTK_ALIGN_CENTER);
+        gtk_box_append(GTK_BOX(box), mark);
+    }
+    return box;
+}
+
+// One shown picker. The handle owns the window: destroying the handle closes it without
+// an answer; an answer closes it first, so the callback runs at most once.
+class PickerWindow final : public FilePickerHandle {
+  public:
+    PickerWindow(GtkWindow* parent, FilePickerModel& model, FilePickerCallback done)
+        : model_(model), done_(std::move(done)) {
+        installStyleOnce();
+        window_ = retainGRef(GTK_WINDOW(gtk_window_new()));
+        gtk_widget_add_css_class(GTK_WIDGET(window_.get()), "tessera-file-picker");
+        gtk_window_set_modal(window_.get(), TRUE);
+        gtk_window_set_transient_for(window_.get(), parent);
+        gtk_window_set_destroy_with_parent(window_.get(), TRUE);
+        gtk_window_set_default_size(window_.get(), 360, 560);
+
+        GtkWidget* bar = gtk_header_bar_new();
+        gtk_header_bar_set_show_title_buttons(GTK_HEADER_BAR(bar), FALSE);
+        back_ = gtk_button_new_with_label("返回");
+        GtkWidget* cancel = gtk_button_new_with_label("取消");
+        gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), back_);
+        gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), cancel);
+        gtk_window_set_titlebar(window_.get(), bar);
+
+        GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        path_ = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(path_), 0);
+        gtk_label_set_ellipsize(GTK_LABEL(path_), PANGO_ELLIPSIZE_START);
+        gtk_widget_add_css_class(path_, "picker-path");
+        gtk_box_append(GTK_BOX(content), path_);
+        GtkWidget* scroller = gtk_scrolled_window_new();
+        gtk_widget_set_vexpand(scroller, TRUE);
+        list_ = gtk_list_box_new();
+        gtk_list_box_set_selection_mode(GTK_LIST_BOX(list_), GTK_SELECTION_NONE);
+        gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(list_), TRUE);
+        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), list_);
+        gtk_box_append(GTK_BOX(content), scroller);
+        gtk_window_set_child(window_.get(), content);
+
+        handlers_[0] = g_signal_connect(back_, "clicked", G_CALLBACK(&PickerWindow::onBack), this);
+        handlers_[1] =
+            g_signal_connect(cancel, "clicked", G_CALLBACK(&PickerWindow::onCancel), this);
+        handlers_[2] =
+            g_signal_connect(list_, "row-activated", G_CALLBACK(&PickerWindow::onRow), this);
+        handlers_[3] = g_signal_connect(window_.get(), "close-request",
+                                        G_CALLBACK(&PickerWindow::onCloseRequest), this);
+        handlers_[4] =
+            g_signal_connect(window_.get(), "destroy", G_CALLBACK(&PickerWindow::onDestroy), this);
+        render();
+        gtk_window_present(window_.get());
+    }
+
+    ~PickerWindow() override { close(); }
+
+  private:
+    void render() {
+        FilePickerPage page = model_.currentPage();
+        gtk_label_set_text(GTK_LABEL(path_), page.header.c_str());
+        gtk_widget_set_sensitive(back_, page.backEnabled);
+        while (GtkWidget* child = gtk_widget_get_first_child(list_)) {
+            gtk_list_box_remove(GTK_LIST_BOX(list_), child);
+        }
+        for (const FilePickerRow& row : page.rows) {
+            gtk_list_box_append(GTK_LIST_BOX(list_), rowWidget(row));
+        }
+    }
+
+    // Closes the window and answers; the answer may destroy this object.
+    void finish(std::optional<std::string> chosen) {
+        FilePickerCallback done = std::move(done_);
+        close();
+        if (done) {
+            done(std::move(chosen));
+        }
+    }
+
+    // The buttons and the list go with the window and cannot call back once it is
+    // destroyed; only the window's own handlers are disconnected. The window may already
+    // have been destroyed along with its parent.
+    void close() {
+        if (!window_) {
+            return;
+        }
+        renderSource_.reset();
+        g_signal_handler_disconnect(window_.get(), handlers_[3]);
+        g_signal_handler_disconnect(window_.get(), handlers_[4]);
+        if (!windowDestroyed_) {
+            gtk_window_destroy(window_.get());
+        }
+        window_.reset();
+    }
+
+    static void onDestroy(GtkWidget*, gpointer data) {
+        auto* self = static_cast<PickerWindow*>(data);
+        self->windowDestroyed_ = true;
+        self->renderSource_.reset();
+    }
+
+    static void onBack(GtkButton*, gpointer data) {
+        auto* self = static_cast<PickerWindow*>(data);
+        self->renderSource_.reset();
+        self->model_.goBack();
+        self->render();
+    }
+
+    static void onCancel(GtkButton*, gpointer data) {
+        static_cast<PickerWindow*>(data)->finish(std::nullopt);
+    }
+
+    static gboolean onCloseRequest(GtkWindow*, gpointer data) {
+        static_cast<PickerWindow*>(data)->finish(std::nullopt);
+        return TRUE;
+    }
+
+    static void onRow(GtkListBox*, GtkListBoxRow* row, gpointer data) {
+        auto* self = static_cast<PickerWindow*>(data);
+        int index = gtk_list_box_row_get_index(row);
+        // Rows still on screen while a new folder waits to be drawn name old entries.
+        if (index < 0 || self->renderSource_) {
+            return;
+        }
+        std::optional<std::string> chosen = self->model_.activateRow(static_cast<size_t>(index));
+        if (chosen) {
+            self->finish(std::move(chosen));
+            return;
+        }
+        // Entering a folder replaces the rows; rebuilding from inside the row's own
+        // signal would remove the row being activated, so it waits for the next turn.
+        self->scheduleRender();
+    }
+
+    void scheduleRender() {
+        if (renderSource_) {
+            return;
+        }
+        renderSource_.reset(g_idle_source_new());
+        g_source_set_callback(
+            renderSource_.get(),
+            [](gpointer data) -> gboolean {
+                auto* self = static_cast<PickerWindow*>(data);
+                self->renderSource_.reset();
+                if (self->window_) {
+                    self->render();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+        g_source_attach(renderSource_.get(), nullptr);
+    }
+
+    FilePickerModel& model_;
+    FilePickerCallback done_;
+    GRefPtr<GtkWindow> window_;
+    GtkWidget* back_ = nullptr;
+    GtkWidget* path_ = nullptr;
+    GtkWidget* list_ = nullptr;
+    gulong handlers_[5] = {};
+    bool windowDestroyed_ = false;
+    // Declared last, so it is destroyed (and detached) first.
+    GUniquePtr<GSource> renderSource_;
+};
+
+}  // namespace
+
+std::unique_ptr<FilePickerHandle> GtkFilePicker::showPicker(FilePickerModel& model,
+                                                            FilePickerCallback done) {
+    return std::make_unique<PickerWindow>(parent_, model, std::move(done));
+}
+
+}  // namespace tessera::gtk

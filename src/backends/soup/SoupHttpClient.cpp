@@ -1,0 +1,436 @@
+#include "backends/soup/SoupHttpClient.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "util/Format.h"
+#include "util/Result.h"
+
+namespace tessera::soup {
+
+namespace {
+
+constexpr gsize kReadChunk = 64 * 1024;
+
+bool hasHttpScheme(const std::string& url) {
+    GUniqueString scheme(g_uri_parse_scheme(url.c_str()));
+    return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 ||
+                      g_ascii_strcasecmp(scheme.get(), "https") == 0);
+}
+
+Result<GRefPtr<SoupMessage>> makeMessage(const HttpRequest& request) {
+    if (!hasHttpScheme(request.url)) {
+        return Error{"not an http:// or https:// address"};
+    }
+    GErrorOut error;
+    GUniquePtr<GUri> uri(
+        g_uri_parse(request.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), error.out()));
+    if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get())) {
+        return Error{std::string("not a valid address: ") + (error ? error.message() : "no host")};
+    }
+    const char* method = request.method == HttpMethod::Post ? SOUP_METHOD_POST : SOUP_METHOD_GET;
+    GRefPtr<SoupMessage> message = adoptGRef(soup_message_new_from_uri(method, uri.get()));
+    if (!message) {
+        return Error{"not a valid address"};
+    }
+    SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
+    for (const auto& [name, value] : request.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    if (request.method == HttpMethod::Post) {
+        GUniquePtr<GBytes> body(g_bytes_new(request.body.data(), request.body.size()));
+        soup_message_set_request_body_from_bytes(message.get(), request.contentType.c_str(),
+                                                 body.get());
+    }
+    return message;
+}
+
+void readHead(SoupMessage* message, HttpResponse& response) {
+    response.status = static_cast<int>(soup_message_get_status(message));
+    const char* reason = soup_message_get_reason_phrase(message);
+    response.reason = reason ? reason : "";
+    response.headers.clear();
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+    if (headers) {
+        soup_message_headers_foreach(
+            headers,
+            [](const char* name, const char* value, gpointer data) {
+                static_cast<HttpHeaders*>(data)->emplace_back(name, value);
+            },
+            &response.headers);
+        if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+            response.expectedLength =
+                static_cast<uint64_t>(soup_message_headers_get_content_length(headers));
+        }
+    }
+    if (GUri* uri = soup_message_get_uri(message)) {
+        GUniqueString text(g_uri_to_string(uri));
+        response.finalUrl = text ? text.get() : "";
+    }
+}
+
+HttpError errorFrom(const GError* error) {
+    if (!error) {
+        return HttpError{HttpErrorKind::Network, "the request failed"};
+    }
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        return HttpError{HttpErrorKind::TimedOut, error->message};
+    }
+    if (error->domain == G_TLS_ERROR) {
+        return HttpError{HttpErrorKind::Tls, error->message};
+    }
+    return HttpError{HttpErrorKind::Network, error->message};
+}
+
+HttpError tooLarge(uint64_t limit) {
+    return HttpError{HttpErrorKind::TooLarge,
+                     format("the reply is larger than %@ bytes", std::to_string(limit))};
+}
+
+// The state of one asynchronous request. Every pending GIO operation holds a reference,
+// so the state outlives its handle until libsoup has seen the cancellation; `finished`
+// tells those late completions to do nothing.
+class TransferState : public std::enable_shared_from_this<TransferState> {
+  public:
+    TransferState(GRefPtr<SoupSession> session, GRefPtr<SoupMessage> message,
+                  const HttpRequest& request, HttpCallbacks callbacks)
+        : session_(std::move(session)),
+          message_(std::move(message)),
+          cancellable_(adoptGRef(g_cancellable_new())),
+          timeout_(request.timeout),
+          maxBodySize_(request.maxBodySize),
+          bodyTotal_(request.method == HttpMethod::Post ? request.body.size() : 0),
+          callbacks_(std::move(callbacks)) {
+        GMainContext* context = g_main_context_get_thread_default();
+        context_ = g_main_context_ref(context ? context : g_main_context_default());
+    }
+
+    ~TransferState() {
+        detach();
+        g_main_context_unref(context_);
+    }
+
+    bool finished() const { return finished_; }
+
+    void begin() {
+        wroteSignal_ = g_signal_connect(message_.get(), "wrote-body-data",
+                                        G_CALLBACK(&TransferState::wroteBodyData), this);
+        restartedSignal_ = g_signal_connect(message_.get(), "restarted",
+                                            G_CALLBACK(&TransferState::restarted), this);
+        armTimer();
+        soup_session_send_async(session_.get(), message_.get(), G_PRIORITY_DEFAULT,
+                                cancellable_.get(), &TransferState::sent, holdSelf());
+    }
+
+    // Reports a failure that happened before anything was sent, from the loop, so the
+    // caller's start has returned before its completion runs.
+    void failSoon(HttpError error) {
+        pendingError_ = std::move(error);
+        failSource_.reset(g_idle_source_new());
+        g_source_set_callback(
+            failSource_.get(),
+            [](gpointer data) -> gboolean {
+                auto* state = static_cast<TransferState*>(data);
+                auto self = state->shared_from_this();
+                state->finish(HttpCompletion{HttpResponse{}, std::move(state->pendingError_)});
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+        g_source_attach(failSource_.get(), context_);
+    }
+
+    // The handle has gone: stop everything and report nothing more.
+    void abandon() {
+        if (!finished_) {
+            finished_ = true;
+            detach();
+        }
+        if (callbackDepth_ == 0) {
+            callbacks_ = HttpCallbacks{};
+        }
+    }
+
+  private:
+    // A reference for one pending GIO operation, released by its completion.
+    gpointer holdSelf() { return new std::shared_ptr<TransferState>(shared_from_this()); }
+
+    static std::shared_ptr<TransferState> release(gpointer data) {
+        std::unique_ptr<std::shared_ptr<TransferState>> holder(
+            static_cast<std::shared_ptr<TransferState>*>(data));
+        return *holder;
+    }
+
+    void detach() {
+        timer_.reset();
+        failSource_.reset();
+        if (wroteSignal_) {
+            g_signal_handler_disconnect(message_.get(), wroteSignal_);
+            wroteSignal_ = 0;
+        }
+        if (restartedSignal_) {
+            g_signal_handler_disconnect(message_.get(), restartedSignal_);
+            restartedSignal_ = 0;
+        }
+        g_cancellable_cancel(cancellable_.get());
+    }
+
+    // Runs a caller's callback; false when the request ended meanwhile (the callback
+    // destroyed the handle), so the caller must stop.
+    template <typename Callback, typename... Args>
+    bool call(Callback& callback, Args&&... args) {
+        if (callback) {
+            auto self = shared_from_this();
+            ++callbackDepth_;
+            callback(std::forward<Args>(args)...);
+            --callbackDepth_;
+            if (finished_ && callbackDepth_ == 0) {
+                callbacks_ = HttpCallbacks{};
+            }
+        }
+        return !finished_;
+    }
+
+    void finish(HttpCompletion completion) {
+        if (finished_) {
+            return;
+        }
+        finished_ = true;
+        detach();
+        auto self = shared_from_this();
+        auto onComplete = std::move(callbacks_.onComplete);
+        callbacks_ = HttpCallbacks{};
+        stream_.reset();
+        if (onComplete) {
+            ++callbackDepth_;
+            onComplete(std::move(completion));
+            --callbackDepth_;
+        }
+    }
+
+    void fail(HttpError error) { finish(HttpCompletion{std::move(response_), std::move(error)}); }
+
+    // The idle time-out starts again whenever something happens on the connection.
+    void armTimer() {
+        if (finished_) {
+            return;
+        }
+        timer_.reset(
+            g_timeout_source_new(static_cast<guint>(std::max<int64_t>(0, timeout_.count()))));
+        g_source_set_callback(
+            timer_.get(),
+            [](gpointer data) -> gboolean {
+                auto* state = static_cast<TransferState*>(data);
+                auto self = state->shared_from_this();
+                double seconds = static_cast<double>(state->timeout_.count()) / 1000.0;
+                GUniqueString text(
+                    g_strdup_printf("the request timed out (%g s without activity)", seconds));
+                state->fail(HttpError{HttpErrorKind::TimedOut, text.get()});
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+        g_source_attach(timer_.get(), context_);
+    }
+
+    static void wroteBodyData(SoupMessage*, guint chunkSize, gpointer data) {
+        auto* state = static_cast<TransferState*>(data);
+        if (state->finished_) {
+            return;
+        }
+        state->bytesSent_ += chunkSize;
+        state->armTimer();
+        (void)state->call(state->callbacks_.onSendProgress, state->bytesSent_, state->bodyTotal_);
+    }
+
+    static void restarted(SoupMessage*, gpointer data) {
+        // A redirect sends the request again (a POST redirected with 301-303 becomes a GET).
+        static_cast<TransferState*>(data)->bytesSent_ = 0;
+    }
+
+    static void sent(GObject* source, GAsyncResult* result, gpointer data) {
+        auto self = release(data);
+        GErrorOut error;
+        GRefPtr<GInputStream> stream =
+            adoptGRef(soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
+        if (self->finished_) {
+            return;
+        }
+        readHead(self->message_.get(), self->response_);
+        if (!stream) {
+            self->fail(errorFrom(error.get()));
+            return;
+        }
+        self->stream_ = std::move(stream);
+        self->armTimer();
+        if (!self->call(self->callbacks_.onResponse, self->response_)) {
+            return;
+        }
+        self->readNext();
+    }
+
+    void readNext() {
+        g_input_stream_read_bytes_async(stream_.get(), kReadChunk, G_PRIORITY_DEFAULT,
+                                        cancellable_.get(), &TransferState::didRead, holdSelf());
+    }
+
+    static void didRead(GObject* source, GAsyncResult* result, gpointer data) {
+        auto self = release(data);
+        GErrorOut error;
+        GUniquePtr<GBytes> bytes(
+            g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out()));
+        if (self->finished_) {
+            return;
+        }
+        if (!bytes) {
+            self->fail(errorFrom(error.get()));
+            return;
+        }
+        gsize size = 0;
+        const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+        if (size == 0) {
+            self->finish(HttpCompletion{std::move(self->response_), std::nullopt});
+            return;
+        }
+        self->received_ += size;
+        if (self->maxBodySize_ && self->received_ > *self->maxBodySize_) {
+            self->fail(tooLarge(*self->maxBodySize_));
+            return;
+        }
+        self->armTimer();
+        if (self->callbacks_.onData) {
+            if (!self->call(self->callbacks_.onData, std::string_view(chunk, size))) {
+                return;
+            }
+        } else {
+            self->response_.body.append(chunk, size);
+        }
+        if (!self->call(self->callbacks_.onReceiveProgress, self->received_,
+                        self->response_.expectedLength)) {
+            return;
+        }
+        self->readNext();
+    }
+
+    GRefPtr<SoupSession> session_;
+    GRefPtr<SoupMessage> message_;
+    GRefPtr<GCancellable> cancellable_;
+    GRefPtr<GInputStream> stream_;
+    GMainContext* context_ = nullptr;
+    std::chrono::milliseconds timeout_;
+    std::optional<uint64_t> maxBodySize_;
+    uint64_t bodyTotal_ = 0;
+    uint64_t bytesSent_ = 0;
+    uint64_t received_ = 0;
+    HttpCallbacks callbacks_;
+    HttpResponse response_;
+    std::optional<HttpError> pendingError_;
+    GUniquePtr<GSource> timer_;
+    GUniquePtr<GSource> failSource_;
+    gulong wroteSignal_ = 0;
+    gulong restartedSignal_ = 0;
+    bool finished_ = false;
+    int callbackDepth_ = 0;
+};
+
+class SoupTransfer final : public HttpTransfer {
+  public:
+    explicit SoupTransfer(std::shared_ptr<TransferState> state) : state_(std::move(state)) {}
+    ~SoupTransfer() override { state_->abandon(); }
+    bool isActive() const override { return !state_->finished(); }
+
+  private:
+    std::shared_ptr<TransferState> state_;
+};
+
+// Makes a main context the thread default for as long as it lives, so a worker's
+// session and connections never attach anything to the main thread's context.
+class ThreadContextScope {
+  public:
+    ThreadContextScope() : context_(g_main_context_new()) {
+        g_main_context_push_thread_default(context_.get());
+    }
+    ~ThreadContextScope() { g_main_context_pop_thread_default(context_.get()); }
+    ThreadContextScope(const ThreadContextScope&) = delete;
+    ThreadContextScope& operator=(const ThreadContextScope&) = delete;
+
+  private:
+    GUniquePtr<GMainContext> context_;
+};
+
+GRefPtr<SoupSession> newSession(const std::string& userAgent, guint ioTimeoutSeconds) {
+    // Certificates are checked against the system's trust store; nothing connects to
+    // "accept-certificate", so a certificate that fails the check fails the request.
+    return adoptGRef(soup_session_new_with_options("user-agent", userAgent.c_str(), "timeout",
+                                                   ioTimeoutSeconds, nullptr));
+}
+
+}  // namespace
+
+SoupHttpClient::SoupHttpClient(std::string userAgent)
+    // The asynchronous requests keep their own idle time-outs, one per request.
+    : userAgent_(std::move(userAgent)), session_(newSession(userAgent_, 0)) {}
+
+SoupHttpClient::~SoupHttpClient() {
+    // Requests still running hold the session; aborting ends their connections now.
+    soup_session_abort(session_.get());
+}
+
+HttpRequestHandle SoupHttpClient::start(HttpRequest request, HttpCallbacks callbacks) {
+    auto message = makeMessage(request);
+    auto state = std::make_shared<TransferState>(
+        session_, message ? *message : GRefPtr<SoupMessage>(), request, std::move(callbacks));
+    if (!message) {
+        state->failSoon(HttpError{HttpErrorKind::InvalidAddress, message.error()});
+    } else {
+        state->begin();
+    }
+    return HttpRequestHandle(std::make_unique<SoupTransfer>(std::move(state)));
+}
+
+HttpCompletion SoupHttpClient::fetchSync(const HttpRequest& request) {
+    // Declared first, so the session and the message below are gone before the context
+    // stops being the thread default.
+    ThreadContextScope scope;
+    HttpCompletion completion;
+    auto message = makeMessage(request);
+    if (!message) {
+        completion.error = HttpError{HttpErrorKind::InvalidAddress, message.error()};
+        return completion;
+    }
+    // libsoup applies this time-out to every socket operation of the session: connecting,
+    // writing and each wait for reply bytes, which is the idle time-out of the request.
+    auto seconds = std::chrono::ceil<std::chrono::seconds>(request.timeout).count();
+    GRefPtr<SoupSession> session =
+        newSession(userAgent_, static_cast<guint>(std::max<int64_t>(1, seconds)));
+
+    GErrorOut error;
+    GRefPtr<GInputStream> stream =
+        adoptGRef(soup_session_send(session.get(), message->get(), nullptr, error.out()));
+    readHead(message->get(), completion.response);
+    if (!stream) {
+        completion.error = errorFrom(error.get());
+        return completion;
+    }
+    uint64_t received = 0;
+    for (;;) {
+        GErrorOut readError;
+        GUniquePtr<GBytes> bytes(
+            g_input_stream_read_bytes(stream.get(), kReadChunk, nullptr, readError.out()));
+        if (!bytes) {
+            completion.error = errorFrom(readError.get());
+            return completion;
+        }
+        gsize size = 0;
+        const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+        if (size == 0) {
+            return completion;
+        }
+        received += size;
+        if (request.maxBodySize && received > *request.maxBodySize) {
+            completion.error = tooLarge(*request.maxBodySize);
+            return completion;
+        }
+        completion.response.body.append(chunk, size);
+    }
+}
+
+}  // namespace tessera::soup

@@ -1,0 +1,203 @@
+#include "doubles/FakeWebContent.h"
+
+#include <algorithm>
+
+namespace tessera::testing {
+
+struct FakeWebContentRegistry {
+    std::vector<FakeWebContent*> contents;
+};
+
+namespace {
+
+constexpr const char* kQueueLength = "uex.queue.commands.length;";
+constexpr const char* kQueueTakeHead = "uex.queue.commands.shift()[0];";
+constexpr const char* kQueueDropHead = "uex.queue.commands.shift();";
+
+}  // namespace
+
+FakeWebContent::FakeWebContent() = default;
+
+FakeWebContent::~FakeWebContent() {
+    if (auto registry = registry_.lock()) {
+        std::erase(registry->contents, this);
+    }
+}
+
+void FakeWebContent::loadUrl(const std::string& url) {
+    loads_.push_back(Load{Load::Kind::Url, url, {}});
+}
+
+void FakeWebContent::loadHtml(const std::string& html, const std::string& baseUrl) {
+    loads_.push_back(Load{Load::Kind::Html, baseUrl, html});
+}
+
+void FakeWebContent::evaluate(const std::string& script) {
+    evaluations_.push_back(Evaluation{script, false});
+    if (handler_ && handler_(script)) {
+        return;
+    }
+    if (script == kQueueDropHead && !queue_.empty()) {
+        queue_.pop_front();
+    }
+}
+
+std::string FakeWebContent::evaluateForResult(const std::string& script) {
+    evaluations_.push_back(Evaluation{script, true});
+    if (handler_) {
+        if (std::optional<std::string> answer = handler_(script)) {
+            return *answer;
+        }
+    }
+    if (script == kQueueLength) {
+        return std::to_string(queue_.size());
+    }
+    if (script == kQueueTakeHead || script == kQueueDropHead) {
+        if (queue_.empty()) {
+            return {};
+        }
+        std::string head = std::move(queue_.front());
+        queue_.pop_front();
+        return script == kQueueTakeHead ? head : std::string{};
+    }
+    auto it = results_.find(script);
+    return it == results_.end() ? std::string{} : it->second;
+}
+
+std::vector<std::string> FakeWebContent::statements() const {
+    std::vector<std::string> list;
+    list.reserve(evaluations_.size());
+    for (const Evaluation& evaluation : evaluations_) {
+        list.push_back(evaluation.script);
+    }
+    return list;
+}
+
+size_t FakeWebContent::countOf(const std::string& script) const {
+    return static_cast<size_t>(
+        std::count_if(evaluations_.begin(), evaluations_.end(),
+                      [&](const Evaluation& evaluation) { return evaluation.script == script; }));
+}
+
+std::vector<std::string> FakeWebContent::statementsContaining(
+    std::initializer_list<std::string_view> parts) const {
+    std::vector<std::string> found;
+    for (const Evaluation& evaluation : evaluations_) {
+        if (std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+                return evaluation.script.find(part) != std::string::npos;
+            })) {
+            found.push_back(evaluation.script);
+        }
+    }
+    return found;
+}
+
+void FakeWebContent::setResult(const std::string& script, std::string result) {
+    results_[script] = std::move(result);
+}
+
+void FakeWebContent::setBackForwardList(std::vector<std::string> back,
+                                        std::vector<std::string> forward) {
+    backList_ = std::move(back);
+    forwardList_ = std::move(forward);
+}
+
+bool FakeWebContent::requestNavigation(const std::string& url, NavigationType type) {
+    return client_ ? client_->shouldStartLoad(url, type) : true;
+}
+
+bool FakeWebContent::navigate(const std::string& url, NavigationType type) {
+    if (!requestNavigation(url, type)) {
+        return false;
+    }
+    if (!currentUrl_.empty()) {
+        backList_.push_back(currentUrl_);
+    }
+    forwardList_.clear();
+    currentUrl_ = url;
+    simulateStart();
+    simulateFinish();
+    return true;
+}
+
+bool FakeWebContent::completeLoad() {
+    if (loads_.empty()) {
+        return false;
+    }
+    std::string url = loads_.back().url;
+    return navigate(url, NavigationType::Other);
+}
+
+bool FakeWebContent::moveInHistory(bool back) {
+    std::vector<std::string>& from = back ? backList_ : forwardList_;
+    std::vector<std::string>& to = back ? forwardList_ : backList_;
+    if (from.empty()) {
+        return false;
+    }
+    std::string target = from.back();
+    if (!requestNavigation(target, NavigationType::BackForward)) {
+        return false;
+    }
+    from.pop_back();
+    if (!currentUrl_.empty()) {
+        to.push_back(currentUrl_);
+    }
+    currentUrl_ = std::move(target);
+    simulateStart();
+    simulateFinish();
+    return true;
+}
+
+void FakeWebContent::goBack() {
+    moveInHistory(true);
+}
+
+void FakeWebContent::goForward() {
+    moveInHistory(false);
+}
+
+void FakeWebContent::simulateStart() {
+    if (client_) {
+        client_->didStartLoad();
+    }
+}
+
+void FakeWebContent::simulateFinish() {
+    if (client_) {
+        client_->didFinishLoad();
+    }
+}
+
+void FakeWebContent::simulateFail(const std::string& description, const std::string& failingUrl) {
+    if (client_) {
+        client_->didFailLoad(description, failingUrl);
+    }
+}
+
+FakeWebContentFactory::FakeWebContentFactory()
+    : registry_(std::make_shared<FakeWebContentRegistry>()) {}
+
+FakeWebContentFactory::~FakeWebContentFactory() = default;
+
+std::unique_ptr<WebContentGroup> FakeWebContentFactory::createGroup() {
+    return std::make_unique<FakeWebContentGroup>(++groupsCreated_);
+}
+
+std::unique_ptr<WebContent> FakeWebContentFactory::create(WebContentGroup* group) {
+    auto content = std::make_unique<FakeWebContent>();
+    content->group_ = dynamic_cast<FakeWebContentGroup*>(group);
+    content->registry_ = registry_;
+    registry_->contents.push_back(content.get());
+    ++contentsCreated_;
+    return content;
+}
+
+const std::vector<FakeWebContent*>& FakeWebContentFactory::contents() const {
+    return registry_->contents;
+}
+
+FakeWebContent* FakeWebContentFactory::last() const {
+    return registry_->contents.empty() ? nullptr : registry_->contents.back();
+}
+
+}  // namespace tessera::testing
