@@ -12,7 +12,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth dbus dbus-x11 bubblewrap xdg-dbus-proxy
-  fonts-dejavu-core fonts-wqy-microhei zip unzip python3
+  fonts-dejavu-core fonts-wqy-microhei zip unzip python3 locales
 )
 
 missing=()

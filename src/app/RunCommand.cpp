@@ -249,7 +249,7 @@ class Runner {
         if (!front) {
             return;
         }
-        auto* webView = static_cast<GtkWidget*>(front->content().nativeWidget());
+        GtkWidget* webView = static_cast<gtk::WebKitWebContent&>(front->content()).widget();
         g_signal_connect(webView, "load-changed", G_CALLBACK(&Runner::onFrontLoadChanged), this);
     }
 

@@ -57,9 +57,7 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
         registerKeyboardListener(true);
     }
     // The page view is there: the backend may show it.
-    if (ViewPeer* viewPeer = peer()) {
-        viewPeer->contentChanged();
-    }
+    setViewContent(PageContent{content_.get()});
 }
 
 EBrowserView::~EBrowserView() {

@@ -77,9 +77,6 @@ class WebContent {
     // Whether the client hears of scrolling (didScroll, didEndDragging); off until asked
     // for, so pages nobody watches send nothing while they scroll.
     virtual void setReportsScrolling(bool /*reports*/) {}
-
-    // The backend's widget for this page; the view backend embeds it.
-    virtual void* nativeWidget() const { return nullptr; }
 };
 
 // Page views created in one group share a web process.

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,17 +20,21 @@ void appendArgument(std::string& out, char conversion, const T& value) {
     } else if constexpr (std::is_integral_v<V>) {
         out += std::to_string(value);
     } else if constexpr (std::is_floating_point_v<V>) {
-        char buffer[64];
-        if (conversion == 'f') {
-            std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-        } else {
-            std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+        // Numbers go into statements pages run, so they are written the same way whatever
+        // the user's locale (C's printf would write a decimal comma under many locales and
+        // split one argument in two). %f has six decimals, %g six significant digits.
+        char buffer[512];
+        auto format = conversion == 'f' ? std::chars_format::fixed : std::chars_format::general;
+        auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), format, 6);
+        if (error == std::errc()) {
+            out.append(buffer, end);
         }
-        out += buffer;
     } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
         out += std::string_view(value);
     } else {
         std::ostringstream stream;
+        stream.imbue(std::locale::classic());
         stream << value;
         out += stream.str();
     }

@@ -8,10 +8,11 @@ namespace tessera {
 // is hidden while stopped; the backend spins what it shows while the view is animating.
 class ActivityIndicatorView : public View {
   public:
-    enum class Style { White, WhiteLarge, Gray };
+    using Style = ActivityIndicatorStyle;
 
     explicit ActivityIndicatorView(const Rect& frame = {}, Style style = Style::Gray)
-        : View(frame), style_(style) {
+        : View(frame) {
+        setViewContent(ActivityIndicatorContent{style, false});
         setHidden(true);
     }
 
@@ -19,25 +20,25 @@ class ActivityIndicatorView : public View {
     static constexpr double kLargeSide = 37;
     static constexpr double kSide = 20;
 
-    Style style() const { return style_; }
-    bool isAnimating() const { return animating_; }
+    Style style() const { return indicator().style; }
+    bool isAnimating() const { return indicator().animating; }
     void startAnimating() { setAnimating(true); }
     void stopAnimating() { setAnimating(false); }
 
   private:
-    void setAnimating(bool animating) {
-        if (animating_ == animating) {
-            return;
-        }
-        animating_ = animating;
-        setHidden(!animating);
-        if (peer()) {
-            peer()->contentChanged();
-        }
+    const ActivityIndicatorContent& indicator() const {
+        return std::get<ActivityIndicatorContent>(viewContent());
     }
 
-    Style style_;
-    bool animating_ = false;
+    void setAnimating(bool animating) {
+        auto& content = std::get<ActivityIndicatorContent>(mutableViewContent());
+        if (content.animating == animating) {
+            return;
+        }
+        content.animating = animating;
+        setHidden(!animating);
+        viewContentChanged();
+    }
 };
 
 }  // namespace tessera

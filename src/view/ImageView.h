@@ -10,67 +10,57 @@ namespace tessera {
 // draws the file scaled to the view's bounds; an empty or unreadable path draws nothing.
 class ImageView : public View {
   public:
-    explicit ImageView(const Rect& frame = {}, std::string imagePath = {})
-        : View(frame), imagePath_(std::move(imagePath)) {}
+    explicit ImageView(const Rect& frame = {}, std::string imagePath = {}) : View(frame) {
+        setViewContent(ImageContent{std::move(imagePath)});
+    }
 
-    const std::string& imagePath() const { return imagePath_; }
+    const std::string& imagePath() const { return image().imagePath; }
     void setImagePath(std::string path) {
-        imagePath_ = std::move(path);
-        if (peer()) {
-            peer()->contentChanged();
-        }
+        image().imagePath = std::move(path);
+        viewContentChanged();
     }
 
     // The picture's turn about its centre, in half turns (1 is upside down). The backend
     // turns it to a new value over the given time.
-    double rotationHalfTurns() const { return rotationHalfTurns_; }
-    double rotationSeconds() const { return rotationSeconds_; }
+    double rotationHalfTurns() const { return image().rotationHalfTurns; }
+    double rotationSeconds() const { return image().rotationSeconds; }
     void setRotation(double halfTurns, double animationSeconds) {
-        rotationHalfTurns_ = halfTurns;
-        rotationSeconds_ = animationSeconds;
-        if (peer()) {
-            peer()->contentChanged();
-        }
+        image().rotationHalfTurns = halfTurns;
+        image().rotationSeconds = animationSeconds;
+        viewContentChanged();
     }
 
   private:
-    std::string imagePath_;
-    double rotationHalfTurns_ = 0;
-    double rotationSeconds_ = 0;
+    const ImageContent& image() const { return std::get<ImageContent>(viewContent()); }
+    ImageContent& image() { return std::get<ImageContent>(mutableViewContent()); }
 };
 
 // A view that shows one line or a few lines of text (labels of toasts and bounce views).
 class LabelView : public View {
   public:
-    explicit LabelView(const Rect& frame = {}, std::string text = {})
-        : View(frame), text_(std::move(text)) {}
+    explicit LabelView(const Rect& frame = {}, std::string text = {}) : View(frame) {
+        setViewContent(LabelContent{std::move(text)});
+    }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return label().text; }
     void setText(std::string text) {
-        text_ = std::move(text);
-        if (peer()) {
-            peer()->contentChanged();
-        }
+        label().text = std::move(text);
+        viewContentChanged();
     }
-    const Color& textColor() const { return textColor_; }
+    const Color& textColor() const { return label().textColor; }
     void setTextColor(const Color& color) {
-        textColor_ = color;
-        if (peer()) {
-            peer()->contentChanged();
-        }
+        label().textColor = color;
+        viewContentChanged();
     }
-    double fontSize() const { return fontSize_; }
+    double fontSize() const { return label().fontSize; }
     void setFontSize(double size) {
-        fontSize_ = size;
-        if (peer()) {
-            peer()->contentChanged();
-        }
+        label().fontSize = size;
+        viewContentChanged();
     }
 
   private:
-    std::string text_;
-    Color textColor_{0, 0, 0, 1};
-    double fontSize_ = 14;
+    const LabelContent& label() const { return std::get<LabelContent>(viewContent()); }
+    LabelContent& label() { return std::get<LabelContent>(mutableViewContent()); }
 };
 
 }  // namespace tessera

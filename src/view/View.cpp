@@ -54,6 +54,32 @@ void View::setFrame(const Rect& frame) {
     }
 }
 
+void View::setViewContent(ViewContent content) {
+    content_ = std::move(content);
+    viewContentChanged();
+}
+
+void View::viewContentChanged() {
+    if (peer_) {
+        peer_->contentChanged();
+    }
+}
+
+std::vector<bool> View::coveredSubviews(const Size& area) const {
+    std::vector<bool> covered(subviews_.size(), false);
+    bool behindOpaque = false;
+    for (size_t i = subviews_.size(); i-- > 0;) {
+        covered[i] = behindOpaque;
+        const View& child = *subviews_[i];
+        const Rect& f = child.frame_;
+        if (!child.hidden_ && child.backgroundColor_.alpha >= 1 && child.cornerRadius_ == 0 &&
+            f.x <= 0 && f.y <= 0 && f.maxX() >= area.width && f.maxY() >= area.height) {
+            behindOpaque = true;
+        }
+    }
+    return covered;
+}
+
 bool View::isDescendantOf(const View& ancestor) const {
     for (const View* v = this; v; v = v->superview_) {
         if (v == &ancestor) {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "util/Geometry.h"
@@ -10,6 +12,31 @@
 namespace tessera {
 
 class View;
+class WebContent;
+
+// What a view draws under its children. The backend mirrors each kind with a widget of
+// its own and reads what to show from here; it never needs the class of the view.
+struct PageContent {
+    WebContent* page = nullptr;  // non-owning: the view that shows it owns it
+};
+struct ImageContent {
+    std::string imagePath;
+    // The picture's turn about its centre, in half turns, and how long turning to it takes.
+    double rotationHalfTurns = 0;
+    double rotationSeconds = 0;
+};
+struct LabelContent {
+    std::string text;
+    Color textColor{0, 0, 0, 1};
+    double fontSize = 14;
+};
+enum class ActivityIndicatorStyle { White, WhiteLarge, Gray };
+struct ActivityIndicatorContent {
+    ActivityIndicatorStyle style = ActivityIndicatorStyle::Gray;
+    bool animating = false;
+};
+using ViewContent =
+    std::variant<std::monostate, PageContent, ImageContent, LabelContent, ActivityIndicatorContent>;
 
 // How a transition looks; the ids pages use map onto these (see BAnimition).
 enum class TransitionKind {
@@ -106,8 +133,24 @@ class View {
         }
     }
 
+    // What the view draws under its children (nothing for a plain view).
+    const ViewContent& viewContent() const { return content_; }
+
+    // Which children are wholly covered by an opaque, square-cornered, shown sibling in
+    // front of them, laid out in an area of the given size (the view's own size unless
+    // the backend lays it out at another). Covered children keep their size but need not
+    // be drawn: a window behind an opaque one stops drawing and gives up its buffers.
+    // One flag per child, in the order of subviews().
+    std::vector<bool> coveredSubviews(const Size& area) const;
+
     ViewPeer* peer() const { return peer_.get(); }
     static void setPeerFactory(ViewPeerFactory factory);
+
+  protected:
+    // Content views set what they show; the backend hears of each change.
+    void setViewContent(ViewContent content);
+    ViewContent& mutableViewContent() { return content_; }
+    void viewContentChanged();
 
   private:
     void detachChild(View& child);
@@ -123,6 +166,7 @@ class View {
     bool flexibleHeight_ = false;
     std::optional<Transition> lastTransition_;
     std::function<void()> tapHandler_;
+    ViewContent content_;
     std::unique_ptr<ViewPeer> peer_;
 };
 

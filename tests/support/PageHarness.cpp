@@ -72,7 +72,7 @@ PageHarness::PageHarness() {
     view_ =
         std::make_unique<EBrowserView>(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr, "root",
                                        F_EBRW_VIEW_TYPE_MAIN, webContents_->create(group_.get()));
-    gtk_window_set_child(window_, static_cast<GtkWidget*>(view_->content().nativeWidget()));
+    gtk_window_set_child(window_, static_cast<gtk::WebKitWebContent&>(view_->content()).widget());
     gtk_window_present(window_);
 }
 

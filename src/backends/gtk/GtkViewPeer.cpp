@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "view/ActivityIndicatorView.h"
-#include "browser/EBrowserView.h"
-#include "view/ImageView.h"
-#include "view/TransitionGeometry.h"
+#include "backends/gtk/WebKitWebContent.h"
 #include "util/GLibPtr.h"
+#include "view/TransitionGeometry.h"
 
 namespace tessera::gtk {
 class GtkViewPeer;
@@ -130,18 +128,21 @@ class GtkViewPeer final : public ViewPeer {
     void contentChanged() override {
         ensureContent();
         parkIfDetached();
-        if (auto* image = dynamic_cast<ImageView*>(&view_); image && content_) {
-            if (image->imagePath() != shownImagePath_) {
-                shownImagePath_ = image->imagePath();
+        if (!content_) {
+            return;
+        }
+        const ViewContent& content = view_.viewContent();
+        if (const auto* image = std::get_if<ImageContent>(&content)) {
+            if (image->imagePath != shownImagePath_) {
+                shownImagePath_ = image->imagePath;
                 gtk_picture_set_filename(GTK_PICTURE(content_), shownImagePath_.empty()
                                                                     ? nullptr
                                                                     : shownImagePath_.c_str());
             }
-            turnTo(image->rotationHalfTurns(), image->rotationSeconds());
-        } else if (auto* indicator = dynamic_cast<ActivityIndicatorView*>(&view_);
-                   indicator && content_) {
-            gtk_spinner_set_spinning(GTK_SPINNER(content_), indicator->isAnimating());
-        } else if (auto* label = dynamic_cast<LabelView*>(&view_); label && content_) {
+            turnTo(image->rotationHalfTurns, image->rotationSeconds);
+        } else if (const auto* indicator = std::get_if<ActivityIndicatorContent>(&content)) {
+            gtk_spinner_set_spinning(GTK_SPINNER(content_), indicator->animating);
+        } else if (const auto* label = std::get_if<LabelContent>(&content)) {
             updateLabel(*label);
         }
     }
@@ -154,27 +155,34 @@ class GtkViewPeer final : public ViewPeer {
         if (content_ || contentChecked_) {
             return;
         }
+        const ViewContent& content = view_.viewContent();
+        if (std::holds_alternative<std::monostate>(content)) {
+            // A content view sets its content right after its base is made; wait for it.
+            return;
+        }
         contentChecked_ = true;
-        if (auto* browser = dynamic_cast<EBrowserView*>(&view_)) {
-            content_ = static_cast<GtkWidget*>(browser->content().nativeWidget());
-        } else if (auto* image = dynamic_cast<ImageView*>(&view_)) {
+        if (const auto* page = std::get_if<PageContent>(&content)) {
+            // Pages on this backend are always shown by its own page views.
+            if (auto* web = dynamic_cast<WebKitWebContent*>(page->page)) {
+                content_ = web->widget();
+            }
+        } else if (const auto* image = std::get_if<ImageContent>(&content)) {
             content_ = gtk_picture_new();
             gtk_picture_set_can_shrink(GTK_PICTURE(content_), TRUE);
             gtk_picture_set_content_fit(GTK_PICTURE(content_), GTK_CONTENT_FIT_FILL);
-            shownImagePath_ = image->imagePath();
+            shownImagePath_ = image->imagePath;
             if (!shownImagePath_.empty()) {
                 gtk_picture_set_filename(GTK_PICTURE(content_), shownImagePath_.c_str());
             }
-            shownHalfTurns_ = targetHalfTurns_ = image->rotationHalfTurns();
-        } else if (auto* indicator = dynamic_cast<ActivityIndicatorView*>(&view_)) {
+            shownHalfTurns_ = targetHalfTurns_ = image->rotationHalfTurns;
+        } else if (const auto* indicator = std::get_if<ActivityIndicatorContent>(&content)) {
             content_ = gtk_spinner_new();
             installSpinnerStyles(content_);
-            gtk_widget_add_css_class(content_,
-                                     indicator->style() == ActivityIndicatorView::Style::Gray
-                                         ? "tessera-spinner-gray"
-                                         : "tessera-spinner-white");
-            gtk_spinner_set_spinning(GTK_SPINNER(content_), indicator->isAnimating());
-        } else if (auto* label = dynamic_cast<LabelView*>(&view_)) {
+            gtk_widget_add_css_class(content_, indicator->style == ActivityIndicatorStyle::Gray
+                                                   ? "tessera-spinner-gray"
+                                                   : "tessera-spinner-white");
+            gtk_spinner_set_spinning(GTK_SPINNER(content_), indicator->animating);
+        } else if (const auto* label = std::get_if<LabelContent>(&content)) {
             content_ = gtk_label_new(nullptr);
             gtk_label_set_wrap(GTK_LABEL(content_), TRUE);
             gtk_label_set_justify(GTK_LABEL(content_), GTK_JUSTIFY_CENTER);
@@ -196,7 +204,7 @@ class GtkViewPeer final : public ViewPeer {
     // view joins the tree.
     void parkIfDetached() {
         if (!gParkingArea || gtk_widget_get_parent(box_.get()) ||
-            !dynamic_cast<EBrowserView*>(&view_)) {
+            !std::holds_alternative<PageContent>(view_.viewContent())) {
             return;
         }
         gtk_fixed_put(GTK_FIXED(gParkingArea), box_.get(), 0, 0);
@@ -245,27 +253,20 @@ class GtkViewPeer final : public ViewPeer {
         *minimum = parked ? *natural : 0;
     }
 
-    // Children wholly covered by an opaque sibling in front of them are not mapped: they
-    // keep their size, but their pages stop drawing and give up their buffers.
+    // Children the core finds covered by an opaque sibling in front of them are not
+    // mapped: they keep their size, but their pages stop drawing and give up their buffers.
     void updateOcclusion(int width, int height) {
-        bool covered = false;
-        for (GtkWidget* child = gtk_widget_get_last_child(box_.get()); child;
-             child = gtk_widget_get_prev_sibling(child)) {
-            auto* childView = static_cast<View*>(g_object_get_data(G_OBJECT(child), kViewKey));
-            auto* peer = childView ? static_cast<GtkViewPeer*>(childView->peer()) : nullptr;
-            if (!peer || child == content_) {
+        const std::vector<bool> covered =
+            view_.coveredSubviews({static_cast<double>(width), static_cast<double>(height)});
+        const auto& subviews = view_.subviews();
+        for (size_t i = 0; i < subviews.size(); ++i) {
+            auto* peer = static_cast<GtkViewPeer*>(subviews[i]->peer());
+            if (!peer || peer->occluded_ == covered[i] ||
+                gtk_widget_get_parent(peer->widget()) != box_.get()) {
                 continue;
             }
-            if (peer->occluded_ != covered) {
-                peer->occluded_ = covered;
-                gtk_widget_set_child_visible(child, !childView->isHidden() && !covered);
-            }
-            const Rect& f = childView->frame();
-            if (!childView->isHidden() && childView->backgroundColor().alpha >= 1 &&
-                childView->cornerRadius() == 0 && f.x <= 0 && f.y <= 0 && f.x + f.width >= width &&
-                f.y + f.height >= height) {
-                covered = true;
-            }
+            peer->occluded_ = covered[i];
+            gtk_widget_set_child_visible(peer->widget(), !subviews[i]->isHidden() && !covered[i]);
         }
     }
 
@@ -375,16 +376,16 @@ class GtkViewPeer final : public ViewPeer {
         }
     }
 
-    void updateLabel(const LabelView& label) {
-        gtk_label_set_text(GTK_LABEL(content_), label.text().c_str());
+    void updateLabel(const LabelContent& label) {
+        gtk_label_set_text(GTK_LABEL(content_), label.text.c_str());
         PangoAttrList* attributes = pango_attr_list_new();
-        const Color& c = label.textColor();
+        const Color& c = label.textColor;
         pango_attr_list_insert(attributes,
                                pango_attr_foreground_new(static_cast<guint16>(c.red * 65535),
                                                          static_cast<guint16>(c.green * 65535),
                                                          static_cast<guint16>(c.blue * 65535)));
         pango_attr_list_insert(
-            attributes, pango_attr_size_new(static_cast<int>(label.fontSize() * PANGO_SCALE)));
+            attributes, pango_attr_size_new(static_cast<int>(label.fontSize * PANGO_SCALE)));
         gtk_label_set_attributes(GTK_LABEL(content_), attributes);
         pango_attr_list_unref(attributes);
     }

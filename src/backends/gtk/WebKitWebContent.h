@@ -43,7 +43,8 @@ class WebKitWebContent final : public WebContent {
     void setContentInset(double top, double bottom, double durationSeconds) override;
     void setBounces(bool bounces) override;
     void setReportsScrolling(bool reports) override;
-    void* nativeWidget() const override { return webView_.get(); }
+    // The page's widget, which the view backend embeds.
+    GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
 
     WebKitWebView* webView() const { return webView_.get(); }
     void flushPendingScripts();

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
+
+#include "TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -30,6 +36,33 @@ TEST(Format, SurplusDirectivesStayAsTheyAre) {
     // Fewer arguments than directives: the rest of the text is kept verbatim.
     EXPECT_EQ(format("%d and %d", 1), "1 and %d");
     EXPECT_EQ(format("%@"), "%@");
+}
+
+// GTK sets the C locale from the user's environment; under many locales C's printf
+// writes a decimal comma, which would split one number argument of a statement in two.
+TEST(Format, NumbersIgnoreTheUserLocale) {
+    testing::TempDir locales;
+    const std::string name = "de_DE.UTF-8";
+    const std::string make = "localedef -i de_DE -f UTF-8 '" + locales.path() + "/" + name +
+                             "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "localedef could not make a comma locale";
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string restorePath = oldPath ? oldPath : "";
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, name.c_str()), nullptr);
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%f", 1.5);
+    const std::string formatted = format("f(%f,%@,%d)", 1.5, 0.25, 3);
+    std::setlocale(LC_ALL, previous.c_str());
+    if (oldPath) {
+        setenv("LOCPATH", restorePath.c_str(), 1);
+    } else {
+        unsetenv("LOCPATH");
+    }
+    // The locale really writes a comma, so the check below means something.
+    EXPECT_EQ(std::string(printed), "1,500000");
+    EXPECT_EQ(formatted, "f(1.500000,0.25,3)");
 }
 
 }  // namespace

@@ -116,5 +116,48 @@ TEST(View, HiddenAndBackground) {
     EXPECT_EQ(view.backgroundColor(), (Color{1, 0, 0, 1}));
 }
 
+// Windows behind an opaque window that fills the whole area stop drawing; anything that
+// lets them show through (a hidden, translucent, rounded or smaller window) keeps them.
+TEST(View, OnlyAnOpaqueSiblingFillingTheAreaCoversThoseBehindIt) {
+    const Color opaque{1, 1, 1, 1};
+    struct Case {
+        const char* what;
+        Rect frame;
+        Color color;
+        bool hidden;
+        double radius;
+        bool covers;
+    } cases[] = {
+        {"opaque, full size", {0, 0, 320, 480}, opaque, false, 0, true},
+        {"larger than the area", {-10, -10, 400, 500}, opaque, false, 0, true},
+        {"translucent", {0, 0, 320, 480}, {1, 1, 1, 0.5}, false, 0, false},
+        {"hidden", {0, 0, 320, 480}, opaque, true, 0, false},
+        {"rounded", {0, 0, 320, 480}, opaque, false, 6, false},
+        {"one point short", {0, 1, 320, 479}, opaque, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        View parent(Rect{0, 0, 320, 480});
+        View back(Rect{0, 0, 320, 480});
+        View middle(Rect{0, 0, 320, 480});
+        View front(c.frame);
+        front.setBackgroundColor(c.color);
+        front.setHidden(c.hidden);
+        front.setCornerRadius(c.radius);
+        parent.addSubview(back);
+        parent.addSubview(middle);
+        parent.addSubview(front);
+        EXPECT_EQ(parent.coveredSubviews(parent.bounds().size()),
+                  (std::vector<bool>{c.covers, c.covers, false}))
+            << c.what;
+    }
+    // What covers is measured against the area the backend lays the view out in.
+    View parent(Rect{0, 0, 320, 480});
+    View back, front(Rect{0, 0, 320, 480});
+    front.setBackgroundColor(opaque);
+    parent.addSubview(back);
+    parent.addSubview(front);
+    EXPECT_EQ(parent.coveredSubviews({640, 480}), (std::vector<bool>{false, false}));
+}
+
 }  // namespace
 }  // namespace tessera
