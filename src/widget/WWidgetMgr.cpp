@@ -5,13 +5,11 @@
 
 #include <cstdio>
 
-#include "platform/Platform.h"
 #include "util/BUtility.h"
 #include "util/GLibPtr.h"
 #include "util/NumberText.h"
 #include "util/Log.h"
 #include "widget/FileTree.h"
-#include "widget/PlatformServerClient.h"
 #include "widget/SpecConfigParser.h"
 #include "widget/ZipArchive.h"
 
@@ -507,26 +505,6 @@ std::optional<std::string> WWidgetMgr::md5Str(const std::string& imei, const std
         out += pair;
     }
     return out;
-}
-
-// --- Update check -------------------------------------------------------------------
-
-std::optional<UpdateDict> WWidgetMgr::wgtUpdate(const WWidget* widget) const {
-    if (!widget || !widget->appId || !widget->ver || !widget->updateUrl) {
-        return std::nullopt;
-    }
-    const std::string& updateUrl = *widget->updateUrl;
-    std::string address =
-        format(updateUrl.find('?') == std::string::npos ? "%@?appId=%@&ver=%@&platform=%d"
-                                                        : "%@&appId=%@&ver=%@&platform=%d",
-               updateUrl, encodeQueryValue(*widget->appId), encodeQueryValue(*widget->ver), 0);
-    NSLog("requestUrl=%@", address);
-    HttpClient* http = platform().http;
-    if (!http) {
-        consoleLog("no HTTP client is installed; the update check is skipped");
-        return std::nullopt;
-    }
-    return UpdateParser(*http).initwithReqData(address);
 }
 
 }  // namespace tessera

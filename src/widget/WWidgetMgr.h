@@ -6,7 +6,6 @@
 
 #include "util/AppEnvironment.h"
 #include "widget/AllConfigParser.h"
-#include "widget/UpdateParser.h"
 #include "widget/WWidget.h"
 #include "widget/WidgetRegistration.h"
 #include "widget/WidgetSQL.h"
@@ -86,14 +85,6 @@ class WWidgetMgr {
     std::optional<std::string> md5Str(const std::string& imei, const std::string& tesseraId,
                                       const std::string& appId, const std::string& ver,
                                       const std::string& channelCode) const;
-
-    // --- Update check -----------------------------------------------------------------
-    // Sends the record's appId and version to its update address and returns the reply
-    // dictionary; no value when the record, its appId, version or update address is
-    // missing, when no HTTP client is installed, when the request fails or when the
-    // reply has no body. It blocks until the reply has been read, so it runs on a worker
-    // thread, and touches no state of the manager.
-    std::optional<UpdateDict> wgtUpdate(const WWidget* widget) const;
 
     const std::string& documentsPath() const { return documentsPath_; }
     const std::string& resourcesPath() const { return resourcesPath_; }
