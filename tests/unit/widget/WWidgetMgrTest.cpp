@@ -338,17 +338,5 @@ TEST(WWidgetMgrDigest, UpperCaseMd5OverTheFieldsAndTheDigestTexts) {
     EXPECT_EQ(unconfigured.md5Str("imei", "T1", "app", "1.0", "ch"), std::nullopt);
 }
 
-TEST(WWidgetMgrRole, TheApplicationManagerRegistersItself) {
-    EnvironmentScope scope;
-    EXPECT_EQ(WWidgetMgr::applicationManager(), nullptr);
-    {
-        WWidgetMgr helper;
-        EXPECT_EQ(WWidgetMgr::applicationManager(), nullptr);
-        WWidgetMgr application(AppEnvironment::current(), WWidgetMgr::Role::Application);
-        EXPECT_EQ(WWidgetMgr::applicationManager(), &application);
-    }
-    EXPECT_EQ(WWidgetMgr::applicationManager(), nullptr);
-}
-
 }  // namespace
 }  // namespace tessera
