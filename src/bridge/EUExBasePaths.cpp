@@ -5,29 +5,19 @@
 #include "browser/EBrowserView.h"
 #include "util/AppEnvironment.h"
 #include "widget/PathResolution.h"
-#include "widget/WWidgetMgr.h"
+#include "widget/WidgetFolders.h"
 
 namespace tessera {
 
 std::optional<std::string> EUExBase::absPath(const std::string& path) const {
     // The current widget is the one whose page the view shows (its window container's
-    // widget). A view without one, and every plug-in before any window exists, works for
-    // the main widget, reached through the manager the application created at launch.
-    WWidgetMgr* manager = WWidgetMgr::applicationManager();
-    std::optional<WWidgetMgr> helper;
-    if (manager == nullptr) {
-        helper.emplace(AppEnvironment::current());
-        manager = &*helper;
-    }
-    std::shared_ptr<WWidget> widget = meBrwView ? meBrwView->mwWgt : nullptr;
-    if (!widget) {
-        widget = manager->mainWidget();
-    }
+    // widget); the folders are those of the application's environment.
+    const WWidget* widget = meBrwView ? meBrwView->mwWgt.get() : nullptr;
     std::optional<std::string> pageUrl;
     if (meBrwView != nullptr) {
         pageUrl = meBrwView->curUrl();
     }
-    return resolvePagePath(path, pageUrl, widget.get(), *manager);
+    return resolvePagePath(path, pageUrl, widget, WidgetFolders(AppEnvironment::current()));
 }
 
 std::optional<std::string> EUExBase::absFilePath(const std::string& path) const {

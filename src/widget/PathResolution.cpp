@@ -3,7 +3,7 @@
 #include "util/BUtility.h"
 #include "util/Format.h"
 #include "util/TextCoding.h"
-#include "widget/WWidgetMgr.h"
+#include "widget/WidgetFolders.h"
 
 namespace tessera {
 
@@ -18,20 +18,10 @@ bool isInsideFolder(std::string_view path, std::string_view folder) {
 
 }  // namespace
 
-std::optional<std::string> widgetResourceFolder(const WWidget& widget, WWidgetMgr& manager) {
-    if (widget.wgtType == F_WWIDGET_MAINWIDGET) {
-        return format("%@/%@", manager.resourcesPath(), "widget/wgtRes");
-    }
-    std::optional<std::string> dataFolder = manager.curWidgetPath(widget);
-    if (!dataFolder) {
-        return std::nullopt;
-    }
-    return format("%@/%@", *dataFolder, "wgtRes");
-}
-
 std::optional<std::string> resolvePagePath(const std::string& path,
                                            const std::optional<std::string>& pageUrl,
-                                           const WWidget* currentWidget, WWidgetMgr& manager) {
+                                           const WWidget* currentWidget,
+                                           const WidgetFolders& folders) {
     // 1. Pages send percent-encoded text.
     std::optional<std::string> decoded = percentDecodeUtf8(path);
     if (!decoded) {
@@ -47,8 +37,8 @@ std::optional<std::string> resolvePagePath(const std::string& path,
             return decoded;
         }
     }
-    if (isInsideFolder(*decoded, manager.homePath()) ||
-        isInsideFolder(*decoded, manager.resourcesPath())) {
+    if (isInsideFolder(*decoded, folders.homePath()) ||
+        isInsideFolder(*decoded, folders.resourcesPath())) {
         return decoded;
     }
 
@@ -61,15 +51,15 @@ std::optional<std::string> resolvePagePath(const std::string& path,
 
     // 4. The system's own schemes.
     if (resolved->starts_with("wgts://")) {
-        return format("%@/%@", manager.documentsPath() + "/widgets", resolved->substr(7));
+        return format("%@/%@", folders.installedWidgetsFolder(), resolved->substr(7));
     }
     if (resolved->starts_with("wgt://") || resolved->starts_with("res://")) {
         if (currentWidget == nullptr) {
             return std::nullopt;
         }
         std::optional<std::string> folder = resolved->starts_with("wgt://")
-                                                ? manager.curWidgetPath(*currentWidget)
-                                                : widgetResourceFolder(*currentWidget, manager);
+                                                ? folders.dataFolder(*currentWidget)
+                                                : folders.resourceFolder(*currentWidget);
         if (!folder) {
             return std::nullopt;
         }

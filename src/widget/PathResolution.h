@@ -6,7 +6,7 @@
 namespace tessera {
 
 class WWidget;
-class WWidgetMgr;
+class WidgetFolders;
 
 // Turns a path a page passes to a plug-in into a file-system path, or leaves a web
 // address as it is:
@@ -17,13 +17,11 @@ class WWidgetMgr;
 //    widget's data folder, "res://" its resource folder, "wgts://" the installed widgets
 //    folder, and "file://" is dropped.
 // No value when the text does not percent-decode as UTF-8, when there is no page address,
-// or when a scheme needs a widget and there is none.
+// or when a scheme needs a widget and there is none. Everything it needs is passed in:
+// the page's address, the widget whose page it is and the application's folders.
 std::optional<std::string> resolvePagePath(const std::string& path,
                                            const std::optional<std::string>& pageUrl,
-                                           const WWidget* currentWidget, WWidgetMgr& manager);
-
-// The resource folder ("res://") of a widget: the bundle's widget/wgtRes for the main
-// widget, wgtRes in the data folder for the others.
-std::optional<std::string> widgetResourceFolder(const WWidget& widget, WWidgetMgr& manager);
+                                           const WWidget* currentWidget,
+                                           const WidgetFolders& folders);
 
 }  // namespace tessera

@@ -5,7 +5,7 @@
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Log.h"
-#include "util/TextCoding.h"
+#include "widget/ReqData.h"
 #include "widget/WWidgetMgr.h"
 
 namespace tessera {
@@ -17,10 +17,6 @@ constexpr const char* kWidgetRegistrationPath = "/mobile/soft-reg.wg";
 constexpr const char* kStartReportPath = "/mobile/soft-startup-report.wg";
 
 }  // namespace
-
-std::string encodeQueryValue(std::string_view value) {
-    return percentEncode(value, "*");
-}
 
 PlatformServerClient::PlatformServerClient(HttpClient& http)
     : PlatformServerClient(http, Options{}) {}

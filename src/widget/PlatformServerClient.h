@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/HttpClient.h"
@@ -14,10 +13,6 @@
 #include "widget/WidgetRegistration.h"
 
 namespace tessera {
-
-// Percent-encodes a URL query value as UTF-8: letters, digits, "-", ".", "_", "~" and
-// "*" stay, every other byte becomes %XX with upper-case digits.
-std::string encodeQueryValue(std::string_view value);
 
 // The platform server client: installation registration, widget registration and start
 // reports over HTTP. The application installs one on its widget manager:

@@ -5,8 +5,13 @@
 
 #include "util/GLibPtr.h"
 #include "util/Log.h"
+#include "util/TextCoding.h"
 
 namespace tessera {
+
+std::string encodeQueryValue(std::string_view value) {
+    return percentEncode(value, "*");
+}
 
 std::optional<std::string> readWholeFile(const std::string& path) {
     char* raw = nullptr;

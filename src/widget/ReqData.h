@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tessera {
@@ -14,6 +15,11 @@ struct ReqBytes {
 // What the XML readers accept: a text (a file path, or an http:// address where a
 // reader fetches addresses) or a byte buffer.
 using ReqData = std::variant<std::string, ReqBytes>;
+
+// Percent-encodes a URL query value as UTF-8: letters, digits, "-", ".", "_", "~" and
+// "*" stay, every other byte becomes %XX with upper-case digits. The platform server's
+// requests and the update check send their values this way.
+std::string encodeQueryValue(std::string_view value);
 
 // Reads a whole file; no value when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);

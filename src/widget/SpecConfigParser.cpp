@@ -2,51 +2,12 @@
 
 #include "util/Log.h"
 #include "util/TextCoding.h"
+#include "widget/NamedValueProbe.h"
 #include "widget/PlatformServerClient.h"
 #include "widget/WWidgetMgr.h"
-#include "widget/WidgetSQL.h"
-#include "widget/XmlEventParser.h"
+#include "widget/WidgetStore.h"
 
 namespace tessera {
-
-namespace {
-
-class Probe : public XmlEventHandler {
-  public:
-    Probe(const std::string& name, std::string& result) : name_(name), result_(result) {}
-    XmlEventParser* parser = nullptr;
-
-    void startElement(const std::string&, const XmlAttributes& attributes) override {
-        currentText_.clear();
-        for (const auto& [key, value] : attributes) {
-            if (key == name_) {
-                result_ = value;
-                parser->stop();
-                return;
-            }
-        }
-    }
-
-    void endElement(const std::string& name) override {
-        if (name == name_) {
-            result_ = currentText_;
-            parser->stop();
-        }
-    }
-
-    void characters(const std::string& text) override {
-        if (text != "\n\t") {
-            currentText_ += text;
-        }
-    }
-
-  private:
-    const std::string& name_;
-    std::string& result_;
-    std::string currentText_;
-};
-
-}  // namespace
 
 std::optional<std::string> SpecConfigParser::initwithReqData(const ReqData& source,
                                                              const std::optional<std::string>& name,
@@ -66,16 +27,7 @@ std::optional<std::string> SpecConfigParser::initwithReqData(const ReqData& sour
         return queryResult;
     }
 
-    std::string result;
-    Probe probe(*name, result);
-    XmlEventParser parser(probe);
-    probe.parser = &parser;
-    if (parser.parse(*bytes) == XmlEventParser::Outcome::Failed) {
-        consoleLog("[XMLparser failed]");
-    } else {
-        consoleLog("[XMLparser success]");
-    }
-    queryResult = result;
+    queryResult = probeNamedValue(*bytes, *name);
     return queryResult;
 }
 
@@ -194,20 +146,13 @@ void SpecConfigParser::didFail(const std::string& description) {
 
 void SpecConfigParser::doTesseraSql() {
     if (queryResult) {
-        WidgetSQL sql(manager_->documentsPath(), manager_->resourcesPath());
-        (void)sql.Open_database(kWidgetDatabaseName);
-        (void)sql.storeTesseraId(*queryResult);
+        manager_->store().storeTesseraId(*queryResult);
     }
     doMainWgtRegist();
 }
 
 void SpecConfigParser::doMainWgtRegist() {
-    std::optional<WidgetList> rows;
-    {
-        WidgetSQL sql(manager_->documentsPath(), manager_->resourcesPath());
-        (void)sql.Open_database(kWidgetDatabaseName);
-        rows = sql.selectWgtByType(F_WWIDGET_MAINWIDGET);
-    }
+    std::optional<WidgetList> rows = manager_->store().rowsOfKind(F_WWIDGET_MAINWIDGET);
     if (!rows || rows->empty() || !queryResult) {
         return;
     }
@@ -222,10 +167,8 @@ void SpecConfigParser::doWgtSql() {
     if (wgtDict && queryResult) {
         NSLog("queryResult=%@", *queryResult);
         if (wgtDict->appId) {
-            WidgetSQL sql(manager_->documentsPath(), manager_->resourcesPath());
-            (void)sql.Open_database(kWidgetDatabaseName);
-            (void)sql.setRegistration(*wgtDict->appId, queryResult, wgtDict->tesseraId,
-                                      wgtDict->md5Code);
+            manager_->store().setRegistration(*wgtDict->appId, queryResult, wgtDict->tesseraId,
+                                              wgtDict->md5Code);
         }
     }
     wgtReport();

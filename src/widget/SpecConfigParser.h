@@ -24,10 +24,9 @@ inline constexpr int kDoSqlTesseraRegist = 0;
 inline constexpr int kDoSqlWgtRegist = 1;
 inline constexpr int kDoSqlWgtReport = 2;
 
-// The named-value probe: the first value found under a name in an XML text, as an
-// attribute of that name on any element or as the text of an element of that name,
-// whichever comes first in document order. It reads widget versions out of config.xml
-// without building a record, and the ids out of the platform server's replies.
+// The named-value probe (probeNamedValue) over a file or a byte buffer, keeping the name
+// and the value found; the request runners read the ids out of the platform server's
+// replies with it.
 //
 // Made with a platform server client, the object is also a request runner: it sends one
 // platform server request at a time and carries out the step its reply belongs to

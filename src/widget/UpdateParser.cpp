@@ -1,5 +1,7 @@
 #include "widget/UpdateParser.h"
 
+#include <utility>
+
 #include "util/Log.h"
 #include "widget/XmlEventParser.h"
 
@@ -34,38 +36,83 @@ class UpdateReplyReader : public XmlEventHandler {
 
 }  // namespace
 
-UpdateParser::UpdateParser(HttpClient& http) : http_(http) {}
-
-std::optional<UpdateDict> UpdateParser::initwithReqData(const std::optional<std::string>& address) {
-    queryDict = UpdateDict::object();
-    if (!address || !address->starts_with("http://")) {
-        consoleLog("xmlData=(null)");
-        return std::nullopt;
-    }
-
-    HttpRequest request;
-    request.url = *address;
-    request.timeout = timeout;
-    request.maxBodySize = maxReplySize;
-    HttpCompletion completion = http_.fetchSync(request);
-    if (!completion.ok()) {
-        NSLog("error=%@", completion.error->message);
-        return std::nullopt;
-    }
-    queryDict["statusCode"] = completion.response.status;
-    const std::string& body = completion.response.body;
-    if (body.empty()) {
-        return std::nullopt;
-    }
-
-    UpdateReplyReader reader(queryDict);
+void readUpdateReply(std::string_view body, UpdateDict& dictionary) {
+    UpdateReplyReader reader(dictionary);
     XmlEventParser parser(reader);
     if (parser.parse(body) == XmlEventParser::Outcome::Failed) {
         consoleLog("[XMLparser failed]");
     } else {
         consoleLog("[XMLparser success]");
     }
-    return queryDict;
+}
+
+UpdateParser::UpdateParser(HttpClient* http) : http_(http) {}
+
+// The request handle and the pending answer go with their members: nothing is reported
+// afterwards.
+UpdateParser::~UpdateParser() = default;
+
+void UpdateParser::initwithReqData(const std::optional<std::string>& address, Completion done) {
+    queryDict = UpdateDict::object();
+    done_ = std::move(done);
+    if (!address || !address->starts_with("http://")) {
+        consoleLog("xmlData=(null)");
+        answerSoon();
+        return;
+    }
+    if (!http_) {
+        consoleLog("no HTTP client is installed; the update check is skipped");
+        answerSoon();
+        return;
+    }
+    HttpRequest request;
+    request.url = *address;
+    request.timeout = timeout;
+    request.maxBodySize = maxReplySize;
+    HttpCallbacks callbacks;
+    callbacks.onComplete = [this](HttpCompletion completion) {
+        didComplete(std::move(completion));
+    };
+    request_ = http_->start(std::move(request), std::move(callbacks));
+}
+
+void UpdateParser::answerSoon() {
+    noReply_.reset(g_idle_source_new());
+    g_source_set_callback(
+        noReply_.get(),
+        [](gpointer data) -> gboolean {
+            auto* parser = static_cast<UpdateParser*>(data);
+            // The source is let go before the answer, which may destroy the parser.
+            parser->noReply_.reset();
+            parser->answer(std::nullopt);
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(noReply_.get(), g_main_context_get_thread_default());
+}
+
+void UpdateParser::didComplete(HttpCompletion completion) {
+    if (!completion.ok()) {
+        NSLog("error=%@", completion.error->message);
+        answer(std::nullopt);
+        return;
+    }
+    queryDict["statusCode"] = completion.response.status;
+    const std::string& body = completion.response.body;
+    if (body.empty()) {
+        answer(std::nullopt);
+        return;
+    }
+    readUpdateReply(body, queryDict);
+    answer(queryDict);
+}
+
+void UpdateParser::answer(std::optional<UpdateDict> reply) {
+    Completion done = std::move(done_);
+    done_ = nullptr;
+    if (done) {
+        done(std::move(reply));
+    }
 }
 
 }  // namespace tessera

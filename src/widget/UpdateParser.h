@@ -1,12 +1,16 @@
 #pragma once
 
+#include <glib.h>
+
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "platform/HttpClient.h"
+#include "util/GLibPtr.h"
 
 namespace tessera {
 
@@ -17,16 +21,28 @@ namespace tessera {
 // "updateFileUrl", "fileSize" and "version", and counts the entries.
 using UpdateDict = nlohmann::json;
 
-// Sends an update check and reads its reply. It blocks until the reply has been read, so
-// it runs on a worker thread; it keeps no state beyond its own dictionary.
+// Sends one update check and reads its reply, asynchronously on the main thread's loop.
+// Destroying the parser cancels a request on its way: its completion never runs, so an
+// owner that keeps the parser as a member is never called after it has gone.
 class UpdateParser {
   public:
-    explicit UpdateParser(HttpClient& http);
+    using Completion = std::function<void(std::optional<UpdateDict> reply)>;
 
-    // The reply dictionary, or no value when the address does not start with "http://",
-    // when the request fails or when the reply has no body. A body that is not XML (or
-    // stops being XML part way) gives what was read before the fault.
-    std::optional<UpdateDict> initwithReqData(const std::optional<std::string>& address);
+    // Without an HTTP client (null) every check answers that there is no reply.
+    explicit UpdateParser(HttpClient* http);
+    ~UpdateParser();
+    UpdateParser(const UpdateParser&) = delete;
+    UpdateParser& operator=(const UpdateParser&) = delete;
+
+    // Sends a GET to the address and hands the reply dictionary to done, once, from the
+    // main loop (never before this returns). No value when the address does not start
+    // with "http://", when there is no HTTP client, when the request fails or when the
+    // reply has no body. A body that is not XML (or stops being XML part way) gives what
+    // was read before the fault. A parser runs one check at a time.
+    void initwithReqData(const std::optional<std::string>& address, Completion done);
+
+    // Whether a check has been started and not answered yet.
+    bool isRunning() const { return static_cast<bool>(done_); }
 
     UpdateDict queryDict = UpdateDict::object();
 
@@ -36,7 +52,23 @@ class UpdateParser {
     uint64_t maxReplySize = 1024 * 1024;
 
   private:
-    HttpClient& http_;
+    void didComplete(HttpCompletion completion);
+    // Hands the answer over. The completion may destroy this parser, so nothing of it is
+    // touched afterwards.
+    void answer(std::optional<UpdateDict> reply);
+    void answerSoon();
+
+    HttpClient* http_;
+    Completion done_;
+    HttpRequestHandle request_;
+    // An answer that needs no request, given from the loop.
+    GUniquePtr<GSource> noReply_;
 };
+
+// Reads the body of an update reply into the dictionary (which holds the status
+// already): at each element start its attributes, at each element end its text (a chunk
+// that is exactly a line feed and a tab is not text). "[XMLparser success]" or
+// "[XMLparser failed]" goes to the console; what was read before a fault stays.
+void readUpdateReply(std::string_view body, UpdateDict& dictionary);
 
 }  // namespace tessera

@@ -6,38 +6,30 @@
 
 #include "util/AppEnvironment.h"
 #include "widget/AllConfigParser.h"
-#include "widget/UpdateParser.h"
 #include "widget/WWidget.h"
+#include "widget/WidgetFolders.h"
 #include "widget/WidgetRegistration.h"
 #include "widget/WidgetSQL.h"
+#include "widget/WidgetStore.h"
 
 namespace tessera {
 
-// Whether storing a record may create the widget table first.
-enum class TableCreation { CreateIfMissing, UseExisting };
-
-// Knows where widgets live and hands out their records: prepares the storage folders,
-// unpacks the space widget, reads config.xml files into records, keeps them in the
-// widget database (reusing a stored record while the widget's version is unchanged),
-// builds the local widget list and removes widgets. It draws nothing.
-//
-// The application creates one manager at launch with the role Application; that
-// manager registers itself so that code without a path to the controller (path
-// resolution before any window exists) can reach the main widget through
-// applicationManager(). Other code creates short-lived Helper managers for the stateless
-// operations.
+// The widget manager: the face the browser and the plug-ins use to find widgets. It
+// keeps the main and the space widget's records and the local widget list, and hands the
+// work to the pieces that do it:
+//  - WidgetFolders: where widgets live, and the folders a launch prepares;
+//  - WidgetStore: records read from config.xml and kept in the widget database;
+//  - installSpaceWidget: the space widget, unpacked from the bundle's archive;
+//  - the installed WidgetRegistration (the platform server client): registrations and
+//    start reports.
+// It draws nothing. The application delegate owns the application's manager and hands
+// it to the controller; nothing reaches it through a global.
 class WWidgetMgr {
   public:
-    enum class Role { Helper, Application };
-
-    explicit WWidgetMgr(const AppEnvironment& environment = AppEnvironment::current(),
-                        Role role = Role::Helper);
+    explicit WWidgetMgr(const AppEnvironment& environment = AppEnvironment::current());
     ~WWidgetMgr();
     WWidgetMgr(const WWidgetMgr&) = delete;
     WWidgetMgr& operator=(const WWidgetMgr&) = delete;
-
-    // The manager the application created at launch, or null.
-    static WWidgetMgr* applicationManager();
 
     // --- Launch ---------------------------------------------------------------------
     void loadMainWidget();
@@ -56,21 +48,18 @@ class WWidgetMgr {
     // --- Changes --------------------------------------------------------------------
     // 0 when the widget's folder was removed, 1 when there was none or removal failed.
     int removeWgtByAppId(const std::string& appId);
-    void writeWgtToDB(WWidget& widget, TableCreation creation);
 
     // --- Folders and facts ----------------------------------------------------------
     // The widget's data folder, created when missing; no value for a record that cannot
     // name one (no appId, or no widget folder).
-    std::optional<std::string> curWidgetPath(const WWidget& widget);
+    std::optional<std::string> curWidgetPath(const WWidget& widget) const;
     void createReqFolder();
     void createTmpFolder();
-    std::optional<std::string> tesseraID();
-    bool isHaveTesseraId();
+    std::optional<std::string> tesseraID() const;
+    bool isHaveTesseraId() const;
     std::optional<std::string> TesseraVersion() const { return tesseraVersion_; }
     std::optional<ConfigDict> wgtParameters(const std::string& path) const;
     std::shared_ptr<WWidget> dictToWgt(const ConfigDict& dictionary) const;
-    // Completes a record's paths with this manager's folders.
-    void completePaths(WWidget& widget) const;
 
     // --- Platform server ------------------------------------------------------------
     // Forwarded to the installed registration client; without one they only write a
@@ -79,25 +68,13 @@ class WWidgetMgr {
     void tesseraRegist();
     void wgtRegist(WWidget& widget);
     void wgtReport(const std::optional<std::string>& widgetId);
-    // The registration digest: MD5 over the device identifier, the installation id, the
-    // appId, the version and the channel code, each after its digest text from the
-    // settings, as 32 upper-case hexadecimal digits. No value when the digest texts are
-    // not configured.
+    // The registration digest (registrationDigest with this application's settings).
     std::optional<std::string> md5Str(const std::string& imei, const std::string& tesseraId,
                                       const std::string& appId, const std::string& ver,
                                       const std::string& channelCode) const;
 
-    // --- Update check -----------------------------------------------------------------
-    // Sends the record's appId and version to its update address and returns the reply
-    // dictionary; no value when the record, its appId, version or update address is
-    // missing, when no HTTP client is installed, when the request fails or when the
-    // reply has no body. It blocks until the reply has been read, so it runs on a worker
-    // thread, and touches no state of the manager.
-    std::optional<UpdateDict> wgtUpdate(const WWidget* widget) const;
-
-    const std::string& documentsPath() const { return documentsPath_; }
-    const std::string& resourcesPath() const { return resourcesPath_; }
-    const std::string& homePath() const { return homePath_; }
+    const WidgetFolders& folders() const { return store_.folders(); }
+    const WidgetStore& store() const { return store_; }
     const Settings& settings() const { return settings_; }
 
     std::shared_ptr<WWidget> wMainWgt;
@@ -105,16 +82,7 @@ class WWidgetMgr {
     WidgetList wgtArr;
 
   private:
-    std::unique_ptr<WidgetSQL> openDatabase() const;
-    // Adds "tesseraId" (when one is stored), "widgetPath" and "wgtType", then builds.
-    std::shared_ptr<WWidget> buildRecord(ConfigDict dictionary, const std::string& widgetPath,
-                                         int wgtType);
-    std::optional<std::string> mainDataFolder() const;
-
-    Role role_;
-    std::string resourcesPath_;
-    std::string documentsPath_;
-    std::string homePath_;
+    WidgetStore store_;
     std::optional<std::string> tesseraVersion_;
     Settings settings_;
     std::unique_ptr<WidgetRegistration> registration_;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "util/Settings.h"
+
 namespace tessera {
 
 class WWidget;
@@ -19,5 +21,14 @@ class WidgetRegistration {
     virtual void wgtRegist(WWidgetMgr& manager, WWidget& widget) = 0;
     virtual void wgtReport(WWidgetMgr& manager, const std::string& widgetId) = 0;
 };
+
+// The registration digest: MD5 over the device identifier, the installation id, the
+// appId, the version and the channel code, each after its digest text from the
+// settings, as 32 upper-case hexadecimal digits. No value when the digest texts are not
+// configured.
+std::optional<std::string> registrationDigest(const Settings& settings, const std::string& imei,
+                                              const std::string& tesseraId,
+                                              const std::string& appId, const std::string& ver,
+                                              const std::string& channelCode);
 
 }  // namespace tessera

@@ -5,9 +5,15 @@
 #include <glib/gstdio.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "util/GLibPtr.h"
@@ -18,150 +24,263 @@ namespace tessera {
 
 namespace {
 
+constexpr size_t kCopyBlock = 64 * 1024;
+
+std::atomic<unsigned> gTemporaryCounter{0};
+
+// A name for a file that is written in the folder and then moved into its place.
+std::string temporaryNameIn(const std::string& folder) {
+    return folder + "/.tessera-unzip-" + std::to_string(getpid()) + "-" +
+           std::to_string(gTemporaryCounter.fetch_add(1));
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+    if (!path.starts_with(folder)) {
+        return false;
+    }
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
+std::optional<std::string> realPathOf(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    if (!real) {
+        return std::nullopt;
+    }
+    return std::string(real.get());
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folders of one unpacking, resolved inside the target folder. Each folder an entry
+// needs is walked one step at a time from the target: missing ones are made, links are
+// followed only when they stay inside the target, so nothing is ever created or written
+// outside it. Results are kept, as the entries of an archive share few folders.
+class TargetFolders {
+  public:
+    explicit TargetFolders(std::string root) : root_(std::move(root)) {}
+
+    // The folder for a relative path ("" is the target itself); no value when it would
+    // lie outside the target or cannot be made.
+    std::optional<std::string> resolve(const std::string& relative) {
+        if (relative.empty()) {
+            return root_;
+        }
+        if (auto known = resolved_.find(relative); known != resolved_.end()) {
+            return known->second;
+        }
+        size_t slash = relative.rfind('/');
+        std::optional<std::string> parent =
+            resolve(slash == std::string::npos ? std::string() : relative.substr(0, slash));
+        if (!parent) {
+            return std::nullopt;
+        }
+        std::string path =
+            *parent + "/" + (slash == std::string::npos ? relative : relative.substr(slash + 1));
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+                return std::nullopt;
+            }
+            if (lstat(path.c_str(), &info) != 0) {
+                return std::nullopt;
+            }
+        }
+        if (S_ISLNK(info.st_mode)) {
+            std::optional<std::string> target = realPathOf(path);
+            if (!target || !isInside(*target, root_) || !isFolder(*target)) {
+                return std::nullopt;
+            }
+            path = *target;
+        } else if (!S_ISDIR(info.st_mode)) {
+            return std::nullopt;
+        }
+        resolved_.emplace(relative, path);
+        return path;
+    }
+
+  private:
+    std::string root_;
+    std::unordered_map<std::string, std::string> resolved_;
+};
+
 struct UnzipCloser {
     void operator()(void* archive) const { unzClose(archive); }
 };
 
+// The entry's date as a time of the local calendar (the one archives are stamped in).
+std::time_t entryTime(const tm_unz& date) {
+    struct tm local {};
+    local.tm_sec = static_cast<int>(date.tm_sec);
+    local.tm_min = static_cast<int>(date.tm_min);
+    local.tm_hour = static_cast<int>(date.tm_hour);
+    local.tm_mday = static_cast<int>(date.tm_mday);
+    local.tm_mon = static_cast<int>(date.tm_mon);
+    local.tm_year = static_cast<int>(date.tm_year) - 1900;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+// The open entry's data goes to a temporary file beside the destination, which then
+// takes the destination's place. The entry is closed here; closing checks its data
+// against the stored checksum.
+bool writeEntry(void* archive, const unz_file_info64& info, const std::string& folder,
+                const std::string& destination, std::vector<char>& buffer) {
+    std::string temporary = temporaryNameIn(folder);
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    while (ok) {
+        int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else {
+            ok = writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)));
+        }
+    }
+    ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
+    if (fd < 0) {
+        return false;
+    }
+    if (ok) {
+        std::time_t when = entryTime(info.tmu_date);
+        struct timespec times[2] = {{when, 0}, {when, 0}};
+        futimens(fd, times);
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temporary.c_str(), destination.c_str()) == 0) {
+        return true;
+    }
+    unlink(temporary.c_str());
+    return false;
+}
+
+void refuse(UnzipOutcome& outcome, const std::string& entryName) {
+    consoleLog("archive entry refused, it would not land inside the target folder: " + entryName);
+    ++outcome.refused;
+}
+
 }  // namespace
 
-std::optional<std::string> entryPathComponents(std::string_view entryName) {
-    std::string name(entryName);
-    for (char& c : name) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    if (name.starts_with("/")) {
+std::optional<ArchiveEntryPath> entryPathInsideFolder(std::string_view entryName) {
+    if (entryName.find('\0') != std::string_view::npos || entryName.starts_with("/") ||
+        entryName.starts_with("\\")) {
         return std::nullopt;
     }
-    std::string out;
+    ArchiveEntryPath entry;
+    entry.isFolder = entryName.ends_with("/") || entryName.ends_with("\\");
     size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
+    while (start <= entryName.size()) {
+        size_t end = entryName.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = entryName.size();
         }
-        std::string_view component(name.data() + start, end - start);
-        if (component == "..") {
+        std::string_view step = entryName.substr(start, end - start);
+        if (step == "..") {
             return std::nullopt;
         }
-        if (!component.empty() && component != ".") {
-            if (!out.empty()) {
-                out += '/';
+        if (!step.empty() && step != ".") {
+            if (!entry.path.empty()) {
+                entry.path += '/';
             }
-            out += component;
+            entry.path += step;
         }
         start = end + 1;
     }
-    return out;
-}
-
-std::optional<std::string> safeEntryPath(std::string_view entryName) {
-    std::optional<std::string> path = entryPathComponents(entryName);
-    if (!path || path->empty()) {
+    if (!entry.isFolder && entry.path.empty()) {
         return std::nullopt;
     }
-    return path;
+    return entry;
 }
 
-Result<UnzipReport> unzipArchive(const std::string& archivePath, const std::string& targetFolder,
-                                 ExistingFiles existing) {
+// 1. The target folder is made, and the archive opens.
+// 2. For each entry: open it (failure stops everything), read its name and information,
+//    find the folder it goes to inside the target (refusing names and links that lead
+//    out), make folder entries, and write file entries beside their place, date them and
+//    move them in, unless a kept file is already there. Damaged data is left out, and
+//    the file it would replace stays.
+// 3. Success needs every entry unpacked.
+Result<UnzipOutcome> unzipArchive(const std::string& archivePath, const std::string& targetFolder,
+                                  ExistingFiles existing) {
+    if (g_mkdir_with_parents(targetFolder.c_str(), 0755) != 0) {
+        return Error{"cannot create the folder " + targetFolder};
+    }
+    std::optional<std::string> root = realPathOf(targetFolder);
+    if (!root || !isFolder(*root)) {
+        return Error{"cannot unpack into " + targetFolder + ": it is not a folder"};
+    }
     std::unique_ptr<void, UnzipCloser> archive(unzOpen64(archivePath.c_str()));
     if (!archive) {
         return Error{"cannot open the archive " + archivePath};
     }
-    if (g_mkdir_with_parents(targetFolder.c_str(), 0755) != 0) {
-        return Error{"cannot create the folder " + targetFolder};
-    }
-    UnzipReport report;
+    UnzipOutcome outcome;
+    TargetFolders folders(*root);
+    std::vector<char> buffer(kCopyBlock);
+    bool complete = false;
     int status = unzGoToFirstFile(archive.get());
-    if (status != UNZ_OK && status != UNZ_END_OF_LIST_OF_FILE) {
-        return Error{"the archive " + archivePath + " is damaged"};
-    }
-    std::vector<char> buffer(64 * 1024);
     while (status == UNZ_OK) {
-        // The name is read into a buffer of its own size: a fixed buffer would cut long
-        // names and leave them unterminated.
+        if (unzOpenCurrentFile(archive.get()) != UNZ_OK) {
+            consoleLog("cannot open an entry of the archive " + archivePath);
+            break;
+        }
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
             UNZ_OK) {
-            ++report.failed;
+            unzCloseCurrentFile(archive.get());
             break;
         }
+        // The name is read into a buffer of its own size: a fixed one would cut long names.
         std::string entryName(info.size_filename, '\0');
         if (unzGetCurrentFileInfo64(archive.get(), &info, entryName.data(),
                                     static_cast<uLong>(entryName.size()), nullptr, 0, nullptr,
                                     0) != UNZ_OK) {
-            ++report.failed;
+            unzCloseCurrentFile(archive.get());
             break;
         }
-        if (entryName.find('\0') != std::string::npos) {
-            entryName.resize(entryName.find('\0'));
+        bool entryClosed = false;
+        std::optional<ArchiveEntryPath> entry = entryPathInsideFolder(entryName);
+        // A folder entry needs its own folder, a file entry the folder it lies in.
+        std::string folderPath;
+        std::string fileName;
+        if (entry && entry->isFolder) {
+            folderPath = entry->path;
+        } else if (entry) {
+            size_t slash = entry->path.rfind('/');
+            folderPath = slash == std::string::npos ? std::string() : entry->path.substr(0, slash);
+            fileName = entry->path.substr(slash == std::string::npos ? 0 : slash + 1);
         }
-        bool isFolder = entryName.ends_with("/") || entryName.ends_with("\\");
-        std::optional<std::string> relative = safeEntryPath(entryName);
-        if (!relative) {
-            consoleLog("archive entry refused, it would land outside the target folder: " +
-                       entryName);
-            ++report.refused;
-        } else if (isFolder) {
-            g_mkdir_with_parents((targetFolder + "/" + *relative).c_str(), 0755);
+        std::optional<std::string> folder = entry ? folders.resolve(folderPath) : std::nullopt;
+        if (!folder) {
+            refuse(outcome, entryName);
+        } else if (entry->isFolder) {
+            ++outcome.foldersMade;
         } else {
-            std::string path = targetFolder + "/" + *relative;
-            GUniqueString parent(g_path_get_dirname(path.c_str()));
-            g_mkdir_with_parents(parent.get(), 0755);
-            // Kept files are never opened for writing; replaced files are written beside
-            // and renamed over, so a damaged entry never costs the file it would replace.
-            std::string writePath =
-                existing == ExistingFiles::Keep ? path : path + ".unzip-partial";
-            int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC |
-                        (existing == ExistingFiles::Keep ? O_EXCL : O_TRUNC);
-            int fd = open(writePath.c_str(), flags, 0644);
-            if (fd < 0) {
-                if (errno == EEXIST) {
-                    ++report.kept;
-                } else {
-                    consoleLog("cannot write the archive entry " + entryName);
-                    ++report.failed;
-                }
+            std::string destination = *folder + "/" + fileName;
+            struct stat present {};
+            if (existing == ExistingFiles::Keep && lstat(destination.c_str(), &present) == 0) {
+                ++outcome.kept;
             } else {
-                bool ok = unzOpenCurrentFile(archive.get()) == UNZ_OK;
-                while (ok) {
-                    int n = unzReadCurrentFile(archive.get(), buffer.data(),
-                                               static_cast<unsigned>(buffer.size()));
-                    if (n < 0) {
-                        ok = false;
-                    } else if (n == 0) {
-                        break;
-                    } else {
-                        ok = writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)));
-                    }
-                }
-                // Closing the entry checks its CRC.
-                if (unzCloseCurrentFile(archive.get()) != UNZ_OK) {
-                    ok = false;
-                }
-                ok = close(fd) == 0 && ok;
-                if (ok && existing == ExistingFiles::Replace) {
-                    ok = g_rename(writePath.c_str(), path.c_str()) == 0;
-                }
-                if (ok) {
-                    ++report.written;
+                entryClosed = true;
+                if (writeEntry(archive.get(), info, *folder, destination, buffer)) {
+                    ++outcome.filesWritten;
                 } else {
-                    g_unlink(writePath.c_str());
-                    consoleLog("the archive entry " + entryName + " is damaged and was left out");
-                    ++report.failed;
+                    consoleLog("the archive entry " + entryName +
+                               " is damaged or cannot be written; it was left out");
+                    ++outcome.damaged;
                 }
             }
         }
+        if (!entryClosed) {
+            unzCloseCurrentFile(archive.get());
+        }
         status = unzGoToNextFile(archive.get());
+        complete = status == UNZ_END_OF_LIST_OF_FILE;
     }
-    if (status != UNZ_END_OF_LIST_OF_FILE && status != UNZ_OK) {
-        consoleLog("the archive " + archivePath + " is damaged after entry " +
-                   std::to_string(report.written + report.kept + report.refused + report.failed));
-        ++report.failed;
-    }
-    return report;
+    outcome.succeeded = complete && outcome.refused == 0 && outcome.damaged == 0;
+    return outcome;
 }
 
 Status zipFolder(const std::string& folder, const std::string& archivePath,

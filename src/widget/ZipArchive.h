@@ -12,29 +12,51 @@ namespace tessera {
 // What unpacking does with a file that already exists in the target folder.
 enum class ExistingFiles { Keep, Replace };
 
-struct UnzipReport {
-    int written = 0;  // files written
-    int kept = 0;     // files that existed and were left as they were
-    int refused = 0;  // entries whose name would land outside the target folder
-    int failed = 0;   // entries that could not be read or written (damaged data)
+// The name of an archive entry as a place inside the target folder.
+struct ArchiveEntryPath {
+    // The steps of the name joined with "/"; "" names the target folder itself.
+    std::string path;
+    // The name ends in "/" or "\": the entry is a folder.
+    bool isFolder = false;
+
+    bool operator==(const ArchiveEntryPath&) const = default;
 };
 
-// The entry name as a path inside the target folder: backslashes become slashes, empty
-// and "." components drop out. No value for a name that would land outside the folder
-// (an absolute name or one with a ".." component) or that names nothing.
-std::optional<std::string> safeEntryPath(std::string_view entryName);
+// Reads an entry name: backslashes are folder separators, empty and "." steps drop out.
+// No value for a name that would land outside the folder (an absolute name, a ".." step),
+// that holds a NUL, or that names no file (a file entry without steps).
+std::optional<ArchiveEntryPath> entryPathInsideFolder(std::string_view entryName);
 
-// The steps of an entry name that stays inside its folder, joined with "/" (backslashes
-// read as "/", empty and "." steps dropped); "" for a name without steps. No value for
-// absolute names and names with a ".." step.
-std::optional<std::string> entryPathComponents(std::string_view entryName);
+// What unpacking an archive did.
+struct UnzipOutcome {
+    // Every entry was read up to the end of the archive's directory (never so for an
+    // empty archive), and none was refused or damaged.
+    bool succeeded = false;
+    int filesWritten = 0;
+    int foldersMade = 0;
+    // Files that existed and were left as they were (ExistingFiles::Keep).
+    int kept = 0;
+    // Entries that would land outside the target folder, by name or through a link.
+    int refused = 0;
+    // Entries whose data could not be read or written; the file they would have replaced
+    // is left as it was.
+    int damaged = 0;
+};
 
-// Unpacks a zip archive into the folder (created when missing). Entries that would land
-// outside the folder are refused and the rest still unpacks; a damaged entry is left
-// out (a file it half wrote is removed). Fails only when the archive cannot be opened
-// or its directory cannot be read at all.
-Result<UnzipReport> unzipArchive(const std::string& archivePath, const std::string& targetFolder,
-                                 ExistingFiles existing);
+// The one unzip engine: the space widget's installation and uexZip both unpack with it.
+//
+// Unpacks every entry of a zip archive into the target folder, which is made with its
+// parents when missing. Nothing is ever created or written outside the folder: entry names
+// that would leave it are refused, and each folder an entry needs is walked from the
+// target one step at a time, following a link only when it stays inside the target. A
+// file is written beside its place and then moved there, so a link standing at its place
+// is replaced, never written through, and a damaged entry never costs the file it would
+// replace. Files get the entry's date as their modification time. Refused and damaged
+// entries are left out and the rest still unpack; an entry that cannot be opened stops
+// the unpacking there (files unpacked before it stay). Fails only when the target cannot
+// be made or the archive cannot be opened.
+Result<UnzipOutcome> unzipArchive(const std::string& archivePath, const std::string& targetFolder,
+                                  ExistingFiles existing);
 
 // Writes a zip archive holding every file under the folder, named relative to it.
 // Progress, when given, is told each file as it is added.

@@ -48,8 +48,7 @@ TesseraDelegate::~TesseraDelegate() {
 bool TesseraDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& /*options*/) {
     meBrwCtrler = std::make_unique<EBrowserController>();
 
-    mwWgtMgr =
-        std::make_unique<WWidgetMgr>(AppEnvironment::current(), WWidgetMgr::Role::Application);
+    mwWgtMgr = std::make_unique<WWidgetMgr>(AppEnvironment::current());
     if (mMakeRegistration) {
         mwWgtMgr->setRegistration(mMakeRegistration());
     }

@@ -1,24 +1,16 @@
 #include "plugins/data/ZipWorker.h"
 
 #include <fcntl.h>
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
-#include <cstdlib>
 #include <ctime>
-#include <memory>
-#include <unordered_map>
 
 #include "plugins/data/File.h"
-#include "util/GLibPtr.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
-#include "widget/FileTree.h"
-#include "widget/ZipArchive.h"
 
 namespace tessera {
 
@@ -36,104 +28,7 @@ std::string temporaryNameIn(const std::string& folder) {
            std::to_string(gTemporaryCounter.fetch_add(1));
 }
 
-bool isInside(const std::string& path, const std::string& folder) {
-    if (!path.starts_with(folder)) {
-        return false;
-    }
-    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
-}
-
-std::optional<std::string> realPathOf(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    if (!real) {
-        return std::nullopt;
-    }
-    return std::string(real.get());
-}
-
-// The folders of one unpacking, resolved inside the target folder. Each folder an entry
-// needs is walked one component at a time from the target: missing ones are made, links
-// are followed only when they stay inside the target, so nothing is ever created or
-// written outside it. Results are kept, as the entries of an archive share few folders.
-class TargetFolders {
-  public:
-    explicit TargetFolders(std::string root) : root_(std::move(root)) {}
-
-    const std::string& root() const { return root_; }
-
-    // The folder for a relative path ("" is the target itself); no value when it would
-    // lie outside the target or cannot be made.
-    std::optional<std::string> resolve(const std::string& relative) {
-        if (relative.empty()) {
-            return root_;
-        }
-        if (auto known = resolved_.find(relative); known != resolved_.end()) {
-            return known->second;
-        }
-        size_t slash = relative.rfind('/');
-        std::optional<std::string> parent =
-            resolve(slash == std::string::npos ? std::string() : relative.substr(0, slash));
-        if (!parent) {
-            return std::nullopt;
-        }
-        std::string path =
-            *parent + "/" + (slash == std::string::npos ? relative : relative.substr(slash + 1));
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) {
-            if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-                return std::nullopt;
-            }
-            if (lstat(path.c_str(), &info) != 0) {
-                return std::nullopt;
-            }
-        }
-        if (S_ISLNK(info.st_mode)) {
-            std::optional<std::string> target = realPathOf(path);
-            if (!target || !isInside(*target, root_) || File::fileisDirectoy(*target) != 1) {
-                return std::nullopt;
-            }
-            path = *target;
-        } else if (!S_ISDIR(info.st_mode)) {
-            return std::nullopt;
-        }
-        resolved_.emplace(relative, path);
-        return path;
-    }
-
-  private:
-    std::string root_;
-    std::unordered_map<std::string, std::string> resolved_;
-};
-
-struct UnzipCloser {
-    void operator()(void* archive) const { unzClose(archive); }
-};
-
-// The entry's date as a time of the local calendar (the one archives are stamped in).
-std::time_t entryTime(const tm_unz& date) {
-    struct tm local {};
-    local.tm_sec = static_cast<int>(date.tm_sec);
-    local.tm_min = static_cast<int>(date.tm_min);
-    local.tm_hour = static_cast<int>(date.tm_hour);
-    local.tm_mday = static_cast<int>(date.tm_mday);
-    local.tm_mon = static_cast<int>(date.tm_mon);
-    local.tm_year = static_cast<int>(date.tm_year) - 1900;
-    local.tm_isdst = -1;
-    return mktime(&local);
-}
-
 }  // namespace
-
-std::optional<std::string> entryPathInsideFolder(std::string_view entryName) {
-    if (entryName.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::optional<std::string> path = entryPathComponents(entryName);
-    if (path && (entryName.ends_with("/") || entryName.ends_with("\\"))) {
-        *path += '/';
-    }
-    return path;
-}
 
 ZipWorker::ZipWorker() : buffer_(kCopyBlock) {}
 
@@ -216,132 +111,17 @@ Status ZipWorker::zip(const std::string& sourcePath, const std::string& archiveP
     return Ok{};
 }
 
-// The open entry's data goes to a temporary file beside the destination, which then
-// takes the destination's place: a damaged entry never costs the file it would replace,
-// and a link standing at the destination is replaced rather than written through. The
-// entry is closed here; closing checks its data against the stored checksum.
-bool ZipWorker::unpackCurrentEntry(void* archive, const unz_file_info64& info,
-                                   const std::string& destination) {
-    std::string temporary = temporaryNameIn(parentFolderOf(destination));
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    while (ok) {
-        int n = unzReadCurrentFile(archive, buffer_.data(), static_cast<unsigned>(buffer_.size()));
-        if (n < 0) {
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else {
-            ok = writeAll(fd, std::string_view(buffer_.data(), static_cast<size_t>(n)));
-        }
-    }
-    ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
-    if (fd < 0) {
-        return false;
-    }
-    if (ok) {
-        std::time_t when = entryTime(info.tmu_date);
-        struct timespec times[2] = {{when, 0}, {when, 0}};
-        futimens(fd, times);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), destination.c_str()) == 0) {
-        return true;
-    }
-    unlink(temporary.c_str());
-    return false;
-}
-
-// 1. The archive opens and has a first entry (a missing, truncated or empty one fails).
-// 2. For each entry: open it (failure stops everything), read its name and information,
-//    refuse names that would land outside the target, make folder entries, and write
-//    file entries beside their place, date them and move them in. Damaged data is left
-//    out, and the file it would replace stays.
-// 3. Success needs every entry unpacked.
 UnzipOutcome ZipWorker::unzip(const std::string& archivePath, const std::string& targetFolder) {
-    UnzipOutcome outcome;
-    std::optional<std::string> root = realPathOf(targetFolder);
-    if (!root || File::fileisDirectoy(*root) != 1) {
+    if (File::fileisDirectoy(targetFolder) != 1) {
         consoleLog("cannot unpack into " + targetFolder + ": it is not a folder");
-        return outcome;
+        return UnzipOutcome{};
     }
-    std::unique_ptr<void, UnzipCloser> archive(unzOpen64(archivePath.c_str()));
-    if (!archive) {
-        consoleLog("cannot open the archive " + archivePath);
-        return outcome;
+    Result<UnzipOutcome> outcome = unzipArchive(archivePath, targetFolder, ExistingFiles::Replace);
+    if (!outcome) {
+        consoleLog(outcome.error());
+        return UnzipOutcome{};
     }
-    TargetFolders folders(*root);
-    int status = unzGoToFirstFile(archive.get());
-    bool complete = false;
-    while (status == UNZ_OK) {
-        if (unzOpenCurrentFile(archive.get()) != UNZ_OK) {
-            consoleLog("cannot open an entry of the archive " + archivePath);
-            break;
-        }
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
-            unzCloseCurrentFile(archive.get());
-            break;
-        }
-        // The name is read into a buffer of its own size: a fixed one would cut long names.
-        std::string entryName(info.size_filename, '\0');
-        if (unzGetCurrentFileInfo64(archive.get(), &info, entryName.data(),
-                                    static_cast<uLong>(entryName.size()), nullptr, 0, nullptr,
-                                    0) != UNZ_OK) {
-            unzCloseCurrentFile(archive.get());
-            break;
-        }
-        bool entryClosed = false;
-        std::optional<std::string> relative = entryPathInsideFolder(entryName);
-        bool isFolder = relative && relative->ends_with("/");
-        if (relative && !isFolder && relative->empty()) {
-            relative.reset();
-        }
-        if (!relative) {
-            consoleLog("archive entry refused, it would not land inside the target folder: " +
-                       entryName);
-            ++outcome.refused;
-        } else if (isFolder) {
-            relative->pop_back();
-            if (folders.resolve(*relative)) {
-                ++outcome.foldersMade;
-            } else {
-                consoleLog("archive entry refused, it would not land inside the target folder: " +
-                           entryName);
-                ++outcome.refused;
-            }
-        } else {
-            size_t slash = relative->rfind('/');
-            std::optional<std::string> parent = folders.resolve(
-                slash == std::string::npos ? std::string() : relative->substr(0, slash));
-            if (!parent) {
-                consoleLog("archive entry refused, it would not land inside the target folder: " +
-                           entryName);
-                ++outcome.refused;
-            } else {
-                std::string leaf =
-                    slash == std::string::npos ? *relative : relative->substr(slash + 1);
-                entryClosed = true;
-                if (unpackCurrentEntry(archive.get(), info, *parent + "/" + leaf)) {
-                    ++outcome.filesWritten;
-                } else {
-                    consoleLog("the archive entry " + entryName +
-                               " is damaged or cannot be written; it was left out");
-                    ++outcome.damaged;
-                }
-            }
-        }
-        if (!entryClosed) {
-            unzCloseCurrentFile(archive.get());
-        }
-        status = unzGoToNextFile(archive.get());
-        if (status == UNZ_END_OF_LIST_OF_FILE) {
-            complete = true;
-        }
-    }
-    outcome.succeeded = complete && outcome.refused == 0 && outcome.damaged == 0;
-    return outcome;
+    return *outcome;
 }
 
 }  // namespace tessera

@@ -1,8 +1,6 @@
 #include "plugins/widget/EUExWidget.h"
 
 #include <nlohmann/json.hpp>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "browser/BAnimition.h"
@@ -354,10 +352,10 @@ std::string EUExWidget::updateResultJson(const std::optional<UpdateDict>& reply)
     return answer.dump();
 }
 
-// The request blocks, so it runs on a worker thread of its own with a copy of the record
-// and a short-lived manager made here; only the answer comes back to the main thread. The
+// The request runs on the main loop. The checks are a member, so a check still on its way
+// when the plug-in goes (with its view, or at quit) is cancelled and never answers. The
 // registry never cleans this plug-in, so an answer that arrives after the page changed
-// reaches the view's new page; one that arrives after the view has gone is dropped.
+// reaches the view's new page.
 void EUExWidget::checkUpdate() {
     const std::shared_ptr<WWidget>& widget = meBrwView->mwWgt;
     if (!widget || !widget->ver || !widget->appId) {
@@ -365,30 +363,9 @@ void EUExWidget::checkUpdate() {
                           std::optional<std::string>(nlohmann::json{{"result", 3}}.dump()));
         return;
     }
-    MainLoop* loop = platform().mainLoop;
-    if (!loop) {
-        consoleLog("no main loop is installed; the update check cannot answer later");
-        updateCallBack(updateResultJson(std::nullopt));
-        return;
-    }
-    auto helper = std::make_unique<WWidgetMgr>();
-    auto work = [loop, helper = std::move(helper), record = WWidget(*widget),
-                 alive = mLifetime.weak(), this]() mutable {
-        std::optional<UpdateDict> reply = helper->wgtUpdate(&record);
-        helper.reset();
-        std::string json = updateResultJson(reply);
-        loop->postToMainThread([alive, this, json] {
-            if (alive) {
-                updateCallBack(json);
-            }
-        });
-    };
-    try {
-        std::thread(std::move(work)).detach();
-    } catch (const std::system_error& error) {
-        NSLog("the update check cannot start a worker: %@", error.what());
-        updateCallBack(updateResultJson(std::nullopt));
-    }
+    mUpdateChecks.wgtUpdate(*widget, [this](std::optional<UpdateDict> reply) {
+        updateCallBack(updateResultJson(reply));
+    });
 }
 
 void EUExWidget::updateCallBack(const std::string& json) {

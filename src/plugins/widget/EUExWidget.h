@@ -6,8 +6,7 @@
 
 #include "bridge/EUExBase.h"
 #include "platform/Dialogs.h"
-#include "util/Lifetime.h"
-#include "widget/UpdateParser.h"
+#include "widget/UpdateCheck.h"
 
 namespace tessera {
 
@@ -73,8 +72,8 @@ class EUExWidget : public EUExBase {
 
     // The leave-application alert of the main widget; open as long as it is held.
     std::unique_ptr<DialogHandle> mLeaveAlert;
-    // Update results posted from the worker test it before they reach the view.
-    Lifetime mLifetime;
+    // The update checks on their way; they go with the plug-in.
+    UpdateChecks mUpdateChecks;
 };
 
 }  // namespace tessera

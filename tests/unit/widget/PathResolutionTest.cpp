@@ -4,7 +4,7 @@
 
 #include "WidgetTestSupport.h"
 #include "util/BUtility.h"
-#include "widget/WWidgetMgr.h"
+#include "widget/WidgetFolders.h"
 
 namespace tessera {
 namespace {
@@ -20,7 +20,6 @@ class PathResolutionTest : public ::testing::Test {
         main->widgetPath = "widget";
         main->indexUrl = "widget/index.html";
         completeWidgetPaths(*main, R, D);
-        manager.wMainWgt = main;
 
         installed = std::make_shared<WWidget>();
         installed->appId = "a1";
@@ -30,14 +29,14 @@ class PathResolutionTest : public ::testing::Test {
     }
 
     std::optional<std::string> resolve(const std::string& text, const WWidget* widget) {
-        return resolvePagePath(text, page, widget, manager);
+        return resolvePagePath(text, page, widget, folders);
     }
 
     EnvironmentScope scope;
     const std::string R = scope.bundle();
     const std::string D = scope.documents();
     const std::string page = "file://" + R + "/widget/index.html";
-    WWidgetMgr manager;
+    WidgetFolders folders{AppEnvironment::current()};
     std::shared_ptr<WWidget> main;
     std::shared_ptr<WWidget> installed;
 };
@@ -86,14 +85,14 @@ TEST_F(PathResolutionTest, OtherWidgetsAndPages) {
     EXPECT_EQ(resolve("res://icon.png", installed.get()), D + "/widgets/a1/wgtRes/icon.png");
     EXPECT_EQ(resolve("wgt://notes.txt", installed.get()), D + "/widgets/a1/notes.txt");
     EXPECT_EQ(
-        resolvePagePath("img/a.png", std::string("http://host/app/p.html"), main.get(), manager),
+        resolvePagePath("img/a.png", std::string("http://host/app/p.html"), main.get(), folders),
         "http://host/app/img/a.png");
     EXPECT_EQ(
-        resolvePagePath("/img/a.png", std::string("https://host/app/p.html"), main.get(), manager),
+        resolvePagePath("/img/a.png", std::string("https://host/app/p.html"), main.get(), folders),
         "https://host/img/a.png");
     // Without a page or, for the widget schemes, without a widget there is no path.
-    EXPECT_EQ(resolvePagePath("a.txt", std::nullopt, main.get(), manager), std::nullopt);
-    EXPECT_EQ(resolvePagePath("a.txt", std::string(""), main.get(), manager), std::nullopt);
+    EXPECT_EQ(resolvePagePath("a.txt", std::nullopt, main.get(), folders), std::nullopt);
+    EXPECT_EQ(resolvePagePath("a.txt", std::string(""), main.get(), folders), std::nullopt);
     EXPECT_EQ(resolve("wgt://a", nullptr), std::nullopt);
     EXPECT_EQ(resolve("wgts://a", nullptr), D + "/widgets/a");
 }

@@ -9,10 +9,10 @@
 
 #include "../../servers/MainLoopDeadline.h"
 #include "WidgetTestSupport.h"
-#include "platform/Platform.h"
 #include "app/devserver/DevPlatformServer.h"
 #include "backends/soup/SoupHttpClient.h"
-#include "widget/WWidgetMgr.h"
+#include "platform/Platform.h"
+#include "widget/UpdateCheck.h"
 
 namespace tessera {
 namespace {
@@ -22,7 +22,6 @@ using soup::DevPlatformServer;
 using soup::ServerFailure;
 using testing::ConsoleCapture;
 using testing::EnvironmentScope;
-using testing::runOnWorker;
 
 class UpdateCheckTest : public ::testing::Test {
   protected:
@@ -40,21 +39,32 @@ class UpdateCheckTest : public ::testing::Test {
     }
     void TearDown() override { setPlatform(savedPlatform); }
 
-    // Runs the check on a worker thread, the way the widget plug-in does.
-    std::optional<UpdateDict> check(const WWidget* record) {
+    // Runs a check the way the widget plug-in does, and waits for its answer.
+    std::optional<UpdateDict> check(const WWidget& record) {
         std::optional<UpdateDict> result;
-        EXPECT_TRUE(runOnWorker([&] { result = WWidgetMgr().wgtUpdate(record); }));
+        bool answered = false;
+        UpdateChecks checks;
+        checks.wgtUpdate(record, [&](std::optional<UpdateDict> reply) {
+            result = std::move(reply);
+            answered = true;
+        });
+        EXPECT_FALSE(answered) << "answers come from the loop";
+        EXPECT_TRUE(testing::runLoopUntil([&] { return answered; }));
+        EXPECT_EQ(checks.runningChecks(), 0u);
         return result;
     }
 
     std::optional<UpdateDict> parse(const std::string& address,
                                     std::chrono::milliseconds timeout = 5s) {
         std::optional<UpdateDict> result;
-        EXPECT_TRUE(runOnWorker([&] {
-            UpdateParser parser(http);
-            parser.timeout = timeout;
-            result = parser.initwithReqData(address);
-        }));
+        bool answered = false;
+        UpdateParser parser(&http);
+        parser.timeout = timeout;
+        parser.initwithReqData(address, [&](std::optional<UpdateDict> reply) {
+            result = std::move(reply);
+            answered = true;
+        });
+        EXPECT_TRUE(testing::runLoopUntil([&] { return answered; }));
         return result;
     }
 
@@ -67,10 +77,10 @@ class UpdateCheckTest : public ::testing::Test {
 };
 
 TEST_F(UpdateCheckTest, TheRequestAddressAppendsToAnAddressWithOrWithoutAQuery) {
-    auto plain = check(&widget);
+    auto plain = check(widget);
     ASSERT_TRUE(plain);
     widget.updateUrl = server->address() + "/update?channel=beta";
-    auto withQuery = check(&widget);
+    auto withQuery = check(widget);
     ASSERT_TRUE(withQuery);
 
     ASSERT_EQ(server->requests().size(), 2u);
@@ -81,16 +91,15 @@ TEST_F(UpdateCheckTest, TheRequestAddressAppendsToAnAddressWithOrWithoutAQuery) 
 }
 
 TEST_F(UpdateCheckTest, NoRequestWithoutRecordAppIdVersionOrHttpAddress) {
-    EXPECT_EQ(check(nullptr), std::nullopt);
     for (auto field : {&WWidget::appId, &WWidget::ver, &WWidget::updateUrl}) {
         WWidget incomplete = widget;
         incomplete.*field = std::nullopt;
-        EXPECT_EQ(check(&incomplete), std::nullopt);
+        EXPECT_EQ(check(incomplete), std::nullopt);
     }
     WWidget notHttp = widget;
     for (const char* address : {"https://127.0.0.1/update", "ftp://x/update", "update"}) {
         notHttp.updateUrl = address;
-        EXPECT_EQ(check(&notHttp), std::nullopt);
+        EXPECT_EQ(check(notHttp), std::nullopt);
     }
     EXPECT_TRUE(console.contains("xmlData=(null)"));
     EXPECT_TRUE(server->requests().empty());
@@ -99,13 +108,13 @@ TEST_F(UpdateCheckTest, NoRequestWithoutRecordAppIdVersionOrHttpAddress) {
     Platform services = platform();
     services.http = nullptr;
     setPlatform(services);
-    EXPECT_EQ(check(&widget), std::nullopt);
+    EXPECT_EQ(check(widget), std::nullopt);
     EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(UpdateCheckTest, AnOfferedUpdateFillsTheDictionary) {
     server->setUpdate("app 1", {"2.0", "app-2.0.zip", "http://example.test/app-2.0.zip", "1234"});
-    auto reply = check(&widget);
+    auto reply = check(widget);
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, UpdateDict({{"statusCode", 200},
                                   {"updateFileName", "app-2.0.zip"},
@@ -118,7 +127,7 @@ TEST_F(UpdateCheckTest, AnOfferedUpdateFillsTheDictionary) {
 
     // The offered version itself gets "no update": only the status.
     widget.ver = "2.0";
-    EXPECT_EQ(check(&widget), UpdateDict({{"statusCode", 200}}));
+    EXPECT_EQ(check(widget), UpdateDict({{"statusCode", 200}}));
 }
 
 struct ReplyCase {
@@ -171,6 +180,38 @@ TEST_F(UpdateCheckTest, FailedRequestsGiveNoValue) {
     auto failed = parse(server->address() + "/update?appId=a&ver=1");
     ASSERT_TRUE(failed);
     EXPECT_EQ((*failed)["statusCode"], 500);
+}
+
+// The owner goes while its checks wait for the server, and while one waits to be told it
+// cannot be sent: no completion runs afterwards, also once the reply would have arrived.
+TEST_F(UpdateCheckTest, ChecksGoneWithTheirOwnerNeverAnswer) {
+    server->setSlowDelay(300ms);
+    server->setFailure(ServerFailure::Slow);
+    int answers = 0;
+    {
+        WWidget incomplete = widget;
+        incomplete.ver.reset();
+        UpdateChecks checks;
+        checks.wgtUpdate(incomplete, [&](std::optional<UpdateDict>) { ++answers; });
+        EXPECT_EQ(checks.runningChecks(), 1u);
+    }
+    {
+        UpdateChecks checks;
+        checks.wgtUpdate(widget, [&](std::optional<UpdateDict>) { ++answers; });
+        ASSERT_TRUE(testing::runLoopUntil([&] { return server->countRequests("/update") == 1; }));
+    }
+    testing::runLoopFor(800ms);
+    EXPECT_EQ(answers, 0);
+
+    // Checks of one owner run side by side, and each is answered.
+    server->setFailure(ServerFailure::None);
+    UpdateChecks checks;
+    for (int i = 0; i < 3; ++i) {
+        checks.wgtUpdate(widget,
+                         [&](std::optional<UpdateDict> reply) { answers += reply ? 1 : 0; });
+    }
+    ASSERT_TRUE(testing::runLoopUntil([&] { return answers == 3; }));
+    EXPECT_EQ(checks.runningChecks(), 0u);
 }
 
 }  // namespace

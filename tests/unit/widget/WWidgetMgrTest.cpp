@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "WidgetTestSupport.h"
@@ -139,6 +141,20 @@ TEST_F(WWidgetMgrTest, TheSpaceArchiveNeverOverwritesFiles) {
     EXPECT_TRUE(pathExists(mySpace() + "/config.xml"));
     EXPECT_EQ(readFile(mySpace() + "/css/a.css"), "body{}");
     EXPECT_EQ(readFile(mySpace() + "/index.html"), "changed by the user");
+}
+
+// A link in the space widget's folder that leads out of it (left by a page, or by an
+// earlier version) is never followed: the archive's files land only inside the folder.
+TEST_F(WWidgetMgrTest, TheSpaceArchiveNeverWritesThroughALinkOutOfItsFolder) {
+    testing::TempDir outside;
+    g_mkdir_with_parents(mySpace().c_str(), 0755);
+    ASSERT_EQ(symlink(outside.path().c_str(), (mySpace() + "/css").c_str()), 0);
+    WWidgetMgr manager;
+    manager.loadMainWidget();
+    EXPECT_FALSE(pathExists(outside / "a.css"));
+    EXPECT_TRUE(pathExists(mySpace() + "/config.xml"));
+    EXPECT_EQ(readFile(mySpace() + "/index.html"), "space page");
+    EXPECT_TRUE(manager.spaceWidget());
 }
 
 TEST_F(WWidgetMgrTest, MissingOrDamagedInputsLeaveRecordsUnsetWithoutLosingStoredData) {
@@ -320,18 +336,6 @@ TEST(WWidgetMgrDigest, UpperCaseMd5OverTheFieldsAndTheDigestTexts) {
     AppEnvironment::current().setSettings(Settings());
     WWidgetMgr unconfigured;
     EXPECT_EQ(unconfigured.md5Str("imei", "T1", "app", "1.0", "ch"), std::nullopt);
-}
-
-TEST(WWidgetMgrRole, TheApplicationManagerRegistersItself) {
-    EnvironmentScope scope;
-    EXPECT_EQ(WWidgetMgr::applicationManager(), nullptr);
-    {
-        WWidgetMgr helper;
-        EXPECT_EQ(WWidgetMgr::applicationManager(), nullptr);
-        WWidgetMgr application(AppEnvironment::current(), WWidgetMgr::Role::Application);
-        EXPECT_EQ(WWidgetMgr::applicationManager(), &application);
-    }
-    EXPECT_EQ(WWidgetMgr::applicationManager(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
+#include <unistd.h>
 
 #include "WidgetTestSupport.h"
 
@@ -29,18 +30,28 @@ void writeArchive(const std::string& path,
 }
 
 TEST(ZipArchive, EntryNamesThatLeaveTheFolderAreRefused) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> expected;
+    using Path = ArchiveEntryPath;
+    const std::vector<std::pair<std::string, std::optional<Path>>> cases = {
+        {"a/b.txt", Path{"a/b.txt", false}},
+        {"a\\b.txt", Path{"a/b.txt", false}},
+        {"./a//b.txt", Path{"a/b.txt", false}},
+        {"dir/", Path{"dir", true}},
+        {"dir\\", Path{"dir", true}},
+        {"./", Path{"", true}},
+        {"..a/b..", Path{"..a/b..", false}},
+        {"../evil.txt", std::nullopt},
+        {"..\\evil.txt", std::nullopt},
+        {"a/../../evil.txt", std::nullopt},
+        {"a\\..\\..\\evil.txt", std::nullopt},
+        {"a/..", std::nullopt},
+        {"/etc/evil", std::nullopt},
+        {"\\etc\\evil", std::nullopt},
+        {std::string("ok\0/../../x", 11), std::nullopt},
+        {"", std::nullopt},
+        {"./.", std::nullopt},
     };
-    const Case cases[] = {
-        {"a/b.txt", "a/b.txt"},         {"./a//b.txt", "a/b.txt"}, {"a\\b.txt", "a/b.txt"},
-        {"..a/b..", "..a/b.."},         {"../x", std::nullopt},    {"a/../../x", std::nullopt},
-        {"a/..", std::nullopt},         {"/etc/x", std::nullopt},  {"\\etc\\x", std::nullopt},
-        {"a\\..\\..\\x", std::nullopt}, {"", std::nullopt},        {"./", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(safeEntryPath(c.name), c.expected) << c.name;
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(entryPathInsideFolder(name), expected) << name;
     }
 }
 
@@ -56,10 +67,11 @@ TEST(ZipArchive, HostileEntriesAreRefusedAndTheRestUnpacks) {
                            {"ok.txt", "fine"},
                            {std::string(3000, 'n') + "/../../../../long.txt", "bad"}});
     testing::ConsoleCapture console;
-    auto report = unzipArchive(archive, target, ExistingFiles::Keep);
-    ASSERT_TRUE(report) << report.error();
-    EXPECT_EQ(report->refused, 4);
-    EXPECT_EQ(report->written, 2);
+    auto outcome = unzipArchive(archive, target, ExistingFiles::Keep);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->refused, 4);
+    EXPECT_EQ(outcome->filesWritten, 2);
+    EXPECT_FALSE(outcome->succeeded);
     EXPECT_EQ(readFile(target + "/ok.txt"), "fine");
     EXPECT_EQ(readFile(target + "/folder/inner.txt"), "inner");
     EXPECT_FALSE(pathExists(dir / "deep/escaped.txt"));
@@ -76,12 +88,13 @@ TEST(ZipArchive, KeepNeverOverwritesAndReplaceDoes) {
     auto kept = unzipArchive(archive, dir / "t", ExistingFiles::Keep);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->kept, 1);
+    EXPECT_TRUE(kept->succeeded);
     EXPECT_EQ(readFile(dir / "t/a.txt"), "mine");
     EXPECT_EQ(readFile(dir / "t/b.txt"), "b");
 
     auto replaced = unzipArchive(archive, dir / "t", ExistingFiles::Replace);
     ASSERT_TRUE(replaced);
-    EXPECT_EQ(replaced->written, 2);
+    EXPECT_EQ(replaced->filesWritten, 2);
     EXPECT_EQ(readFile(dir / "t/a.txt"), "from archive");
 }
 
@@ -108,11 +121,44 @@ TEST(ZipArchive, DamagedArchives) {
     }
     testing::writeFile(archive, bytes);
     testing::ConsoleCapture console;
-    auto report = unzipArchive(archive, dir / "d", ExistingFiles::Keep);
-    ASSERT_TRUE(report) << report.error();
-    EXPECT_EQ(report->failed, 1);
+    auto outcome = unzipArchive(archive, dir / "d", ExistingFiles::Keep);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->damaged, 1);
+    EXPECT_FALSE(outcome->succeeded);
     EXPECT_FALSE(pathExists(dir / "d/first.txt"));
     EXPECT_EQ(readFile(dir / "d/second.txt"), "second");
+}
+
+// Links inside the target are followed only while they stay inside it, in both modes: a
+// folder link that leads out refuses the entries below it, and a link standing where a
+// file goes is replaced (or, when kept, left alone), never written through.
+TEST(ZipArchive, LinksThatLeadOutOfTheTargetAreNeverFollowed) {
+    for (ExistingFiles existing : {ExistingFiles::Keep, ExistingFiles::Replace}) {
+        testing::TempDir dir;
+        testing::TempDir outside;
+        std::string target = dir / "t";
+        testing::writeFile(outside / "victim.txt", "victim");
+        testing::writeFile(target + "/inner/x.txt", "x");
+        ASSERT_EQ(symlink(outside.path().c_str(), (target + "/escape").c_str()), 0);
+        ASSERT_EQ(symlink((outside / "victim.txt").c_str(), (target + "/victim.txt").c_str()), 0);
+        ASSERT_EQ(symlink((target + "/inner").c_str(), (target + "/alias").c_str()), 0);
+        std::string archive = dir / "links.zip";
+        writeArchive(archive, {{"escape/evil.txt", "bad"},
+                               {"escape/deeper/evil.txt", "bad"},
+                               {"escape/", ""},
+                               {"victim.txt", "bad"},
+                               {"alias/y.txt", "y"}});
+        auto outcome = unzipArchive(archive, target, existing);
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_EQ(outcome->refused, 3);
+        EXPECT_FALSE(pathExists(outside / "evil.txt"));
+        EXPECT_FALSE(pathExists(outside / "deeper"));
+        EXPECT_EQ(readFile(outside / "victim.txt"), "victim");
+        EXPECT_EQ(readFile(target + "/inner/y.txt"), "y");
+        if (existing == ExistingFiles::Replace) {
+            EXPECT_EQ(readFile(target + "/victim.txt"), "bad");
+        }
+    }
 }
 
 TEST(ZipArchive, ZipFolderRoundTrip) {
@@ -120,9 +166,10 @@ TEST(ZipArchive, ZipFolderRoundTrip) {
     testing::writeFile(dir / "src/a.txt", "A");
     testing::writeFile(dir / "src/sub/b.bin", std::string("\0\1\2", 3));
     ASSERT_TRUE(zipFolder(dir / "src", dir / "out.zip"));
-    auto report = unzipArchive(dir / "out.zip", dir / "back", ExistingFiles::Keep);
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->written, 2);
+    auto outcome = unzipArchive(dir / "out.zip", dir / "back", ExistingFiles::Keep);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->filesWritten, 2);
+    EXPECT_TRUE(outcome->succeeded);
     EXPECT_EQ(readFile(dir / "back/sub/b.bin"), std::string("\0\1\2", 3));
 }
 

@@ -178,28 +178,6 @@ TEST_F(ZipTest, BackslashNamesBecomeFolders) {
     EXPECT_EQ(readFile(docs + "/out/top.txt"), "t");
 }
 
-TEST(EntryPath, HostileNamesAreRefused) {
-    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"a/b.txt", "a/b.txt"},
-        {"a\\b.txt", "a/b.txt"},
-        {"./a//b.txt", "a/b.txt"},
-        {"dir/", "dir/"},
-        {"dir\\", "dir/"},
-        {"..a/b..", "..a/b.."},
-        {"../evil.txt", std::nullopt},
-        {"..\\evil.txt", std::nullopt},
-        {"a/../../evil.txt", std::nullopt},
-        {"a\\..\\..\\evil.txt", std::nullopt},
-        {"a/..", std::nullopt},
-        {"/etc/evil", std::nullopt},
-        {"\\etc\\evil", std::nullopt},
-        {std::string("ok\0/../../x", 11), std::nullopt},
-    };
-    for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(entryPathInsideFolder(name), expected) << name;
-    }
-}
-
 TEST_F(ZipTest, EntriesThatWouldLandOutsideAreRefusedAndTheRestUnpacks) {
     testing::TempDir outside;
     std::string target = docs + "/slip/target";

@@ -16,7 +16,7 @@ using testing::BrowserStage;
 using testing::FakeWebContent;
 
 // The main widget names the loopback platform server as its update address; the server
-// answers on this thread's main context while the check runs on its worker.
+// and the check both run on this thread's main context.
 class CheckUpdate : public testing::WidgetPluginTest {
   protected:
     void prepare() override {
@@ -29,16 +29,10 @@ class CheckUpdate : public testing::WidgetPluginTest {
         mainConfigExtra = "<updateUrl>" + server->address() + "/update</updateUrl>";
     }
 
-    // Runs the main context until the worker has posted its answer, then delivers it.
-    // The fake main loop does not wake the main context, so a short repeating source keeps
-    // the wait looking at it.
-    void deliverAnswer() {
-        guint ticker = g_timeout_add(
-            5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-        bool posted = testing::runLoopUntil([&] { return test.mainLoop.pendingPosted() > 0; });
-        g_source_remove(ticker);
-        ASSERT_TRUE(posted);
-        test.mainLoop.runPosted();
+    // Runs the main context until the page has heard one more statement.
+    void deliverAnswer(FakeWebContent& page) {
+        size_t before = page.statements().size();
+        ASSERT_TRUE(testing::runLoopUntil([&] { return page.statements().size() > before; }));
     }
 
     static std::string answer(const std::string& json) {
@@ -52,7 +46,7 @@ class CheckUpdate : public testing::WidgetPluginTest {
 TEST_F(CheckUpdate, AnswersZeroToThree) {
     run(root(), "uexWidget.checkUpdate");
     EXPECT_TRUE(rootPage().statements().empty()) << "the answer comes later";
-    deliverAnswer();
+    deliverAnswer(rootPage());
     EXPECT_EQ(lastStatement(rootPage()), answer(R"({"result":1})"));
     ASSERT_EQ(server->countRequests("/update"), 1u);
     EXPECT_EQ(server->requests().back().query.at("appId"), "main1");
@@ -60,7 +54,7 @@ TEST_F(CheckUpdate, AnswersZeroToThree) {
 
     server->setUpdate("main1", {"2.0", "main1.zip", "http://h/main1.zip", "2048"});
     run(root(), "uexWidget.checkUpdate");
-    deliverAnswer();
+    deliverAnswer(rootPage());
     EXPECT_EQ(
         lastStatement(rootPage()),
         answer(
@@ -68,12 +62,12 @@ TEST_F(CheckUpdate, AnswersZeroToThree) {
 
     server->setFailure(soup::ServerFailure::Status500);
     run(root(), "uexWidget.checkUpdate");
-    deliverAnswer();
+    deliverAnswer(rootPage());
     EXPECT_EQ(lastStatement(rootPage()), answer(R"({"result":2})"));
 
     server->setFailure(soup::ServerFailure::Refuse);
     run(root(), "uexWidget.checkUpdate");
-    deliverAnswer();
+    deliverAnswer(rootPage());
     EXPECT_EQ(lastStatement(rootPage()), answer(R"({"result":2})"));
 
     // A widget without a version is answered at once, without a request.
@@ -81,23 +75,32 @@ TEST_F(CheckUpdate, AnswersZeroToThree) {
     unversioned->ver.reset();
     auto view = looseView(unversioned);
     run(*view, "uexWidget.checkUpdate");
-    EXPECT_EQ(lastStatement(BrowserStage::pageOf(*view)), answer(R"({"result":3})"));
-    EXPECT_EQ(test.mainLoop.pendingPosted(), 0u);
+    EXPECT_EQ(BrowserStage::pageOf(*view).statements(),
+              (std::vector<std::string>{answer(R"({"result":3})")}));
+    testing::runLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(BrowserStage::pageOf(*view).statements().size(), 1u);
 }
 
-TEST_F(CheckUpdate, TheAnswerReachesTheViewsNewPageAndNeverAGoneView) {
+TEST_F(CheckUpdate, TheAnswerReachesTheViewsNewPage) {
     run(root(), "uexWidget.checkUpdate");
     rootPage().navigate("file:///other.html");
     rootPage().clearStatements();
-    deliverAnswer();
+    deliverAnswer(rootPage());
     EXPECT_EQ(rootPage().statements(), (std::vector<std::string>{answer(R"({"result":1})")}));
+}
 
+// The view (and with it the plug-in) goes while its check waits for a slow server: the
+// reply that arrives later reaches nothing, not even the main loop.
+TEST_F(CheckUpdate, AViewThatGoesWithItsCheckInFlightIsNeverCalledBack) {
+    server->setSlowDelay(std::chrono::milliseconds(300));
+    server->setFailure(soup::ServerFailure::Slow);
     auto view = looseView(manager().mainWidget());
     run(*view, "uexWidget.checkUpdate");
+    ASSERT_TRUE(testing::runLoopUntil([&] { return server->countRequests("/update") == 1; }));
     view.reset();
-    deliverAnswer();
-    EXPECT_EQ(test.mainLoop.pendingPosted(), 0u);
-    EXPECT_EQ(rootPage().statements().size(), 1u) << "no other page hears of it";
+    testing::runLoopFor(std::chrono::milliseconds(800));
+    EXPECT_EQ(test.mainLoop.pendingPosted(), 0u) << "the answer still went to the main loop";
+    EXPECT_TRUE(rootPage().statements().empty()) << "no other page hears of it";
 }
 
 }  // namespace
