@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bridge/BridgeTrace.h"
-#include "plugins/im/EUExJabber.h"
+#include "browser/EBrowserView.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "plugins/data/EUExDownloaderMgr.h"
@@ -27,6 +27,7 @@
 #include "plugins/device/EUExScanner.h"
 #include "plugins/device/EUExSensor.h"
 #include "plugins/device/EUExVideo.h"
+#include "plugins/im/EUExJabber.h"
 #include "plugins/widget/EUExTessera.h"
 #include "plugins/widget/EUExWidget.h"
 #include "plugins/window/EUExWindow.h"
@@ -152,14 +153,11 @@ std::unique_ptr<EUExBase> EUExManager::replacePlugin(const std::string& name,
 // 2. Its type code decides: most codes dispatch to the plug-in, 27 does nothing, and
 //    3, 17 and 28 or more stand for functions not implemented yet, which the user is
 //    told about in an alert.
-void EUExManager::doAction(const CommandArray& command) {
+void EUExManager::doAction(const Command& command) {
     if (BridgeTrace* trace = activeBridgeTrace()) {
-        trace->commandDispatched(command);
+        trace->commandDispatched(command.toArray());
     }
-    if (command.size() < 2) {
-        return;
-    }
-    EUExBase* target = plugin(command[1]);
+    EUExBase* target = plugin(command.object);
     if (!target) {
         return;
     }

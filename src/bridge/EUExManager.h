@@ -24,9 +24,8 @@ class EUExManager {
     EUExManager(const EUExManager&) = delete;
     EUExManager& operator=(const EUExManager&) = delete;
 
-    // Dispatches a command array by its object name (element 1) and the plug-in's type
-    // code.
-    void doAction(const CommandArray& command);
+    // Dispatches a command by its object name and the plug-in's type code.
+    void doAction(const Command& command);
 
     // Called each time a new page starts loading in the view.
     void notifyDocChange();

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExDownloaderMgr::EUExDownloaderMgr(EBrowserView& view) : EUExBase(view) {
+EUExDownloaderMgr::EUExDownloaderMgr(PageChannel& page) : EUExBase(page) {
     mType = 22;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

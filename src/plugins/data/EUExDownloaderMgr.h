@@ -16,7 +16,7 @@ class EUExDownloaderMgr : public EUExBase {
         kDownload = 2,
     };
 
-    explicit EUExDownloaderMgr(EBrowserView& view);
+    explicit EUExDownloaderMgr(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

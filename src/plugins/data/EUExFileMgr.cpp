@@ -17,7 +17,7 @@ constexpr std::string_view kFileMissing = "文件不存在";
 
 }  // namespace
 
-EUExFileMgr::EUExFileMgr(EBrowserView& view) : EUExBase(view) {
+EUExFileMgr::EUExFileMgr(PageChannel& page) : EUExBase(page) {
     mType = 9;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -47,7 +47,7 @@ class EUExFileMgr : public EUExBase {
         kGetFileRealPath = 23,
     };
 
-    explicit EUExFileMgr(EBrowserView& view);
+    explicit EUExFileMgr(PageChannel& page);
     ~EUExFileMgr() override;
 
     // Drops every file object the page opened.

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExSocketMgr::EUExSocketMgr(EBrowserView& view) : EUExBase(view) {
+EUExSocketMgr::EUExSocketMgr(PageChannel& page) : EUExBase(page) {
     mType = 15;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

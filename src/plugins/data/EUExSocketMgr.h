@@ -19,7 +19,7 @@ class EUExSocketMgr : public EUExBase {
         kSendData = 5,
     };
 
-    explicit EUExSocketMgr(EBrowserView& view);
+    explicit EUExSocketMgr(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExUploaderMgr::EUExUploaderMgr(EBrowserView& view) : EUExBase(view) {
+EUExUploaderMgr::EUExUploaderMgr(PageChannel& page) : EUExBase(page) {
     mType = 20;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -17,7 +17,7 @@ class EUExUploaderMgr : public EUExBase {
         kUploadFile = 3,
     };
 
-    explicit EUExUploaderMgr(EBrowserView& view);
+    explicit EUExUploaderMgr(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExXmlHttpMgr::EUExXmlHttpMgr(EBrowserView& view) : EUExBase(view) {
+EUExXmlHttpMgr::EUExXmlHttpMgr(PageChannel& page) : EUExBase(page) {
     mType = 21;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -18,7 +18,7 @@ class EUExXmlHttpMgr : public EUExBase {
         kClose = 3,
     };
 
-    explicit EUExXmlHttpMgr(EBrowserView& view);
+    explicit EUExXmlHttpMgr(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUEXContact::EUEXContact(EBrowserView& view) : EUExBase(view) {
+EUEXContact::EUEXContact(PageChannel& page) : EUExBase(page) {
     mType = 11;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -18,7 +18,7 @@ class EUEXContact : public EUExBase {
         kSearchItem = 4,
     };
 
-    explicit EUEXContact(EBrowserView& view);
+    explicit EUEXContact(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

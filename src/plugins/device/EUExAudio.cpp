@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExAudio::EUExAudio(EBrowserView& view) : EUExBase(view) {
+EUExAudio::EUExAudio(PageChannel& page) : EUExBase(page) {
     mType = 0;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -25,7 +25,7 @@ class EUExAudio : public EUExBase {
         kStopFromSoundPool = 11,
     };
 
-    explicit EUExAudio(EBrowserView& view);
+    explicit EUExAudio(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExCall::EUExCall(EBrowserView& view) : EUExBase(view) {
+EUExCall::EUExCall(PageChannel& page) : EUExBase(page) {
     mType = 1;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -14,7 +14,7 @@ class EUExCall : public EUExBase {
         kCall = 1,
     };
 
-    explicit EUExCall(EBrowserView& view);
+    explicit EUExCall(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExCamera::EUExCamera(EBrowserView& view) : EUExBase(view) {
+EUExCamera::EUExCamera(PageChannel& page) : EUExBase(page) {
     mType = 4;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -14,7 +14,7 @@ class EUExCamera : public EUExBase {
         kOpen = 0,
     };
 
-    explicit EUExCamera(EBrowserView& view);
+    explicit EUExCamera(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

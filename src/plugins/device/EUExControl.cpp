@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExControl::EUExControl(EBrowserView& view) : EUExBase(view) {
+EUExControl::EUExControl(PageChannel& page) : EUExBase(page) {
     mType = 25;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

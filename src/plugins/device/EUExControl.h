@@ -15,7 +15,7 @@ class EUExControl : public EUExBase {
         kOpenTimePicker = 1,
     };
 
-    explicit EUExControl(EBrowserView& view);
+    explicit EUExControl(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

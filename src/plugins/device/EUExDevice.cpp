@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExDevice::EUExDevice(EBrowserView& view) : EUExBase(view) {
+EUExDevice::EUExDevice(PageChannel& page) : EUExBase(page) {
     mType = 6;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -17,7 +17,7 @@ class EUExDevice : public EUExBase {
         kCancelVibrate = 3,
     };
 
-    explicit EUExDevice(EBrowserView& view);
+    explicit EUExDevice(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExEMail::EUExEMail(EBrowserView& view) : EUExBase(view) {
+EUExEMail::EUExEMail(PageChannel& page) : EUExBase(page) {
     mType = 7;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -14,7 +14,7 @@ class EUExEMail : public EUExBase {
         kOpen = 0,
     };
 
-    explicit EUExEMail(EBrowserView& view);
+    explicit EUExEMail(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExImageBrowser::EUExImageBrowser(EBrowserView& view) : EUExBase(view) {
+EUExImageBrowser::EUExImageBrowser(PageChannel& page) : EUExBase(page) {
     mType = 26;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -15,7 +15,7 @@ class EUExImageBrowser : public EUExBase {
         kOpen = 1,
     };
 
-    explicit EUExImageBrowser(EBrowserView& view);
+    explicit EUExImageBrowser(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExLocation::EUExLocation(EBrowserView& view) : EUExBase(view) {
+EUExLocation::EUExLocation(PageChannel& page) : EUExBase(page) {
     mType = 8;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

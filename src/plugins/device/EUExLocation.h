@@ -15,7 +15,7 @@ class EUExLocation : public EUExBase {
         kGetAddress = 1,
     };
 
-    explicit EUExLocation(EBrowserView& view);
+    explicit EUExLocation(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

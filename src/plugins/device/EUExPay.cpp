@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExPay::EUExPay(EBrowserView& view) : EUExBase(view) {
+EUExPay::EUExPay(PageChannel& page) : EUExBase(page) {
     mType = 19;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -14,7 +14,7 @@ class EUExPay : public EUExBase {
         kPay = 0,
     };
 
-    explicit EUExPay(EBrowserView& view);
+    explicit EUExPay(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

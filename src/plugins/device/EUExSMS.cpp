@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExSMS::EUExSMS(EBrowserView& view) : EUExBase(view) {
+EUExSMS::EUExSMS(PageChannel& page) : EUExBase(page) {
     mType = 2;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

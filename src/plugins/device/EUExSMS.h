@@ -15,7 +15,7 @@ class EUExSMS : public EUExBase {
         kSend = 1,
     };
 
-    explicit EUExSMS(EBrowserView& view);
+    explicit EUExSMS(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExScanner::EUExScanner(EBrowserView& view) : EUExBase(view) {
+EUExScanner::EUExScanner(PageChannel& page) : EUExBase(page) {
     mType = 10;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -13,7 +13,7 @@ class EUExScanner : public EUExBase {
         kOpen = 0,
     };
 
-    explicit EUExScanner(EBrowserView& view);
+    explicit EUExScanner(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

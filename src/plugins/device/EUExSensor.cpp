@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExSensor::EUExSensor(EBrowserView& view) : EUExBase(view) {
+EUExSensor::EUExSensor(PageChannel& page) : EUExBase(page) {
     mType = 1;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -14,7 +14,7 @@ class EUExSensor : public EUExBase {
         kClose = 1,
     };
 
-    explicit EUExSensor(EBrowserView& view);
+    explicit EUExSensor(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExVideo::EUExVideo(EBrowserView& view) : EUExBase(view) {
+EUExVideo::EUExVideo(PageChannel& page) : EUExBase(page) {
     mType = 5;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -14,7 +14,7 @@ class EUExVideo : public EUExBase {
         kRecord = 1,
     };
 
-    explicit EUExVideo(EBrowserView& view);
+    explicit EUExVideo(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

@@ -2,7 +2,7 @@
 
 namespace tessera {
 
-EUExJabber::EUExJabber(EBrowserView& view) : EUExBase(view) {
+EUExJabber::EUExJabber(PageChannel& page) : EUExBase(page) {
     mType = 18;
     // Each row names the arguments a method cannot run without; where a missing argument
     // has an answer of its own, the method reads it optionally and gives that answer.

@@ -20,7 +20,7 @@ class EUExJabber : public EUExBase {
         kClose = 5,
     };
 
-    explicit EUExJabber(EBrowserView& view);
+    explicit EUExJabber(PageChannel& page);
 
   protected:
     void callMethod(int index, const Arguments& args) override;

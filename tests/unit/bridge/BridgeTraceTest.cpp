@@ -27,7 +27,7 @@ TEST(BridgeTrace, SeesEveryDispatchAndEveryStatementAsOneLine) {
     RecordingTrace trace;
     {
         ScopedBridgeTrace installed(trace);
-        view.meUExManager->doAction({"uex", "uexMissing", "go", "a\nb"});
+        view.meUExManager->doAction({"uexMissing", "go", {"a\nb"}});
         view.evaluateScript("f();\ng();");
         view.stringByEvaluatingJavaScriptFromString("uex.queue.commands.length;");
     }

@@ -43,7 +43,7 @@ TEST_F(Registry, HoldsTheTwentyFivePluginsWithTheirTypeCodes) {
         EUExBase* plugin = registry.plugin(name);
         ASSERT_NE(plugin, nullptr) << name;
         EXPECT_EQ(plugin->mType, type) << name;
-        EXPECT_EQ(plugin->meBrwView, &view) << name;
+        EXPECT_EQ(&plugin->page(), &view) << name;
     }
     EXPECT_EQ(creationOrder, expectedOrder);
     EXPECT_EQ(registry.eBrwView, &view);
@@ -61,7 +61,7 @@ TEST_P(TypeCodes, DecideBetweenDispatchNothingAndTheNotImplementedAlert) {
     const TypeCase& c = GetParam();
     testing::installRecordingPlugin(view, "uexZip", c.type, log);
 
-    registry.doAction({"uex", "uexZip", "run", "1"});
+    registry.doAction({"uexZip", "run", {"1"}});
 
     EXPECT_EQ(log->calls.size(), c.dispatched ? 1u : 0u) << "type " << c.type;
     if (!c.alert) {
@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TypeCodes,
 TEST_F(Registry, UnknownObjectNamesAreIgnoredAndMatchedExactly) {
     testing::installRecordingPlugin(view, "uexZip", 14, log);
 
-    registry.doAction({"uex", "uexMissing", "run"});
-    registry.doAction({"uex", "uexzip", "run"});
-    registry.doAction({"uex", "uexZip", "unknownMethod"});
+    registry.doAction({"uexMissing", "run", {}});
+    registry.doAction({"uexzip", "run", {}});
+    registry.doAction({"uexZip", "unknownMethod", {}});
 
     EXPECT_TRUE(log->calls.empty());
     EXPECT_EQ(test.dialogs.count(), 0u);
@@ -100,12 +100,12 @@ TEST_F(Registry, UnknownObjectNamesAreIgnoredAndMatchedExactly) {
 
 TEST_F(Registry, SeveralAlertsStayOpenUntilEachIsAnswered) {
     testing::installRecordingPlugin(view, "uexZip", 3, log);
-    registry.doAction({"uex", "uexZip", "run"});
-    registry.doAction({"uex", "uexZip", "run"});
+    registry.doAction({"uexZip", "run", {}});
+    registry.doAction({"uexZip", "run", {}});
 
     EXPECT_EQ(test.dialogs.openCount(), 2u);
     EXPECT_TRUE(test.dialogs.answerAt(0, 0));
-    registry.doAction({"uex", "uexZip", "run"});
+    registry.doAction({"uexZip", "run", {}});
     EXPECT_EQ(test.dialogs.openCount(), 2u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(Registry, ReplacePluginReturnsThePreviousObject) {
     auto previous = registry.replacePlugin(
         "uexLog", std::make_unique<testing::RecordingPlugin>(view, "uexLog", 24, log));
     EXPECT_EQ(previous.get(), original);
-    registry.doAction({"uex", "uexLog", "run"});
+    registry.doAction({"uexLog", "run", {}});
     EXPECT_EQ(log->calls, (std::vector<std::string>{"uexLog.run()"}));
 }
 

@@ -2,12 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/EUExBase.h"
 #include "bridge/EUExManager.h"
-#include "browser/EBrowserView.h"
+#include "bridge/PageChannel.h"
 
 namespace tessera::testing {
 
@@ -17,14 +18,19 @@ struct PluginLog {
     std::vector<std::string> cleaned;  // script names, in the order clean reached them
 };
 
-// A plug-in that records its calls and cleaning. Methods: "run" (no arguments needed),
-// "two" (two needed), "callback" (evaluates "cb(<first argument>)" in its view).
+// A plug-in that records its calls and cleaning. Methods: "run" (none needed, reads up
+// to two), "two" (two needed), "callback" (one needed, reads a second; evaluates
+// "cb(<first argument>)" in its page).
 class RecordingPlugin final : public EUExBase {
   public:
-    RecordingPlugin(EBrowserView& view, std::string name, int type, std::shared_ptr<PluginLog> log)
-        : EUExBase(view), name_(std::move(name)), log_(std::move(log)) {
+    RecordingPlugin(PageChannel& page, std::string name, int type, std::shared_ptr<PluginLog> log)
+        : EUExBase(page), name_(std::move(name)), log_(std::move(log)) {
         mType = type;
-        registerMethods({{"run", 0, 0}, {"two", 1, 2}, {"callback", 2, 1}});
+        declareMethods<RecordingPlugin>({
+            {"run", 0, &RecordingPlugin::run},
+            {"two", 1, &RecordingPlugin::two},
+            {"callback", 2, &RecordingPlugin::callback},
+        });
     }
 
     // Runs inside a call, before it is recorded.
@@ -32,33 +38,43 @@ class RecordingPlugin final : public EUExBase {
 
     void clean() override { log_->cleaned.push_back(name_); }
 
-  protected:
-    void callMethod(int index, const Arguments& args) override {
-        if (onCall) {
-            onCall();
-        }
-        static const char* const kNames[] = {"run", "two", "callback"};
-        std::string call = name_ + "." + kNames[index] + "(";
-        for (size_t i = 0; i < args.size(); ++i) {
-            call += (i ? "|" : "") + args[i];
-        }
-        log_->calls.push_back(call + ")");
-        if (index == 2) {
-            evaluate("cb(" + args[0] + ")");
-        }
+    void run(const std::optional<std::string>& first, const std::optional<std::string>& second) {
+        record("run", {first, second});
+    }
+    void two(const std::string& first, const std::string& second) {
+        record("two", {first, second});
+    }
+    void callback(const std::string& first, const std::optional<std::string>& second) {
+        record("callback", {first, second});
+        evaluate("cb(" + first + ")");
     }
 
   private:
+    void record(const std::string& method, const std::vector<std::optional<std::string>>& args) {
+        if (onCall) {
+            onCall();
+        }
+        std::string call = name_ + "." + method + "(";
+        bool first = true;
+        for (const auto& arg : args) {
+            if (arg) {
+                call += (first ? "" : "|") + *arg;
+                first = false;
+            }
+        }
+        log_->calls.push_back(call + ")");
+    }
+
     std::string name_;
     std::shared_ptr<PluginLog> log_;
 };
 
-// Puts a recording plug-in under the name in the view's registry and returns it.
-inline RecordingPlugin& installRecordingPlugin(EBrowserView& view, const std::string& name,
-                                               int type, const std::shared_ptr<PluginLog>& log) {
-    auto plugin = std::make_unique<RecordingPlugin>(view, name, type, log);
+// Puts a recording plug-in under the name in the page's registry and returns it.
+inline RecordingPlugin& installRecordingPlugin(PageChannel& page, const std::string& name, int type,
+                                               const std::shared_ptr<PluginLog>& log) {
+    auto plugin = std::make_unique<RecordingPlugin>(page, name, type, log);
     RecordingPlugin& ref = *plugin;
-    view.meUExManager->replacePlugin(name, std::move(plugin));
+    page.pluginRegistry()->replacePlugin(name, std::move(plugin));
     return ref;
 }
 
