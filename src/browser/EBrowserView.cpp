@@ -50,7 +50,7 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
       content_(contentOrDefault(std::move(content))) {
     // The delegate first, then the registry with its plug-ins, then the window.
     mcBrwWnd = std::make_unique<CBrowserWindow>(this);
-    meUExManager = std::make_unique<EUExManager>(*this, brwCtrler);
+    meUExManager = std::make_unique<EUExManager>(*this);
     meBrwWnd = brwWnd;
     content_->setClient(this);
     if (mType == F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {

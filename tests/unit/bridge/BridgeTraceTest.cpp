@@ -12,7 +12,7 @@ namespace {
 
 class RecordingTrace final : public BridgeTrace {
   public:
-    void commandDispatched(const std::vector<std::string>& command) override {
+    void commandDispatched(const Command& command) override {
         events.push_back(describeCommand(command));
     }
     void statementEvaluated(std::string_view viewName, std::string_view statement) override {
@@ -43,7 +43,7 @@ TEST(BridgeTrace, SeesEveryDispatchAndEveryStatementAsOneLine) {
 TEST(BridgeTrace, ConsoleTraceWritesOneLinePerEvent) {
     testing::ConsoleCapture console;
     ConsoleBridgeTrace trace;
-    trace.commandDispatched({"uex", "uexA", "b"});
+    trace.commandDispatched({"uexA", "b", {}});
     trace.statementEvaluated("", "x\r\ny");
     ASSERT_EQ(console.lines().size(), 2u);
     EXPECT_EQ(console.lines()[1], R"(bridge evaluate "" "x\r\ny")");
