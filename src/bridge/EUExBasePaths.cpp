@@ -2,7 +2,6 @@
 
 #include "bridge/EUExBase.h"
 
-#include "browser/EBrowserView.h"
 #include "util/AppEnvironment.h"
 #include "widget/PathResolution.h"
 #include "widget/WidgetFolders.h"
@@ -12,12 +11,9 @@ namespace tessera {
 std::optional<std::string> EUExBase::absPath(const std::string& path) const {
     // The current widget is the one whose page the view shows (its window container's
     // widget); the folders are those of the application's environment.
-    const WWidget* widget = meBrwView ? meBrwView->mwWgt.get() : nullptr;
-    std::optional<std::string> pageUrl;
-    if (meBrwView != nullptr) {
-        pageUrl = meBrwView->curUrl();
-    }
-    return resolvePagePath(path, pageUrl, widget, WidgetFolders(AppEnvironment::current()));
+    std::shared_ptr<WWidget> widget = page().pageWidget();
+    return resolvePagePath(path, page().curUrl(), widget.get(),
+                           WidgetFolders(AppEnvironment::current()));
 }
 
 std::optional<std::string> EUExBase::absFilePath(const std::string& path) const {

@@ -4,9 +4,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "bridge/PageChannel.h"
 #include "browser/KeyboardNotifications.h"
-#include "view/View.h"
 #include "platform/WebContent.h"
+#include "util/Lifetime.h"
+#include "view/View.h"
 
 namespace tessera {
 
@@ -41,7 +43,10 @@ enum EBrowserViewFlag : int {
 // requests and load events go through it to the delegate, and load events travel on
 // through the browser (EBrowser) down the container stack. A bottom sibling view moves
 // out of the keyboard's way when its page asks for it.
-class EBrowserView : public View, private WebContentClient, private KeyboardListener {
+class EBrowserView : public View,
+                     public PageChannel,
+                     private WebContentClient,
+                     private KeyboardListener {
   public:
     // initWithFrame:BrwCtrler:Wgt:BrwWnd:UExObjName:Type:
     // content is the page view to host; when null, one is made by the installed
@@ -162,6 +167,22 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     void didEndDragging() override { dragEnded(); }
 
     std::unique_ptr<WebContent> content_;
+
+    // --- The bridge's page channel (bridge/PageChannel.h) --------------------------------
+    // evaluateScript, stringByEvaluatingJavaScriptFromString, curUrl and the notifyPage
+    // functions above are part of it as well.
+  public:
+    std::shared_ptr<WWidget> pageWidget() const override { return mwWgt; }
+    EUExManager* pluginRegistry() const override { return meUExManager.get(); }
+
+  private:
+    // The history of obfuscated widgets: a main view records each page it is asked to
+    // load, once its delegate has let the navigation proceed, in its window's history, so
+    // that pages loaded from decrypted text can be revisited.
+    void recordNavigationInHistory(const std::string& url);
+    // Tells a navigation decision that a command run by the delegate destroyed the view.
+    Lifetime lifetime_;
+    // --- End of the page channel ----------------------------------------------------------
 };
 
 }  // namespace tessera
