@@ -141,24 +141,4 @@ void CBrowserWindow::recordNavigationInHistory(const std::string& url) {
     window->addHisEntry(EBrowserHistoryEntry(url, false));
 }
 
-void CBrowserWindow::webViewDidStartLoad() {
-    if (meBrwView) {
-        meBrwView->notifyPageStart();
-    }
-}
-
-void CBrowserWindow::webViewDidFinishLoad() {
-    if (meBrwView) {
-        meBrwView->notifyPageFinish();
-    }
-}
-
-void CBrowserWindow::webViewDidFailLoad(const std::string& description,
-                                        const std::string& failingUrl) {
-    KPNSLog("page loaded failed! Error - %@ %@", description, failingUrl);
-    if (meBrwView) {
-        meBrwView->notifyPageError();
-    }
-}
-
 }  // namespace tessera

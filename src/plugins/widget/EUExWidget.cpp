@@ -6,10 +6,7 @@
 #include <utility>
 
 #include "browser/BAnimition.h"
-#include "browser/BrowserStatements.h"
 #include "browser/EBrowserController.h"
-#include "browser/EBrowserMainFrame.h"
-#include "browser/EBrowserToolBar.h"
 #include "browser/EBrowserView.h"
 #include "browser/EBrowserWidgetContainer.h"
 #include "browser/EBrowserWindow.h"
@@ -28,24 +25,8 @@ namespace tessera {
 
 namespace {
 
-// A widget coming back to the front with an existing container animates for this long
-// (the transitions keep their own fixed duration).
-constexpr double kShowAgainSeconds = 0.5;
-
 bool showsMainWidget(const EBrowserWindowContainer* container) {
     return container && container->mwWgt && container->mwWgt->wgtType == F_WWIDGET_MAINWIDGET;
-}
-
-// The key a container is registered under, found by the container itself: a widget whose
-// config.xml names another appId than the one it was started with is still found.
-std::optional<std::string> keyOfContainer(const EBrowserWidgetContainer& widgets,
-                                          const EBrowserWindowContainer* container) {
-    for (const auto& [appId, registered] : widgets.mBrwWndContainerDict) {
-        if (registered.get() == container) {
-            return appId;
-        }
-    }
-    return std::nullopt;
 }
 
 // Texts of the update reply go to the page as texts, whatever the reply made of them.
@@ -117,7 +98,7 @@ EBrowserWidgetContainer* EUExWidget::widgetContainer() const {
 }
 
 EBrowserWindowContainer* EUExWidget::callingContainer() const {
-    return meBrwView->meBrwWnd ? meBrwView->meBrwWnd->brwWndContainer() : nullptr;
+    return meBrwView->meBrwWnd ? &meBrwView->meBrwWnd->brwWndContainer() : nullptr;
 }
 
 std::shared_ptr<WWidget> EUExWidget::getStartWgtByAppId(const std::string& appId) const {
@@ -138,9 +119,9 @@ std::shared_ptr<WWidget> EUExWidget::getStartWgtByAppId(const std::string& appId
 // 1. Every argument must be there and the appId must not be empty.
 // 2. The record comes from the current widget's plug-in widgets, or, for the space widget,
 //    from the installed widgets.
-// 3. A widget that runs comes to the front again as it is, with the new opener details.
-// 4. Otherwise it gets a window container of its own, which comes to the front once its
-//    start page has loaded.
+// 3. The widget container starts it: a widget that runs comes to the front again as it is,
+//    with the new opener details; otherwise it gets a window container of its own, which
+//    comes to the front once its start page has loaded.
 void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
                                       const std::optional<std::string>& animiId,
                                       const std::optional<std::string>& forRet,
@@ -157,53 +138,13 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
         jsSuccessWithName(kCallback, 0, 2, 2);
         return;
     }
-    const int animationId = intValue(*animiId);
-    EBrowserWindowContainer* opener = callingContainer();
-    auto takeOpenerDetails = [&](EBrowserWindowContainer& container) {
-        container.mStartAnimiId = animationId;
-        container.meOpenerContainer = opener;
-        container.mOpenerForRet = *forRet;
-        container.mOpenerInfo = *openerInfo;
-    };
-
-    if (EBrowserWindowContainer* running = widgets->brwWndContainerForKey(*appId)) {
-        takeOpenerDetails(*running);
-        if (!(running->mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED)) {
-            // Registered but never loaded (the space widget's details set by the main
-            // widget): it comes to the front once its start page has loaded.
-            if (running->meRootBrwWnd && running->meRootBrwWnd->meBrwView) {
-                running->meRootBrwWnd->meBrwView->loadWidget();
-            }
-            jsSuccessWithName(kCallback, 0, 2, 0);
-            return;
-        }
-        if (running->resumePendingStart(*widgets)) {
-            // Started again while its start page still loads (a second tap).
-            jsSuccessWithName(kCallback, 0, 2, 0);
-            return;
-        }
-        widgets->bringToFront(*running, opener, animationId, kShowAgainSeconds);
-        jsSuccessWithName(kCallback, 0, 2, 0);
-        return;
-    }
-
-    Rect bounds = widgets->bounds();
-    auto created = std::make_unique<EBrowserWindowContainer>(
-        Rect{0, 0, bounds.width, bounds.height}, meBrwView->meBrwCtrler, record);
-    takeOpenerDetails(*created);
-    EBrowserWindowContainer* container = widgets->addBrwWndContainer(*appId, std::move(created));
-    if (container && container->meRootBrwWnd && container->meRootBrwWnd->meBrwView) {
-        container->meRootBrwWnd->meBrwView->loadWidget();
-    }
+    widgets->startWidget(*appId, std::move(record), callingContainer(),
+                         windowTransitionFromId(intValue(*animiId)), *forRet, *openerInfo);
     jsSuccessWithName(kCallback, 0, 2, 0);
 }
 
-// 1. The main widget cannot be finished: its page asks to leave the application.
-// 2. The result goes to the opener's function, when there are both.
-// 3. The container leaves the registry,
-// 4. the tool bar comes back over the main widget,
-// 5. the container leaves the view tree (destroyed once this command is done),
-// 6. and the widget now in front hears that it came to the front.
+// The main widget cannot be finished: its page asks to leave the application. Any other
+// widget is finished by the widget container (its result goes to the opener's function).
 void EUExWidget::finishWidgetWithRet(const std::string& ret) {
     GUNSLog("[EUExWidget finishWidget]");
     EBrowserWindowContainer* container = callingContainer();
@@ -215,30 +156,7 @@ void EUExWidget::finishWidgetWithRet(const std::string& ret) {
         mLeaveAlert = askToLeaveApplication(RemovalLog::FailuresOnly);
         return;
     }
-    EBrowserWindowContainer* opener = container->meOpenerContainer;
-    if (!ret.empty() && container->mOpenerForRet && !container->mOpenerForRet->empty()) {
-        if (EBrowserView* openerView = (opener ? opener->frontView() : nullptr)) {
-            const std::string& function = *container->mOpenerForRet;
-            openerView->evaluateScript(
-                format("if(%@!=null){%@('%@');}", function, function, escapeScriptString(ret)));
-        }
-    }
-    std::optional<std::string> key = keyOfContainer(*widgets, container);
-    std::unique_ptr<EBrowserWindowContainer> taken =
-        key ? widgets->removeBrwWndContainer(*key) : nullptr;
-    if (!taken) {
-        return;
-    }
-    EBrowserMainFrame* mainFrame = meBrwView->meBrwCtrler->meBrwMainFrm.get();
-    if (showsMainWidget(opener) && mainFrame && mainFrame->meBrwToolBar) {
-        mainFrame->meBrwToolBar->setHidden(false);
-    }
-    // This plug-in belongs to a view of the container: the container is taken out of the
-    // tree now and destroyed after this command.
-    meBrwView->meBrwCtrler->retireView(std::move(taken));
-    if (EBrowserWindowContainer* front = widgets->aboveWindowContainer()) {
-        front->evaluateInFrontView(kStateChangeToFront);
-    }
+    widgets->finishWidget(*container, ret);
 }
 
 // Any widget may remove itself; only the main and the space widget may remove others.
@@ -264,7 +182,8 @@ void EUExWidget::removeWidgetWithAppId(const std::string& appId) {
 }
 
 // Only the main widget passes details to its space widget. The space widget's container is
-// made here when it does not run yet; the tool bar's button loads and shows it.
+// made here when it does not run yet; the tool bar's button loads and shows it. An empty
+// transition or function keeps the one before.
 void EUExWidget::setMySpaceInfoWithAnimiId(const std::string& animiId, const std::string& forRet,
                                            const std::string& openerInfo) {
     GUNSLog("[EUExWidget setMySpaceInfo]");
@@ -280,28 +199,22 @@ void EUExWidget::setMySpaceInfoWithAnimiId(const std::string& animiId, const std
     }
     EBrowserWindowContainer* container = widgets->brwWndContainerForKey(*space->appId);
     if (!container) {
-        Rect bounds = widgets->bounds();
-        container = widgets->addBrwWndContainer(
-            *space->appId,
-            std::make_unique<EBrowserWindowContainer>(Rect{0, 0, bounds.width, bounds.height},
-                                                      meBrwView->meBrwCtrler, space));
+        container = widgets->makeBrwWndContainer(*space->appId, space);
         if (!container) {
             return;
         }
     }
-    if (!animiId.empty()) {
-        container->mStartAnimiId = intValue(animiId);
-    }
-    if (!forRet.empty()) {
-        container->mOpenerForRet = forRet;
-    }
-    container->mOpenerInfo = openerInfo;
+    container->setSpaceDetails(
+        animiId.empty()
+            ? std::nullopt
+            : std::optional<WindowTransition>(windowTransitionFromId(intValue(animiId))),
+        forRet.empty() ? std::nullopt : std::optional<std::string>(forRet), openerInfo);
 }
 
 void EUExWidget::getOpenerInfo() {
     EBrowserWindowContainer* container = callingContainer();
-    if (container && container->mOpenerInfo) {
-        jsSuccessWithName("uexWidget.cbGetOpenerInfo", 0, 0, container->mOpenerInfo);
+    if (container && container->openerInfo()) {
+        jsSuccessWithName("uexWidget.cbGetOpenerInfo", 0, 0, container->openerInfo());
     }
 }
 

@@ -9,13 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/BAnimition.h"
-#include "browser/BrowserStatements.h"
+#include "browser/BouncePullState.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
-#include "browser/EBrowserWidgetContainer.h"
 #include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
-#include "browser/ViewGraveyard.h"
 #include "platform/Platform.h"
 #include "util/BUtility.h"
 #include "widget/FileEncrypt.h"
@@ -168,10 +166,6 @@ void EUExWindow::callMethod(int index, const Arguments& args) {
 
 namespace {
 
-EBrowserWindowContainer* containerOf(const EBrowserWindow* window) {
-    return window ? window->brwWndContainer() : nullptr;
-}
-
 bool isObfuscated(const std::shared_ptr<WWidget>& widget) {
     return widget && widget->obfuscation == 1;
 }
@@ -187,176 +181,80 @@ std::optional<std::string> resolvedUrl(const std::string& base, const std::strin
     return BUtility::stringToUrl(*resolved);
 }
 
-// Takes the window out of the chain of windows: its neighbours link to each other.
-void unlink(EBrowserWindow& window) {
-    if (window.meBackWnd) {
-        window.meBackWnd->meFrontWnd = window.meFrontWnd;
+// The edge a page names: 0 the top, 1 the bottom.
+std::optional<BounceEdge> bounceEdgeFromId(int id) {
+    switch (id) {
+        case 0:
+            return BounceEdge::Top;
+        case 1:
+            return BounceEdge::Bottom;
+        default:
+            return std::nullopt;
     }
-    if (window.meFrontWnd) {
-        window.meFrontWnd->meBackWnd = window.meBackWnd;
-    }
-}
-
-// Windows closed outside any controller (a view built on its own) still go later.
-ViewGraveyard& graveyardFor(EBrowserController* controller) {
-    static ViewGraveyard* standalone = new ViewGraveyard();
-    return controller ? controller->graveyard() : *standalone;
 }
 
 }  // namespace
 
-void EUExWindow::bringWindowToFront(EBrowserWindow& window, int animiId) {
-    EBrowserWindowContainer* container = containerOf(&window);
-    if (!container || window.superview() != container) {
-        return;
-    }
-    container->bringSubviewToFront(window);
-    BAnimition::SwapAnimationWithView(window, animiId, BAnimition::kDurationSeconds);
-    meBrwView->evaluateScript(kStateChangeToBackground);
-    if (window.meBrwView) {
-        window.meBrwView->evaluateScript(kStateChangeToFront);
-    }
-}
-
-// 1. Read the flags; the calling page's address is the base.
-// 2. Find the named window and relink it after the current one, or make a new one.
-// 3. It is the current window's front window.
-// 4. An OAuth window reports its pages to the calling view.
-// 5. It remembers its open transition.
-// 6. Without data it just comes to the front.
-// 7-9. Otherwise its page is loaded (text, or an address, deciphered when asked for in
-//      an obfuscated widget); it comes to the front once the page has loaded.
+// Without data the window only comes to the front; page text is loaded with the calling
+// page as its base, an address is resolved against it. Width and height are not used.
 void EUExWindow::openWithWndName(const std::string& wndName, const std::string& dataType,
                                  const std::string& data, const std::string& animiId,
                                  const std::string& /*width*/, const std::string& /*height*/,
                                  const std::string& flag) {
     EBrowserWindow* current = meBrwView->meBrwWnd;
-    EBrowserWindowContainer* container = containerOf(current);
-    if (!container) {
+    if (!current) {
         return;
     }
-    const int flags = intValue(flag);
-    const std::string base = meBrwView->curUrl();
-
-    EBrowserWindow* window = wndName.empty() ? nullptr : container->brwWndForKey(wndName);
-    if (window) {
-        // A window cannot be opened from itself: it would become its own front window.
-        if (window == current) {
-            return;
+    WindowContent content;
+    if (!data.empty()) {
+        const std::string base = meBrwView->curUrl();
+        const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
+        if (source == PageSource::Text) {
+            content = WindowContent{WindowContent::Kind::Text, data, base};
+        } else if (std::optional<std::string> url =
+                       source == PageSource::Url ? resolvedUrl(base, data) : std::nullopt) {
+            content = WindowContent{WindowContent::Kind::Address, *url, {}};
+        } else {
+            content = WindowContent{WindowContent::Kind::Unreadable, {}, {}};
         }
-        unlink(*window);
-        window->meBackWnd = current;
-        window->meFrontWnd = nullptr;
-    } else {
-        window = container->createWindow(wndName, meBrwView->mwWgt);
-        window->meBackWnd = current;
     }
-    current->meFrontWnd = window;
-
-    if (flags & 1) {
-        window->mOAuthWndName = meBrwView->muexObjName;
-        window->meBrwView->setScalesPageToFit(true);
-    }
-    window->mOpenAnimiId = intValue(animiId);
-
-    if (data.empty()) {
-        bringWindowToFront(*window, window->mOpenAnimiId);
-        return;
-    }
-    switch (intValue(dataType)) {
-        case 1:
-            window->meBrwView->loadWithData(data, base);
-            return;
-        case 0:
-            break;
-        default:
-            return;
-    }
-    std::optional<std::string> url = resolvedUrl(base, data);
-    if (!url) {
-        return;
-    }
-    if (!(flags & 4) && window->meBrwView->curUrl() == *url) {
-        bringWindowToFront(*window, window->mOpenAnimiId);
-        return;
-    }
-    const bool obfuscated = isObfuscated(container->mwWgt);
-    if (obfuscated) {
-        window->addHisEntry(EBrowserHistoryEntry(*url, true));
-    }
-    window->meBrwView->loadPage(*url, obfuscated && (flags & 2));
+    current->brwWndContainer().openWindow(*meBrwView, wndName, content,
+                                          windowTransitionFromId(intValue(animiId)),
+                                          openFlagsFromSum(intValue(flag)));
 }
 
-// 1. Only a window's own main view closes it, and never the root window.
-// 2. -1 plays the reverse of the window's open transition.
-// 3-4. The window leaves the chain of windows and its name.
-// 5. Its pages stop.
-// 6. It leaves the container with the transition; the new front page hears it is in
-//    front. The window itself is destroyed once this command has returned.
+// Only a window's own main view closes it; -1 plays the reverse of its open transition.
 void EUExWindow::closeWithAnimiId(const std::string& animiId) {
-    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN) {
-        return;
-    }
     EBrowserWindow* window = meBrwView->meBrwWnd;
-    EBrowserWindowContainer* container = containerOf(window);
-    if (!container || window == container->meRootBrwWnd) {
+    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window) {
         return;
     }
-    int transition = intValue(animiId);
-    if (!animiId.empty() && transition == -1) {
-        transition = BAnimition::ReverseAnimiId(window->mOpenAnimiId);
-    }
-    unlink(*window);
-    std::unique_ptr<EBrowserWindow> closed;
-    if (!meBrwView->muexObjName.empty()) {
-        closed = container->removeFromWndDict(meBrwView->muexObjName);
-    }
-    if (!closed) {
-        closed = container->takeWindow(window);
-    }
-    if (!closed) {
-        return;
-    }
-    for (EBrowserView* view : {closed->meBrwView.get(), closed->meTopSlibingBrwView.get(),
-                               closed->meBottomSlibingBrwView.get()}) {
-        if (view) {
-            view->clean();
-        }
-    }
-    closed->removeFromSuperview();
-    BAnimition::SwapAnimationInParent(*container, transition);
-    if (EBrowserWindow* top = container->aboveWindow(); top && top->meBrwView) {
-        top->meBrwView->evaluateScript(kStateChangeToFront);
-    }
-    graveyardFor(meBrwView->meBrwCtrler).bury(std::move(closed));
+    const int id = intValue(animiId);
+    const WindowTransition transition = !animiId.empty() && id == -1
+                                            ? BAnimition::Reverse(window->openTransition())
+                                            : windowTransitionFromId(id);
+    window->brwWndContainer().closeWindow(*window, transition);
 }
 
 void EUExWindow::windowForward(const std::string& animiId) {
-    EBrowserWindow* current = meBrwView->meBrwWnd;
-    if (current && current->meFrontWnd) {
-        bringWindowToFront(*current->meFrontWnd, intValue(animiId));
+    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
+        window->windowForward(windowTransitionFromId(intValue(animiId)), *meBrwView);
     }
 }
 
 void EUExWindow::windowBack(const std::string& animiId) {
-    EBrowserWindow* current = meBrwView->meBrwWnd;
-    if (current && current->meBackWnd) {
-        bringWindowToFront(*current->meBackWnd, intValue(animiId));
+    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
+        window->windowBack(windowTransitionFromId(intValue(animiId)), *meBrwView);
     }
 }
 
-// An obfuscated widget's windows keep their own history (their pages are loaded as
-// text); every other page uses its page view's back and forward list.
+// A main view outside any window moves in its own page view's list.
 void EUExWindow::forward() {
     if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN) {
         return;
     }
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    EBrowserWindowContainer* container = containerOf(window);
-    if (container && isObfuscated(container->mwWgt)) {
-        if (window->canGoForward()) {
-            window->goForward();
-        }
+    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
+        window->navigateForward();
     } else if (meBrwView->content().canGoForward()) {
         meBrwView->content().goForward();
     }
@@ -366,12 +264,8 @@ void EUExWindow::back() {
     if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN) {
         return;
     }
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    EBrowserWindowContainer* container = containerOf(window);
-    if (container && isObfuscated(container->mwWgt)) {
-        if (window->canGoBack()) {
-            window->goBack();
-        }
+    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
+        window->navigateBack();
     } else if (meBrwView->content().canGoBack()) {
         meBrwView->content().goBack();
     }
@@ -384,26 +278,18 @@ void EUExWindow::evaluateScriptWithWndName(const std::string& wndName,
         return;
     }
     EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (!wndName.empty()) {
-        EBrowserWindowContainer* container = containerOf(window);
-        window = container ? container->brwWndForKey(wndName) : nullptr;
+    if (window && !wndName.empty()) {
+        window = window->brwWndContainer().brwWndForKey(wndName);
     }
     if (!window) {
         return;
     }
+    const int type = intValue(slibingType);
     EBrowserView* target = nullptr;
-    switch (intValue(slibingType)) {
-        case F_EBRW_VIEW_TYPE_MAIN:
-            target = window->meBrwView.get();
-            break;
-        case F_EBRW_VIEW_TYPE_SLIBING_TOP:
-            target = window->meTopSlibingBrwView.get();
-            break;
-        case F_EBRW_VIEW_TYPE_SLIBING_BOTTOM:
-            target = window->meBottomSlibingBrwView.get();
-            break;
-        default:
-            break;
+    if (type == F_EBRW_VIEW_TYPE_MAIN) {
+        target = window->meBrwView.get();
+    } else if (std::optional<SiblingSide> side = siblingSideFromId(type)) {
+        target = window->slibingView(*side);
     }
     if (target) {
         target->evaluateScript(script);
@@ -427,15 +313,10 @@ void EUExWindow::loadObfuscationData(const std::string& url) {
 
 void EUExWindow::getState() {
     EBrowserWindow* window = meBrwView->meBrwWnd;
-    EBrowserWindowContainer* container = containerOf(window);
-    if (!container || window->superview() != container) {
+    if (!window || !window->isShown()) {
         return;
     }
-    EBrowserController* controller = meBrwView->meBrwCtrler;
-    EBrowserWidgetContainer* widgets = controller ? controller->widgetContainer() : nullptr;
-    bool inFront = widgets && widgets->aboveWindowContainer() == container &&
-                   container->aboveWindow() == window;
-    jsSuccessWithName("uexWindow.cbGetState", 0, 2, inFront ? 0 : 1);
+    jsSuccessWithName("uexWindow.cbGetState", 0, 2, window->isInFront() ? 0 : 1);
 }
 
 // The query as the address writes it (not decoded), without a fragment.
@@ -452,50 +333,38 @@ void EUExWindow::urlQuery() {
 
 // --- Sibling views and popovers ---------------------------------------------------------
 
-namespace {
-
-constexpr int kDataTypeUrl = 0;
-constexpr int kDataTypeText = 1;
-constexpr int kDataTypeObfuscated = 2;
-
-void bury(EBrowserController* controller, std::unique_ptr<EBrowserView> view) {
-    if (view) {
-        view->clean();
-        graveyardFor(controller).bury(std::move(view));
-    }
-}
-
-}  // namespace
-
 // Page addresses resolve against the calling page, and so does page text; a file of an
 // obfuscated widget is deciphered with the data appended and has its own address as base.
-// decryptNeedsData: whether an empty data text stops the deciphered load.
-bool EUExWindow::loadByDataType(EBrowserView& view, int dataType, const std::string& url,
-                                const std::string& data, bool decryptNeedsData) {
+// decryptNeedsData: whether an empty data text stops the deciphered load. False when no
+// page was given (nothing was loaded).
+bool EUExWindow::loadByDataType(EBrowserView& view, std::optional<PageSource> source,
+                                const std::string& url, const std::string& data,
+                                bool decryptNeedsData) {
     const std::string base = meBrwView->curUrl();
-    switch (dataType) {
-        case kDataTypeUrl: {
+    if (!source) {
+        return false;
+    }
+    switch (*source) {
+        case PageSource::Url: {
             if (url.empty()) {
                 return false;
             }
-            std::optional<std::string> address = resolvedUrl(base, url);
-            if (address) {
+            if (std::optional<std::string> address = resolvedUrl(base, url)) {
                 view.loadWithUrl(*address);
             }
             return true;
         }
-        case kDataTypeText:
+        case PageSource::Text:
             if (data.empty()) {
                 return false;
             }
             view.loadWithData(data, base);
             return true;
-        case kDataTypeObfuscated: {
+        case PageSource::ObfuscatedFile: {
             if (url.empty() || (decryptNeedsData && data.empty())) {
                 return false;
             }
-            std::optional<std::string> address = resolvedUrl(base, url);
-            if (address) {
+            if (std::optional<std::string> address = resolvedUrl(base, url)) {
                 if (std::optional<std::string> page =
                         FileEncrypt::decryptWithPath(*address, data)) {
                     view.loadWithData(*page, *address);
@@ -503,18 +372,12 @@ bool EUExWindow::loadByDataType(EBrowserView& view, int dataType, const std::str
             }
             return true;
         }
-        default:
-            return false;
     }
+    return false;
 }
 
-// 1. Only a main view opens siblings, and only with a type, a height and a data type.
-// 2. An empty height follows the content (starting at 1); others are kept within 0 and
-//    the window's height.
-// 3-4. A new sibling spans the window at its top or bottom edge and is not shown yet.
-// 5-6. Its page is loaded; a sibling opened again keeps its place but takes the new
-//      height.
-// 7. Whether its height follows its content is decided anew.
+// Only a main view opens siblings, and only with a type, a height and a data type. An
+// empty height lets the sibling follow its page's height.
 void EUExWindow::openSlibingWithType(const std::string& type, const std::string& dataType,
                                      const std::string& url, const std::string& data,
                                      const std::string& /*width*/, const std::string& height) {
@@ -522,75 +385,23 @@ void EUExWindow::openSlibingWithType(const std::string& type, const std::string&
     if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty() || dataType.empty()) {
         return;
     }
-    const int slibingType = intValue(type);
-    if (slibingType != F_EBRW_VIEW_TYPE_SLIBING_TOP &&
-        slibingType != F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
+    const std::optional<SiblingSide> side = siblingSideFromId(intValue(type));
+    if (!side) {
         return;
     }
-    const double windowWidth = window->frame().width;
-    const double windowHeight = window->frame().height;
-    const bool followsContent = height.empty();
-    double viewHeight = 1;
-    if (!followsContent) {
-        viewHeight = std::clamp(static_cast<double>(intValue(height)), 0.0, windowHeight);
-    }
-    const Rect frame{0, slibingType == F_EBRW_VIEW_TYPE_SLIBING_TOP ? 0 : windowHeight - viewHeight,
-                     windowWidth, viewHeight};
-
-    std::unique_ptr<EBrowserView>& slot = slibingType == F_EBRW_VIEW_TYPE_SLIBING_TOP
-                                              ? window->meTopSlibingBrwView
-                                              : window->meBottomSlibingBrwView;
-    const bool existed = slot != nullptr;
-    if (!existed) {
-        slot = window->makeBrowserView(frame, "", slibingType);
-    }
-    EBrowserView& sibling = *slot;
-    loadByDataType(sibling, intValue(dataType), url, data, false);
-    if (existed && sibling.frame().height != viewHeight) {
-        sibling.setFrame(frame);
-    }
-    sibling.mFlag &= ~F_EBRW_VIEW_FLAG_HEIGHT_AUTO;
-    if (followsContent) {
-        sibling.mFlag |= F_EBRW_VIEW_FLAG_HEIGHT_AUTO;
-    }
+    EBrowserView& sibling = window->openSlibing(
+        *side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)));
+    loadByDataType(sibling, pageSourceFromId(intValue(dataType)), url, data, false);
 }
 
-void EUExWindow::addSlibing(EBrowserWindow& window, EBrowserView& sibling, int type) {
-    window.addSubview(sibling);
-    if (window.meBrwView) {
-        window.meBrwView->evaluateScript(
-            type == F_EBRW_VIEW_TYPE_SLIBING_TOP ? "window.uexOnshow(1)" : "window.uexOnshow(2)");
-    }
-}
-
-// With both siblings open, the one asked for waits for the other's page: then both show
-// together, the other one first.
 void EUExWindow::showSlibingWithType(const std::string& type) {
     EBrowserWindow* window = meBrwView->meBrwWnd;
     if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
         return;
     }
-    const int slibingType = intValue(type);
-    if (slibingType != F_EBRW_VIEW_TYPE_SLIBING_TOP &&
-        slibingType != F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
-        return;
+    if (std::optional<SiblingSide> side = siblingSideFromId(intValue(type))) {
+        window->showSlibing(*side);
     }
-    const bool top = slibingType == F_EBRW_VIEW_TYPE_SLIBING_TOP;
-    EBrowserView* asked =
-        top ? window->meTopSlibingBrwView.get() : window->meBottomSlibingBrwView.get();
-    EBrowserView* other =
-        top ? window->meBottomSlibingBrwView.get() : window->meTopSlibingBrwView.get();
-    if (!asked || asked->superview() == window) {
-        return;
-    }
-    if (other) {
-        if (!(other->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED)) {
-            return;
-        }
-        addSlibing(*window, *other,
-                   top ? F_EBRW_VIEW_TYPE_SLIBING_BOTTOM : F_EBRW_VIEW_TYPE_SLIBING_TOP);
-    }
-    addSlibing(*window, *asked, slibingType);
 }
 
 void EUExWindow::closeSlibingWithType(const std::string& type) {
@@ -598,26 +409,15 @@ void EUExWindow::closeSlibingWithType(const std::string& type) {
     if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
         return;
     }
-    std::unique_ptr<EBrowserView> closed;
-    switch (intValue(type)) {
-        case F_EBRW_VIEW_TYPE_SLIBING_TOP:
-            closed = std::move(window->meTopSlibingBrwView);
-            break;
-        case F_EBRW_VIEW_TYPE_SLIBING_BOTTOM:
-            closed = std::move(window->meBottomSlibingBrwView);
-            break;
-        default:
-            return;
+    if (std::optional<SiblingSide> side = siblingSideFromId(intValue(type))) {
+        window->closeSlibing(*side);
     }
-    bury(meBrwView->meBrwCtrler, std::move(closed));
 }
 
 // 1. A popover needs a name and cannot open another popover.
-// 2. Its rectangle must have a size and start inside the window (edges included).
-// 3. A popover of that name is reused as it is; a new one is registered with its frame
-//    and font size and shows itself once its page has loaded.
-// 4. A page given by the data type is loaded; an unknown data type ends here.
-// 5. Without a page a shown popover comes to the front.
+// 2. The window opens it (or finds it) at the rectangle.
+// 3. A page given by the data type is loaded; an unknown data type ends here.
+// 4. Without a page a shown popover comes to the front. The flags are not used.
 void EUExWindow::openPopoverWithName(const std::string& name, const std::string& dataType,
                                      const std::string& url, const std::string& data,
                                      const std::string& x, const std::string& y,
@@ -627,49 +427,30 @@ void EUExWindow::openPopoverWithName(const std::string& name, const std::string&
     if (name.empty() || meBrwView->mType == F_EBRW_VIEW_TYPE_POPOVER || !window) {
         return;
     }
-    const int left = intValue(x);
-    const int top = intValue(y);
-    const int w = intValue(width);
-    const int h = intValue(height);
-    const int size = intValue(fontSize);
-    // A rectangle without a positive size cannot show a page.
-    if (w <= 0 || h <= 0 || left < 0 || left > window->frame().width || top < 0 ||
-        top > window->frame().height) {
+    const Rect frame{static_cast<double>(intValue(x)), static_cast<double>(intValue(y)),
+                     static_cast<double>(intValue(width)), static_cast<double>(intValue(height))};
+    EBrowserView* popover = window->openPopover(name, frame, intValue(fontSize));
+    if (!popover) {
         return;
     }
-    EBrowserView* popover = window->popBrwViewForKey(name);
-    if (!popover) {
-        std::unique_ptr<EBrowserView> made =
-            window->makeBrowserView(Rect{static_cast<double>(left), static_cast<double>(top),
-                                         static_cast<double>(w), static_cast<double>(h)},
-                                    name, F_EBRW_VIEW_TYPE_POPOVER);
-        if (size != 0) {
-            made->mPageInfoDict["pFontSize"] = size;
-        }
-        popover = made.get();
-        window->mPopoverBrwViewDict[name] = std::move(made);
-    }
     if (!dataType.empty()) {
-        const int kind = intValue(dataType);
-        if (kind != kDataTypeUrl && kind != kDataTypeText && kind != kDataTypeObfuscated) {
+        const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
+        if (!source) {
             return;
         }
-        if (loadByDataType(*popover, kind, url, data, true)) {
+        if (loadByDataType(*popover, source, url, data, true)) {
             return;
         }
     }
-    if (popover->superview() == window) {
-        window->bringSubviewToFront(*popover);
-    }
+    window->bringPopoverToFront(*popover);
 }
 
-// A popover may close itself: it goes once its own command has returned.
 void EUExWindow::closePopoverWithName(const std::string& name) {
     EBrowserWindow* window = meBrwView->meBrwWnd;
     if (name.empty() || !window) {
         return;
     }
-    bury(meBrwView->meBrwCtrler, window->removeFromPopBrwViewDict(name));
+    window->closePopover(name);
 }
 
 void EUExWindow::setPopoverFrameWithName(const std::string& name, const std::string& x,
@@ -700,9 +481,8 @@ void EUExWindow::evaluatePopoverScriptWithWndName(const std::string& wndName,
         return;
     }
     EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (!wndName.empty()) {
-        EBrowserWindowContainer* container = containerOf(window);
-        window = container ? container->brwWndForKey(wndName) : nullptr;
+    if (window && !wndName.empty()) {
+        window = window->brwWndContainer().brwWndForKey(wndName);
     }
     if (EBrowserView* popover = window ? window->popBrwViewForKey(popName) : nullptr) {
         popover->evaluateScript(script);
@@ -850,17 +630,18 @@ bool controlsBounceViews(const EBrowserView& view) {
 
 }  // namespace
 
+// 1 turns bouncing on; 0 or nothing turns it off; other values change nothing.
 void EUExWindow::setBounceWithValue(const std::string& value) {
     if (value.empty()) {
-        meBrwView->setBounces(false);
+        meBrwView->pullToRefresh().setBounces(false);
         return;
     }
     switch (intValue(value)) {
         case 0:
-            meBrwView->setBounces(false);
+            meBrwView->pullToRefresh().setBounces(false);
             break;
         case 1:
-            meBrwView->setBounces(true);
+            meBrwView->pullToRefresh().setBounces(true);
             break;
         default:
             break;
@@ -872,42 +653,27 @@ void EUExWindow::notifyBounceEventWithType(const std::string& type, const std::s
     if (type.empty()) {
         return;
     }
-    int bit = 0;
-    switch (intValue(type)) {
-        case 0:
-            bit = F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS;
-            break;
-        case 1:
-            bit = F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS;
-            break;
-        default:
-            return;
+    if (std::optional<BounceEdge> edge = bounceEdgeFromId(intValue(type))) {
+        meBrwView->pullToRefresh().setEventsEnabled(*edge, value.empty() || intValue(value) != 0);
     }
-    if (!value.empty() && intValue(value) == 0) {
-        meBrwView->mFlag &= ~bit;
-    } else {
-        meBrwView->mFlag |= bit;
-    }
-    meBrwView->updateScrollReporting();
 }
 
 void EUExWindow::showBounceViewWithType(const std::string& type) {
     if (!controlsBounceViews(*meBrwView) || type.empty()) {
         return;
     }
-    const int edge = intValue(type);
-    if (edge == 0 || edge == 1) {
-        meBrwView->showBounceViewWithType(edge);
+    if (std::optional<BounceEdge> edge = bounceEdgeFromId(intValue(type))) {
+        meBrwView->pullToRefresh().showBounceView(*edge);
     }
 }
 
+// An empty type names the top edge.
 void EUExWindow::hiddenBounceViewWithType(const std::string& type) {
     if (!controlsBounceViews(*meBrwView)) {
         return;
     }
-    const int edge = type.empty() ? 0 : intValue(type);
-    if (edge == 0 || edge == 1) {
-        meBrwView->hideBounceViewWithType(edge);
+    if (std::optional<BounceEdge> edge = bounceEdgeFromId(type.empty() ? 0 : intValue(type))) {
+        meBrwView->pullToRefresh().hideBounceView(*edge);
     }
 }
 
@@ -915,9 +681,8 @@ void EUExWindow::resetBounceViewWithType(const std::string& type) {
     if (!controlsBounceViews(*meBrwView)) {
         return;
     }
-    const int edge = type.empty() ? 0 : intValue(type);
-    if (edge == 0 || edge == 1) {
-        meBrwView->bounceViewFinishLoadWithType(edge);
+    if (std::optional<BounceEdge> edge = bounceEdgeFromId(type.empty() ? 0 : intValue(type))) {
+        meBrwView->pullToRefresh().finishRefresh(*edge);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "bridge/EUExBase.h"
 #include "browser/KeyboardNotifications.h"
+#include "browser/WindowOptions.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
 #include "plugins/window/BToastView.h"
@@ -14,13 +15,14 @@
 
 namespace tessera {
 
-class EBrowserWindow;
-
 // The script object uexWindow: a page's control of the windows of its widget. Through it a page
 // opens, closes and switches windows and moves through their history, runs script in other
 // views, opens and shows its window's top and bottom sibling views and its named popovers,
 // raises alerts, confirmations, prompts, action sheets and toasts, and steers the
 // pull-to-refresh behaviour of its view. Arguments it cannot use are ignored silently.
+//
+// The plug-in decodes the page's arguments and asks the calling view's window, its
+// container or the view's pull-to-refresh to act; the windows manage themselves.
 class EUExWindow : public EUExBase, private DeviceOrientationListener {
   public:
     // The method table's indexes, one per script method.
@@ -162,14 +164,10 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     void callMethod(int index, const Arguments& args) override;
 
   private:
-    // Brings a shown window to the front of its container with the transition and the
-    // state events: the calling page goes to the background, the window's page comes to
-    // the front. A window that is not shown cannot come to the front: nothing happens.
-    void bringWindowToFront(EBrowserWindow& window, int animiId);
-    // Loads a sibling or popover page by its data type; false when nothing was loaded.
-    bool loadByDataType(EBrowserView& view, int dataType, const std::string& url,
-                        const std::string& data, bool dataNeeded);
-    void addSlibing(EBrowserWindow& window, EBrowserView& sibling, int type);
+    // Loads a sibling or popover page by its source; false when no page was given (an
+    // unknown source included).
+    bool loadByDataType(EBrowserView& view, std::optional<PageSource> source,
+                        const std::string& url, const std::string& data, bool dataNeeded);
     // Shows an alert-like dialog; a new one replaces the holder of the one before.
     void showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder);
     // A button of a dialog was tapped: answered by the newest dialog's kind.
