@@ -162,7 +162,7 @@ EBrowserWindow* EBrowserWindowContainer::openWindow(EBrowserView& opener, const 
                                                     const WindowContent& content,
                                                     WindowTransition transition, OpenFlags flags) {
     EBrowserWindow* current = opener.meBrwWnd;
-    if (!current) {
+    if (!current || !owns(*current)) {
         return nullptr;
     }
     EBrowserWindow* window = name.empty() ? nullptr : brwWndForKey(name);
@@ -190,12 +190,7 @@ void EBrowserWindowContainer::closeWindow(EBrowserWindow& window, WindowTransiti
     }
     unlink(window);
     std::unique_ptr<EBrowserWindow> closed = takeWindow(window);
-    for (EBrowserView* view : {closed->meBrwView.get(), closed->slibingView(SiblingSide::Top),
-                               closed->slibingView(SiblingSide::Bottom)}) {
-        if (view) {
-            view->clean();
-        }
-    }
+    closed->detachPages();
     closed->removeFromSuperview();
     BAnimition::SwapAnimationInParent(*this, transition);
     if (EBrowserWindow* top = aboveWindow()) {

@@ -23,9 +23,11 @@ class WWidget;
 // share one web process.
 //
 // The container opens and closes its windows and keeps the links between them (the
-// window each one was opened from and the one last opened from it). It also holds what
-// it knows of its widget's start: the page that started it, the result function and
-// information that page gave, and the transition it comes to the front with.
+// window each one was opened from and the one last opened from it): a window that
+// closes leaves no link to itself behind, its pages stop at once and it opens nothing
+// more. It also holds what it knows of its widget's start: the page that started it, the
+// result function and information that page gave, and the transition it comes to the
+// front with.
 class EBrowserWindowContainer : public View {
   private:
     // Declared first: destroyed after the windows whose pages belong to it.
@@ -68,16 +70,17 @@ class EBrowserWindowContainer : public View {
     //    window.
     // 3. It takes the transition and flags and comes to the front or loads its page
     //    (EBrowserWindow::openFrom).
-    // Nothing happens when the opening view has no window or its window names itself.
+    // Nothing happens when the opening view's window is not held by this container (it
+    // has closed: a command of its pages may still be on its way) or names itself.
     // Answers the window.
     EBrowserWindow* openWindow(EBrowserView& opener, const std::string& name,
                                const WindowContent& content, WindowTransition transition,
                                OpenFlags flags);
     // Closes the window (never the root window, nothing for a window it does not hold):
-    // it leaves the chain of windows and its name, every other window forgets it, its
-    // main and sibling pages stop, and it leaves the container with the transition; the
-    // page now in front hears that it came to the front. The window itself is destroyed
-    // once the current command has returned.
+    // it leaves the chain of windows and its name, every other window forgets it, all
+    // its pages (popovers included) stop and detach, and it leaves the container with the
+    // transition; the page now in front hears that it came to the front. The window
+    // itself is destroyed once the current command has returned.
     void closeWindow(EBrowserWindow& window, WindowTransition transition);
     // Brings a shown window to the front with the transition: the page `leaving` hears
     // that it went to the background, the window's page that it came to the front. A

@@ -141,6 +141,28 @@ TEST_F(WindowMethods, ClosingAWindowLeavesNoLinkToIt) {
     EXPECT_EQ(container().aboveWindow(), c);
 }
 
+TEST_F(WindowMethods, AClosedWindowsPagesStopAtOnceAndOpenNothing) {
+    EBrowserWindow* detail = openShown("detail");
+    run(*detail->meBrwView, "openPopover?pop&0&pop.html&&0&0&10&10&0&0");
+    EBrowserView* popover = detail->popBrwViewForKey("pop");
+    ASSERT_NE(popover, nullptr);
+    FakeWebContent& popoverPage = BrowserStage::pageOf(*popover);
+    ASSERT_TRUE(popoverPage.completeLoad());
+
+    run(*detail->meBrwView, "close?0");
+    EXPECT_EQ(popoverPage.client(), nullptr) << "the popover stopped with its window";
+    EXPECT_EQ(popoverPage.stopCount(), 1);
+    // A command of the popover that was already on its way (taken in the same drain)
+    // opens no window that would link back to the closed one.
+    run(*popover, "open?late&0&late.html&0&&&0");
+    EXPECT_EQ(container().brwWndForKey("late"), nullptr);
+    EXPECT_EQ(container().windowCount(), 1u);
+
+    test.mainLoop.advance(0);  // the closed window goes
+    EXPECT_EQ(stage->rootWindow().frontWindow(), nullptr);
+    EXPECT_EQ(container().aboveWindow(), &stage->rootWindow());
+}
+
 TEST_F(WindowMethods, WindowForwardAndBackFollowTheLinksWithoutChangingThem) {
     EBrowserWindow* detail = openShown("detail");
     run(*detail->meBrwView, "windowBack?5");
