@@ -107,6 +107,9 @@ void EBrowserWidgetContainer::startWidget(const std::string& appId, std::shared_
                                           EBrowserWindowContainer* opener,
                                           WindowTransition transition, const std::string& forRet,
                                           const std::string& openerInfo) {
+    if (opener && !isRegistered(*opener)) {
+        opener = nullptr;
+    }
     if (EBrowserWindowContainer* running = brwWndContainerForKey(appId)) {
         running->startFrom(opener, transition, forRet, openerInfo);
         if (!running->startPageLoaded()) {
@@ -132,6 +135,10 @@ void EBrowserWidgetContainer::startWidget(const std::string& appId, std::shared_
 
 bool EBrowserWidgetContainer::finishWidget(EBrowserWindowContainer& container,
                                            const std::string& ret) {
+    std::optional<std::string> key = keyOf(container);
+    if (!key || &container == meRootBrwWndContainer) {
+        return false;
+    }
     EBrowserWindowContainer* opener = container.openerContainer();
     const std::optional<std::string>& function = container.openerForRet();
     if (!ret.empty() && function && !function->empty()) {
@@ -140,16 +147,13 @@ bool EBrowserWidgetContainer::finishWidget(EBrowserWindowContainer& container,
                 format("if(%@!=null){%@('%@');}", *function, *function, escapeScriptString(ret)));
         }
     }
-    std::optional<std::string> key = keyOf(container);
-    if (!key || &container == meRootBrwWndContainer) {
-        return false;
-    }
     auto it = mBrwWndContainerDict.find(*key);
     std::unique_ptr<EBrowserWindowContainer> taken = std::move(it->second);
     mBrwWndContainerDict.erase(it);
     for (auto& [otherId, other] : mBrwWndContainerDict) {
         other->forgetOpener(*taken);
     }
+    taken->detachPages();
     EBrowserMainFrame* mainFrame = meBrwCtrler ? meBrwCtrler->meBrwMainFrm.get() : nullptr;
     if (showsMainWidget(opener) && mainFrame && mainFrame->meBrwToolBar) {
         mainFrame->meBrwToolBar->setHidden(false);

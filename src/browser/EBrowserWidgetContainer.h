@@ -20,7 +20,8 @@ class WWidget;
 // from the start.
 //
 // Widgets are started and finished here. A finished widget's container leaves the
-// registry, and containers it started forget it.
+// registry, its pages stop at once and nothing reaches it any more: it is no opener of
+// widgets started later, and containers it started forget it.
 class EBrowserWidgetContainer : public View {
   private:
     // Declared first: the main widget's container is made into it.
@@ -63,17 +64,20 @@ class EBrowserWidgetContainer : public View {
     //    opener's page going to the background.
     // 2. Otherwise it gets a window container of its own, which loads its start page and
     //    comes to the front once that has loaded.
+    // An opener that is not registered (its widget has finished) is not recorded.
     void startWidget(const std::string& appId, std::shared_ptr<WWidget> record,
                      EBrowserWindowContainer* opener, WindowTransition transition,
                      const std::string& forRet, const std::string& openerInfo);
     // Finishes the widget of a registered container (not the main widget's):
     // 1. A result that is not empty goes to the opener's result function, when there are
     //    both, in the opener's front page.
-    // 2. The container leaves the registry and containers it started forget it.
+    // 2. The container leaves the registry and containers it started forget it; all its
+    //    pages stop.
     // 3. The tool bar comes back when the opener is the main widget.
     // 4. The container leaves the view tree (destroyed once the current command has
     //    returned), and the widget now in front hears that it came to the front.
-    // False for a container that is not registered or the main widget's: it stays.
+    // False (and nothing happens) for a container that is not registered or the main
+    // widget's.
     bool finishWidget(EBrowserWindowContainer& container, const std::string& ret);
 
     // Brings a shown container to the front, or shows it on top with this view's bounds.

@@ -185,6 +185,29 @@ TEST_F(WidgetFinish, WithoutResultOrFunctionTheContainerStillGoes) {
     }
 }
 
+TEST_F(WidgetFinish, AFinishedWidgetsPagesStopAtOnceAndReachNothing) {
+    EBrowserToolBar& toolBar = *stage->controller->meBrwMainFrm->meBrwToolBar;
+    toolBar.LoadSpace();
+    EBrowserView* space = rootViewOf("space1");
+    ASSERT_NE(space, nullptr);
+    FakeWebContent& spacePage = BrowserStage::pageOf(*space);
+    ASSERT_TRUE(spacePage.completeLoad());
+
+    run(*space, "uexWidget.finishWidget?");
+    EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer());
+    EXPECT_EQ(spacePage.client(), nullptr) << "its pages stopped with it";
+    // A load of its page that was under way does not bring it back.
+    spacePage.simulateFinish();
+    EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer());
+    EXPECT_EQ(widgets().subviews().size(), 1u);
+    // A command of its page taken in the same drain starts a widget, but the finished
+    // container is not recorded as that widget's opener.
+    run(*space, "uexWidget.startWidget?inst1&0&onDone&i");
+    EBrowserWindowContainer* started = widgets().brwWndContainerForKey("inst1");
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->openerContainer(), nullptr);
+}
+
 TEST_F(WidgetFinish, TheMainWidgetAsksToLeaveTheApplication) {
     const std::string temporary = test.home() + "/tmp";
     testing::writeTextFile(temporary + "/a.txt", "a");
