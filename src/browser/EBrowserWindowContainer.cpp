@@ -180,7 +180,13 @@ EBrowserWindow* EBrowserWindowContainer::openWindow(EBrowserView& opener, const 
     }
     current->meFrontWnd = window;
 
-    window->openFrom(opener, content, transition, flags);
+    const bool pageComing = window->openFrom(opener, content, transition, flags);
+    if (name.empty() && !pageComing && !window->isShown()) {
+        std::unique_ptr<EBrowserWindow> unreachable = takeWindow(*window);
+        unreachable->detachPages();
+        graveyardFor(meBrwCtrler).bury(std::move(unreachable));
+        return nullptr;
+    }
     return window;
 }
 

@@ -70,9 +70,11 @@ class EBrowserWindowContainer : public View {
     //    window.
     // 3. It takes the transition and flags and comes to the front or loads its page
     //    (EBrowserWindow::openFrom).
+    // 4. A window without a name that is not shown and has no page on its way can never
+    //    be shown (nothing can name it or load a page into it): it goes at once.
     // Nothing happens when the opening view's window is not held by this container (it
     // has closed: a command of its pages may still be on its way) or names itself.
-    // Answers the window.
+    // Answers the window, while the container holds it.
     EBrowserWindow* openWindow(EBrowserView& opener, const std::string& name,
                                const WindowContent& content, WindowTransition transition,
                                OpenFlags flags);

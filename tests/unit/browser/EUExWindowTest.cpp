@@ -88,6 +88,23 @@ TEST_F(WindowMethods, NamelessAndEmptyOpens) {
     EXPECT_EQ(detail->frontWindow(), nullptr);
 }
 
+TEST_F(WindowMethods, AWindowWithoutNameThatCanNeverShowIsFreed) {
+    const size_t pages = test.webContents.contents().size();
+    run(root(), "open?&0&&0&&&0");        // no page
+    run(root(), "open?&7&a.html&0&&&1");  // a page of an unknown source, as an OAuth window
+    run(root(), "open?&0&a.html&2&&&0");  // on its way: it stays
+    EXPECT_EQ(container().windowCount(), 2u);
+    EBrowserWindow* kept = stage->rootWindow().frontWindow();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->backWindow(), &stage->rootWindow());
+    EXPECT_TRUE(stateEvents(stage->rootPage()).empty());
+
+    test.mainLoop.advance(0);
+    EXPECT_EQ(test.webContents.contents().size(), pages + 1);
+    ASSERT_TRUE(BrowserStage::pageOf(*kept->meBrwView).completeLoad());
+    EXPECT_EQ(container().aboveWindow(), kept);
+}
+
 TEST_F(WindowMethods, CloseReversesTheOpenTransitionAndWakesTheNewFrontPage) {
     EBrowserWindow* detail = openShown("detail", 2);
     ASSERT_EQ(container().aboveWindow(), detail);
