@@ -31,16 +31,16 @@ constexpr int kRounds = 7;
 // Stands in for uexLog: answers sendLog with a callback while the round lasts.
 class EchoPlugin final : public EUExBase {
   public:
-    explicit EchoPlugin(EBrowserView& view) : EUExBase(view) {
+    explicit EchoPlugin(PageChannel& page) : EUExBase(page) {
         mType = 24;
-        registerMethods({{"sendLog", 0, 1}});
+        declareMethods<EchoPlugin>({{"sendLog", 0, &EchoPlugin::sendLog}});
     }
     int remaining = 0;
 
-  protected:
-    void callMethod(int, const Arguments& args) override {
+    void sendLog(const std::string& value) {
         if (remaining > 0 && --remaining > 0) {
-            jsSuccessWithName("uexLog.cbSendLog", 0, 0, std::optional<std::string>(args[0]));
+            jsSuccessWithName("uexLog.cbSendLog", kNoOpId, DataType::Text,
+                              std::optional<std::string>(value));
         }
     }
 };

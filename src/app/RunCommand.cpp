@@ -14,9 +14,11 @@
 #include "app/Screenshot.h"
 #include "app/shell/TesseraPseudoDelegate.h"
 #include "bridge/BridgeTrace.h"
+#include "bridge/PluginFactory.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
 #include "platform/Platform.h"
+#include "plugins/PluginCatalog.h"
 #include "backends/gtk/AdwDialogs.h"
 #include "backends/gtk/DialogAutomation.h"
 #include "backends/gtk/GLibMainLoop.h"
@@ -202,6 +204,7 @@ class Runner {
                              .http = http_.get(),
                              .filePicker = filePicker_.get(),
                              .appControl = appControl_.get()});
+        installPluginFactory(&PluginCatalog::instance());
 
         delegate_ = std::make_unique<TesseraPseudoDelegate>(
             [http = http_.get()] { return std::make_unique<PlatformServerClient>(*http); });
@@ -240,6 +243,7 @@ class Runner {
         delegate_.reset();
         requestedStatus_ = appControl_ ? appControl_->requestedStatus() : 0;
         setPlatform(Platform{});
+        installPluginFactory(nullptr);
     }
 
     // The first finished load of the front page, for tools that wait for it.

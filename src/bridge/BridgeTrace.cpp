@@ -24,16 +24,16 @@ std::string jsonText(std::string_view text) {
 
 }  // namespace
 
-std::string BridgeTrace::describeCommand(const std::vector<std::string>& command) {
-    return "bridge dispatch " +
-           nlohmann::json(command).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string BridgeTrace::describeCommand(const Command& command) {
+    return "bridge dispatch " + nlohmann::json(command.toArray())
+                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string BridgeTrace::describeStatement(std::string_view viewName, std::string_view statement) {
     return "bridge evaluate " + jsonText(viewName) + " " + jsonText(statement);
 }
 
-void ConsoleBridgeTrace::commandDispatched(const std::vector<std::string>& command) {
+void ConsoleBridgeTrace::commandDispatched(const Command& command) {
     consoleLog(describeCommand(command));
 }
 

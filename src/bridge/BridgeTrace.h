@@ -2,33 +2,35 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "bridge/Command.h"
 
 namespace tessera {
 
 // An observer of the bridge's traffic, for diagnostics (the runner's --trace-bridge) and
-// for end-to-end tests: every command array the registry dispatches and every statement
+// for end-to-end tests: every command the registry dispatches and every statement
 // a browser view evaluates. At most one is installed for the whole process; when none
 // is, the bridge pays a single null check per event.
 class BridgeTrace {
   public:
     virtual ~BridgeTrace() = default;
 
-    // A command array handed to a view's registry, before the plug-in runs it.
-    virtual void commandDispatched(const std::vector<std::string>& command) = 0;
+    // A command handed to a view's registry, before the plug-in runs it.
+    virtual void commandDispatched(const Command& command) = 0;
     // A statement sent to a page. viewName is the view's name (empty for sibling views).
     virtual void statementEvaluated(std::string_view viewName, std::string_view statement) = 0;
 
     // One-line descriptions of the two events: every text is written as a JSON string,
-    // so line breaks inside a statement never split the line.
-    static std::string describeCommand(const std::vector<std::string>& command);
+    // so line breaks inside a statement never split the line. A command is written as the
+    // list of its texts: scheme, object, method, arguments.
+    static std::string describeCommand(const Command& command);
     static std::string describeStatement(std::string_view viewName, std::string_view statement);
 };
 
 // Writes one console line per event.
 class ConsoleBridgeTrace final : public BridgeTrace {
   public:
-    void commandDispatched(const std::vector<std::string>& command) override;
+    void commandDispatched(const Command& command) override;
     void statementEvaluated(std::string_view viewName, std::string_view statement) override;
 };
 

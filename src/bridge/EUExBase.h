@@ -1,70 +1,63 @@
 #pragma once
 
+#include <concepts>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "util/NumberText.h"
+#include "bridge/Command.h"
+#include "bridge/PageChannel.h"
+#include "bridge/PluginMethod.h"
+#include "bridge/Replies.h"
 
 namespace tessera {
 
 class EBrowserView;
 
-// The ordered strings of one command URL: scheme, object name, method name, arguments.
-using CommandArray = std::vector<std::string>;
-
-// The arguments of one command (elements 3 and on of its array), read by position.
-// Reading past the end gives no value; nothing ever reads outside the array.
-class Arguments {
-  public:
-    explicit Arguments(const CommandArray& command, size_t first = 3)
-        : command_(command), first_(first) {}
-
-    size_t size() const { return command_.size() > first_ ? command_.size() - first_ : 0; }
-    bool has(size_t i) const { return i < size(); }
-    // The argument at i; callers check has(i) or rely on the method's declared arity.
-    const std::string& operator[](size_t i) const { return command_[first_ + i]; }
-    std::optional<std::string> optional(size_t i) const {
-        return has(i) ? std::optional<std::string>(command_[first_ + i]) : std::nullopt;
-    }
-    // The argument read as an integer by intValue (so "", "abc" and "-" are 0); the
-    // fallback when the command has no such argument.
-    int integer(size_t i, int fallback = 0) const;
-    // The argument read by doubleValue; the fallback when there is no such argument.
-    double number(size_t i, double fallback = 0) const;
-    // The argument split on "," (empty pieces kept; "" gives one empty item); an empty
-    // list when there is no such argument.
-    std::vector<std::string> list(size_t i) const;
-
-  private:
-    const CommandArray& command_;
-    size_t first_;
-};
-
-// One row of a plug-in's method table: the script name, the method's index and how
-// many arguments the method needs at least. A command with fewer arguments does not
-// run the method (one console line names it); methods whose missing arguments have a
-// defined meaning declare fewer and read the rest with Arguments::optional.
-struct MethodEntry {
-    std::string_view name;
-    int index;
-    int requiredArguments;
-};
-
 // Base of every plug-in object that pages can call.
+//
+// A plug-in declares its methods once, in its constructor, one row per method (script
+// name, index, member function); the member function's parameters say which arguments it
+// needs (see bridge/PluginMethod.h):
+//
+//     EUExLog::EUExLog(PageChannel& page) : EUExBase(page) {
+//         mType = 24;
+//         declareMethods<EUExLog>({
+//             {"sendLog", 0, &EUExLog::sendLog},  // void sendLog(const std::string&)
+//         });
+//     }
+//
+// and answers the page through the typed replies below:
+//
+//     jsSuccessWithName(kCbUnZip, kNoOpId, DataType::Integer, kSucceeded);
+//     jsFailedWithOpId(OpId::fromText(opId), 1091101, kFaultInvalidArgument);
 class EUExBase {
   public:
-    explicit EUExBase(EBrowserView& view);  // initWithBrwView:
+    explicit EUExBase(PageChannel& page);  // initWithBrwView:
+    // Legacy path, for plug-ins that still work on meBrwView (below) as a browser view:
+    // the view is their page channel as well. Goes with the last of them.
+    template <class BrowserView>
+    requires std::same_as<BrowserView, EBrowserView>
+    explicit EUExBase(BrowserView& view) : EUExBase(static_cast<PageChannel&>(view)) {
+        meBrwView = &view;
+    }
     virtual ~EUExBase();
     EUExBase(const EUExBase&) = delete;
     EUExBase& operator=(const EUExBase&) = delete;
 
-    // The dispatch every plug-in shares: look the method name (element 2) up in
-    // methodDict, ignore unknown names, check the arguments the method needs and call it
-    // by its index with elements 3, 4, ... as arguments.
-    void doAction(const CommandArray& command);
+    // The dispatch every plug-in shares: run the method the command names with the
+    // command's arguments. Unknown names and methods not built yet are ignored; a method
+    // never runs with fewer arguments than it needs.
+    void doAction(const Command& command);
+
+    // The row of the method that doAction runs for the command, or nullptr when it runs
+    // nothing: an unknown name or a method not built yet (silently), or too few arguments
+    // (one console line names the method and the numbers; argument values are never
+    // written, they may be secret).
+    const PluginMethod* methodFor(const Command& command) const;
 
     // Releases what the current document opened (files, sockets, players, dialogs).
     virtual void clean() {}
@@ -76,31 +69,67 @@ class EUExBase {
     // file-system path (a web address or a text that stayed relative names no file).
     std::optional<std::string> absFilePath(const std::string& path) const;
 
+    // --- Replies ------------------------------------------------------------------------
     // "if(%@!=null){%@(%d,%d,%d);}"
-    void jsSuccessWithName(std::string_view name, int opId, int dataType, int intData);
+    void jsSuccessWithName(std::string_view name, OpId opId, DataType dataType, int intData);
     // "if(%@!=null){%@(%d,%d,'%@');}"; a missing text is written as (null).
+    void jsSuccessWithName(std::string_view name, OpId opId, DataType dataType,
+                           const std::optional<std::string>& strData);
+    // "if(uexTessera.cbError!=null){uexTessera.cbError(%d,%d,'%@');}"; the description is
+    // percent-decoded first (one that does not decode is written as (null)).
+    void jsFailedWithOpId(OpId opId, int errorCode, std::string_view errorDes);
+
+    // Legacy path: the same replies with the operation id and the data type as bare
+    // numbers. Goes once the last plug-in answers through the typed ones.
+    void jsSuccessWithName(std::string_view name, int opId, int dataType, int intData);
     void jsSuccessWithName(std::string_view name, int opId, int dataType,
                            const std::optional<std::string>& strData);
-    // "if(uexTessera.cbError!=null){uexTessera.cbError(%d,%d,'%@');}"
     void jsFailedWithOpId(int opId, int errorCode, std::string_view errorDes);
+
+    // The view whose page the plug-in serves (non-owning: the view owns the registry,
+    // which owns the plug-in).
+    PageChannel& page() const { return *page_; }
 
     // The plug-in's type code, read by the registry's dispatch.
     int mType = 0;
-    // The view the plug-in belongs to (non-owning: the view owns the registry).
-    EBrowserView* meBrwView;
-    // Script method name to method index.
+    // Script method name to method index, filled from the method table.
     std::unordered_map<std::string, int> methodDict;
 
+    // Legacy path: the browser view of plug-ins made with the legacy constructor, null for
+    // the others. Plug-ins that work on a browser view keep their own reference to it.
+    EBrowserView* meBrwView = nullptr;
+
   protected:
-    void registerMethods(std::initializer_list<MethodEntry> methods);
-    // Runs the method with the given index; the arguments hold at least as many
-    // elements as its table row requires.
-    virtual void callMethod(int index, const Arguments& args) = 0;
-    // Evaluates a statement in the plug-in's view, in order, without waiting.
+    // Declares the plug-in's method table; see the example above.
+    template <class Plugin>
+    void declareMethods(std::initializer_list<MethodRow<Plugin>> rows) {
+        static_assert(std::derived_from<Plugin, EUExBase>);
+        for (const MethodRow<Plugin>& row : rows) {
+            addMethod(row);
+        }
+    }
+
+    // Evaluates a statement in the plug-in's page, in order, without waiting.
     void evaluate(const std::string& statement) const;
 
+    // --- Legacy path: an index table and a switch -----------------------------------------
+    // Goes once the last plug-in declares its methods with declareMethods.
+    struct MethodEntry {
+        std::string_view name;
+        int index;
+        int requiredArguments;
+    };
+    void registerMethods(std::initializer_list<MethodEntry> methods);
+    // Runs the method with the given index; the arguments hold at least as many
+    // elements as its row requires.
+    virtual void callMethod(int /*index*/, const Arguments& /*args*/) {}
+
   private:
-    std::unordered_map<int, int> requiredArguments_;
+    void addMethod(const PluginMethod& row);
+
+    PageChannel* page_;
+    // The rows by method index.
+    std::unordered_map<int, PluginMethod> methods_;
 };
 
 }  // namespace tessera

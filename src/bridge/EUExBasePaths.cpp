@@ -2,7 +2,6 @@
 
 #include "bridge/EUExBase.h"
 
-#include "browser/EBrowserView.h"
 #include "util/AppEnvironment.h"
 #include "widget/PathResolution.h"
 #include "widget/WWidgetMgr.h"
@@ -11,7 +10,7 @@ namespace tessera {
 
 std::optional<std::string> EUExBase::absPath(const std::string& path) const {
     // The current widget is the one whose page the view shows (its window container's
-    // widget). A view without one, and every plug-in before any window exists, works for
+    // widget). A page without one, and every plug-in before any window exists, works for
     // the main widget, reached through the manager the application created at launch.
     WWidgetMgr* manager = WWidgetMgr::applicationManager();
     std::optional<WWidgetMgr> helper;
@@ -19,15 +18,11 @@ std::optional<std::string> EUExBase::absPath(const std::string& path) const {
         helper.emplace(AppEnvironment::current());
         manager = &*helper;
     }
-    std::shared_ptr<WWidget> widget = meBrwView ? meBrwView->mwWgt : nullptr;
+    std::shared_ptr<WWidget> widget = page().pageWidget();
     if (!widget) {
         widget = manager->mainWidget();
     }
-    std::optional<std::string> pageUrl;
-    if (meBrwView != nullptr) {
-        pageUrl = meBrwView->curUrl();
-    }
-    return resolvePagePath(path, pageUrl, widget.get(), *manager);
+    return resolvePagePath(path, page().curUrl(), widget.get(), *manager);
 }
 
 std::optional<std::string> EUExBase::absFilePath(const std::string& path) const {

@@ -6,31 +6,31 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bridge/Command.h"
 #include "bridge/EUExBase.h"
 
 namespace tessera {
 
 class DialogHandle;
-class EBrowserController;
-class EBrowserView;
+class PageChannel;
 
-// The plug-in registry of one browser view: one instance of each of the 25 plug-in
-// objects pages can call, entered under its script name.
+// The plug-in registry of one browser view: one instance of each plug-in object pages can
+// call, entered under its script name. The plug-ins come from the installed PluginFactory.
 class EUExManager {
   public:
-    // initWithBrwView:BrwCtrler: creates the plug-ins in the registry's order.
-    EUExManager(EBrowserView& view, EBrowserController* brwCtrler);
+    // initWithBrwView: creates the plug-ins in the factory's order, each for the view.
+    explicit EUExManager(PageChannel& view);
     ~EUExManager();
     EUExManager(const EUExManager&) = delete;
     EUExManager& operator=(const EUExManager&) = delete;
 
-    // Dispatches a command array by its object name (element 1) and the plug-in's type
-    // code.
-    void doAction(const CommandArray& command);
+    // Dispatches a command by its object name and the plug-in's type code.
+    void doAction(const Command& command);
 
     // Called each time a new page starts loading in the view.
     void notifyDocChange();
-    // Cleans every plug-in but uexWidget, whose state outlives pages.
+    // Cleans the plug-ins in the factory's clean order (uexWidget, whose state outlives
+    // pages, is not in it).
     void clean();
 
     // The plug-in registered under a script name, or nullptr.
@@ -42,17 +42,15 @@ class EUExManager {
     std::unique_ptr<EUExBase> replacePlugin(const std::string& name,
                                             std::unique_ptr<EUExBase> replacement);
 
-    // The script names in the order the plug-ins were created.
-    static const std::vector<std::string_view>& pluginNames();
-    // The script names in the order clean visits them.
-    static const std::vector<std::string_view>& cleanOrder();
-
-    EBrowserController* eBrwCtrler = nullptr;
-    EBrowserView* eBrwView = nullptr;
+    PageChannel* eBrwView = nullptr;
     std::unordered_map<std::string, std::unique_ptr<EUExBase>> uexObjDict;
 
   private:
     void showNotImplementedAlert();
+
+    // The factory's orders, kept: the registry may outlive the factory's installation.
+    std::vector<std::string> creationOrder_;
+    std::vector<std::string> cleanOrder_;
 
     // Alerts of functions that are not implemented stay shown until answered: a handle
     // is dropped only once its dialog has been answered (or with the registry).

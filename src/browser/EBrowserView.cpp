@@ -50,7 +50,7 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
                      [this](const std::string& statement) { evaluateScript(statement); }) {
     // The delegate first, then the registry with its plug-ins, then the window.
     mcBrwWnd = std::make_unique<CBrowserWindow>(this);
-    meUExManager = std::make_unique<EUExManager>(*this, brwCtrler);
+    meUExManager = std::make_unique<EUExManager>(*this);
     meBrwWnd = brwWnd;
     // The controller hears every page before anyone else: the start image waits for
     // the first one.
@@ -258,9 +258,50 @@ void EBrowserView::clean() {
     content_->setClient(nullptr);
 }
 
+// --- The bridge's page channel ---------------------------------------------------------
+
+// 1. The delegate decides: it runs a command the navigation brings, or drains the page's
+//    command queue and lets the navigation proceed.
+// 2. A command may have closed the view: then nothing more is done.
+// 3. Only a window's main view keeps a navigation history; it records an allowed
+//    navigation there.
 bool EBrowserView::shouldStartLoad(const std::string& url, NavigationType type) {
-    return mcBrwWnd ? mcBrwWnd->webViewShouldStartLoad(url, type) : true;
+    if (!mcBrwWnd) {
+        return true;
+    }
+    WeakLifetime alive = lifetime_.weak();
+    bool allow = mcBrwWnd->webViewShouldStartLoad(url, type);
+    if (!alive || !allow) {
+        return allow;
+    }
+    if (mType == F_EBRW_VIEW_TYPE_MAIN) {
+        recordNavigationInHistory(url);
+    }
+    return allow;
 }
+
+// Pages loaded as links inside a page of an obfuscated widget enter the window's history
+// as plain addresses. Loads the system made itself (deciphered pages, going back and
+// forward) have already entered their address, so a request for the current entry's
+// address adds nothing.
+void EBrowserView::recordNavigationInHistory(const std::string& url) {
+    // Only windows of obfuscated widgets keep a history of their own.
+    if (!meBrwWnd || !meBrwWnd->meBrwHistory) {
+        return;
+    }
+    // The bridge script's hidden frame starts as about:blank; that is no page of the
+    // widget and must not become a step of its history.
+    if (url.rfind("about:", 0) == 0) {
+        return;
+    }
+    const EBrowserHistoryEntry* current = meBrwWnd->curHisEntry();
+    if (current && current->mUrl == url) {
+        return;
+    }
+    meBrwWnd->addHisEntry(EBrowserHistoryEntry(url, false));
+}
+
+// --- End of the page channel -----------------------------------------------------------
 
 void EBrowserView::didStartLoad() {
     notifyPageStart();

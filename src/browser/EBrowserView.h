@@ -4,10 +4,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "bridge/PageChannel.h"
 #include "browser/BrowserViewObserver.h"
 #include "browser/KeyboardNotifications.h"
 #include "browser/PullToRefresh.h"
 #include "platform/WebContent.h"
+#include "util/Lifetime.h"
 #include "util/ListenerList.h"
 #include "view/View.h"
 
@@ -40,7 +42,10 @@ enum EBrowserViewFlag : int {
 // the view itself (flags, plug-ins, bridge script, its own load statement) and then
 // told to the observers registered with it. A bottom sibling view moves out of the
 // keyboard's way when its page asks for it.
-class EBrowserView : public View, private WebContentClient, private KeyboardListener {
+class EBrowserView : public View,
+                     public PageChannel,
+                     private WebContentClient,
+                     private KeyboardListener {
   public:
     // initWithFrame:BrwCtrler:Wgt:BrwWnd:UExObjName:Type:
     // content is the page view to host; when null, one is made by the installed
@@ -136,6 +141,22 @@ class EBrowserView : public View, private WebContentClient, private KeyboardList
     std::unique_ptr<WebContent> content_;
     // After the page view it works on.
     PullToRefresh mPullToRefresh;
+
+    // --- The bridge's page channel (bridge/PageChannel.h) --------------------------------
+    // evaluateScript, stringByEvaluatingJavaScriptFromString, curUrl and the notifyPage
+    // functions above are part of it as well.
+  public:
+    std::shared_ptr<WWidget> pageWidget() const override { return mwWgt; }
+    EUExManager* pluginRegistry() const override { return meUExManager.get(); }
+
+  private:
+    // The history of obfuscated widgets: a main view records each page it is asked to
+    // load, once its delegate has let the navigation proceed, in its window's history, so
+    // that pages loaded from decrypted text can be revisited.
+    void recordNavigationInHistory(const std::string& url);
+    // Tells a navigation decision that a command run by the delegate destroyed the view.
+    Lifetime lifetime_;
+    // --- End of the page channel ----------------------------------------------------------
 };
 
 }  // namespace tessera

@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "bridge/BridgeStatements.h"
+
 namespace tessera::testing {
 
 struct FakeWebContentRegistry {
     std::vector<FakeWebContent*> contents;
 };
-
-namespace {
-
-constexpr const char* kQueueLength = "uex.queue.commands.length;";
-constexpr const char* kQueueTakeHead = "uex.queue.commands.shift()[0];";
-constexpr const char* kQueueDropHead = "uex.queue.commands.shift();";
-
-}  // namespace
 
 FakeWebContent::FakeWebContent() = default;
 

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "plugins/PluginCatalog.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::testing {
 
-TestPlatform::TestPlatform() {
+TestPlatform::TestPlatform() : plugins_(PluginCatalog::instance()) {
     AppEnvironment& environment = AppEnvironment::current();
     previousPlatform_ = platform();
     previousBundle_ = environment.bundlePath();

@@ -3,19 +3,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/Platform.h"
+#include "bridge/PluginFactory.h"
 #include "doubles/FakeMainLoop.h"
 #include "doubles/FakeWebContent.h"
 #include "doubles/ScriptedDialogs.h"
+#include "platform/Platform.h"
 #include "util/AppEnvironment.h"
 #include "util/Defaults.h"
 
 namespace tessera::testing {
 
-// Installs the in-memory doubles as the platform, and an application environment with
-// a fresh temporary home (Documents/, tmp/, Library/Preferences/) and an empty bundle
-// folder (<home>/Test.app), for the lifetime of the object. Afterwards the previous
-// platform and environment come back and both folders are removed.
+// Installs the in-memory doubles as the platform, the catalog of the real plug-ins as the
+// registries' factory, and an application environment with a fresh temporary home
+// (Documents/, tmp/, Library/Preferences/) and an empty bundle folder (<home>/Test.app),
+// for the lifetime of the object. Afterwards the previous platform and environment come
+// back and both folders are removed.
 //
 //   TEST(Something, Works) {
 //       TestPlatform test;
@@ -42,6 +44,7 @@ class TestPlatform {
     std::unique_ptr<Defaults> defaults;
 
   private:
+    ScopedPluginFactory plugins_;
     Platform previousPlatform_;
     std::string previousBundle_;
     std::string previousHome_;

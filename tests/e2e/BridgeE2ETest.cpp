@@ -3,6 +3,7 @@
 // exactly.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,20 +14,23 @@
 namespace tessera {
 namespace {
 
-// Stands in for uexLog and records every call it receives.
+// Stands in for uexLog and records every call it receives, with up to six arguments.
 class RecordingPlugin final : public EUExBase {
   public:
-    explicit RecordingPlugin(EBrowserView& view) : EUExBase(view) {
+    explicit RecordingPlugin(PageChannel& page) : EUExBase(page) {
         mType = 24;
-        registerMethods({{"sendLog", 0, 0}});
+        declareMethods<RecordingPlugin>({{"sendLog", 0, &RecordingPlugin::sendLog}});
     }
     std::vector<std::vector<std::string>> calls;
 
-  protected:
-    void callMethod(int, const Arguments& args) override {
+    using Text = std::optional<std::string>;
+    void sendLog(const Text& a, const Text& b, const Text& c, const Text& d, const Text& e,
+                 const Text& f) {
         std::vector<std::string> call;
-        for (size_t i = 0; i < args.size(); ++i) {
-            call.push_back(args[i]);
+        for (const Text* arg : {&a, &b, &c, &d, &e, &f}) {
+            if (*arg) {
+                call.push_back(**arg);
+            }
         }
         calls.push_back(std::move(call));
     }
@@ -104,7 +108,8 @@ TEST_F(BridgeE2ETest, CallbackTextReachesThePageExactly) {
     ASSERT_TRUE(harness.loadAndWait(url));
     const std::string text =
         "it's \"quoted\"\nline two\r\nback\\slash \xE2\x80\xA8 sep \xE2\x80\xA9 end </script>";
-    recorder->jsSuccessWithName("uexLog.cbText", 0, 0, std::optional<std::string>(text));
+    recorder->jsSuccessWithName("uexLog.cbText", kNoOpId, DataType::Text,
+                                std::optional<std::string>(text));
     std::string received;
     ASSERT_TRUE(harness.runUntil([&] {
         received = harness.view().stringByEvaluatingJavaScriptFromString(
@@ -124,7 +129,7 @@ TEST_F(BridgeE2ETest, ErrorStatementReachesCbError) {
         };
         </script></body></html>)");
     ASSERT_TRUE(harness.loadAndWait(url));
-    recorder->jsFailedWithOpId(0, 1260201, "参数错误");
+    recorder->jsFailedWithOpId(kNoOpId, 1260201, kFaultInvalidArgument);
     std::string received;
     ASSERT_TRUE(harness.runUntil([&] {
         received = harness.view().stringByEvaluatingJavaScriptFromString(

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "bridge/BridgeScript.h"
+#include "bridge/PluginFactory.h"
 #include "platform/Platform.h"
+#include "plugins/PluginCatalog.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibPtr.h"
 
@@ -68,6 +70,7 @@ PageHarness::PageHarness() {
                          .dialogs = dialogs_.get(),
                          .webContents = webContents_.get(),
                          .defaults = defaults_.get()});
+    installPluginFactory(&PluginCatalog::instance());
     group_ = webContents_->createGroup();
     view_ =
         std::make_unique<EBrowserView>(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr, "root",
@@ -83,6 +86,7 @@ PageHarness::~PageHarness() {
     // Let WebKit finish tearing the view down before the platform goes.
     runUntil([] { return false; }, std::chrono::milliseconds(50));
     setPlatform(Platform{});
+    installPluginFactory(nullptr);
     clearBridgeScriptOverride();
     removeTree(home_);
 }

@@ -4,22 +4,14 @@
 
 namespace tessera {
 
-// The script object uexDownloaderMgr: downloads a file from an address to a path of the page's
-// choosing, reports its progress in percent through uexDownloaderMgr.onStatus, and can continue
-// an interrupted download. Each downloader, created under an operation id, downloads once.
+// The script object uexDownloaderMgr, which is to download a file from an address to a path of the
+// page's choosing under an operation id, reporting progress in percent and continuing interrupted
+// downloads.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExDownloaderMgr : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kCreateDownloader = 0,
-        kCloseDownloader = 1,
-        kDownload = 2,
-    };
-
-    explicit EUExDownloaderMgr(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExDownloaderMgr(PageChannel& page);
 };
 
 }  // namespace tessera

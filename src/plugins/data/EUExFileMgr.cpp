@@ -12,122 +12,60 @@ namespace tessera {
 
 namespace {
 
-constexpr std::string_view kInvalidArgument = "参数错误";
-constexpr std::string_view kFileMissing = "文件不存在";
+constexpr std::string_view kCbCreateFile = "uexFileMgr.cbCreateFile";
+constexpr std::string_view kCbCreateDir = "uexFileMgr.cbCreateDir";
+constexpr std::string_view kCbOpenFile = "uexFileMgr.cbOpenFile";
+constexpr std::string_view kCbOpenDir = "uexFileMgr.cbOpenDir";
+constexpr std::string_view kCbDeleteFileByPath = "uexFileMgr.cbDeleteFileByPath";
+constexpr std::string_view kCbDeleteFileByID = "uexFileMgr.cbDeleteFileByID";
+constexpr std::string_view kCbGetFileTypeByPath = "uexFileMgr.cbGetFileTypeByPath";
+constexpr std::string_view kCbIsFileExistByPath = "uexFileMgr.cbIsFileExistByPath";
+// The id queries' callbacks end in "Id", their method names in "ID".
+constexpr std::string_view kCbIsFileExistById = "uexFileMgr.cbIsFileExistById";
+constexpr std::string_view kCbGetFileTypeById = "uexFileMgr.cbGetFileTypeById";
+constexpr std::string_view kCbExplorer = "uexFileMgr.cbExplorer";
+constexpr std::string_view kCbReadFile = "uexFileMgr.cbReadFile";
+constexpr std::string_view kCbGetFileSize = "uexFileMgr.cbGetFileSize";
+constexpr std::string_view kCbGetFilePath = "uexFileMgr.cbGetFilePath";
+constexpr std::string_view kCbGetReaderOffset = "uexFileMgr.cbGetReaderOffset";
+constexpr std::string_view kCbReadPercent = "uexFileMgr.cbReadPercent";
+constexpr std::string_view kCbReadNext = "uexFileMgr.cbReadNext";
+constexpr std::string_view kCbReadPre = "uexFileMgr.cbReadPre";
+constexpr std::string_view kCbGetFileRealPath = "uexFileMgr.cbGetFileRealPath";
 
 }  // namespace
 
-EUExFileMgr::EUExFileMgr(EBrowserView& view) : EUExBase(view) {
+EUExFileMgr::EUExFileMgr(PageChannel& page) : EUExBase(page) {
     mType = 9;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        {"createFile", kCreateFile, 2},
-        {"createDir", kCreateDir, 2},
-        {"openFile", kOpenFile, 3},
-        {"openDir", kOpenDir, 2},
-        {"deleteFileByPath", kDeleteFileByPath, 1},
-        {"deleteFileByID", kDeleteFileByID, 1},
-        {"getFileTypeByPath", kGetFileTypeByPath, 1},
-        {"isFileExistByPath", kIsFileExistByPath, 1},
-        {"isFileExistByID", kIsFileExistByID, 1},
-        {"getFileTypeByID", kGetFileTypeByID, 1},
-        // Without a root path 1091001 is reported and the picker opens at the documents folder.
-        {"explorer", kExplorer, 0},
-        {"seekFile", kSeekFile, 2},
-        {"seekBeginOfFile", kSeekBeginOfFile, 1},
-        {"seekEndOfFile", kSeekEndOfFile, 1},
-        {"writeFile", kWriteFile, 3},
-        {"readFile", kReadFile, 2},
-        {"getFileSize", kGetFileSize, 1},
-        {"getFilePath", kGetFilePath, 1},
-        {"closeFile", kCloseFile, 1},
-        {"getReaderOffset", kGetReaderOffset, 1},
-        {"readPercent", kReadPercent, 3},
-        {"readNext", kReadNext, 2},
-        {"readPre", kReadPre, 2},
-        {"getFileRealPath", kGetFileRealPath, 1},
+    declareMethods<EUExFileMgr>({
+        {"createFile", 0, &EUExFileMgr::createFileWithOpId},
+        {"createDir", 1, &EUExFileMgr::createDirWithOpId},
+        {"openFile", 2, &EUExFileMgr::openFileWithOpId},
+        {"openDir", 3, &EUExFileMgr::openDirWithOpId},
+        {"deleteFileByPath", 4, &EUExFileMgr::deleteFileByPath},
+        {"deleteFileByID", 5, &EUExFileMgr::deleteFileByOpId},
+        {"getFileTypeByPath", 6, &EUExFileMgr::getFileTypeByPath},
+        {"isFileExistByPath", 7, &EUExFileMgr::isFileExistByPathWithPath},
+        {"isFileExistByID", 8, &EUExFileMgr::isFileExistByIDWithOpId},
+        {"getFileTypeByID", 9, &EUExFileMgr::getFileTypeByIDWithOpId},
+        {"explorer", 10, &EUExFileMgr::explorerWithPath},
+        {"seekFile", 11, &EUExFileMgr::seekFileWithOpId},
+        {"seekBeginOfFile", 12, &EUExFileMgr::seekBeginOfFileWithOpId},
+        {"seekEndOfFile", 13, &EUExFileMgr::seekEndOfFileWithOpId},
+        {"writeFile", 14, &EUExFileMgr::writeFileWithOpId},
+        {"readFile", 15, &EUExFileMgr::readFileWithOpId},
+        {"getFileSize", 16, &EUExFileMgr::getFileSizeWithOpId},
+        {"getFilePath", 17, &EUExFileMgr::getFilePathWithOpId},
+        {"closeFile", 18, &EUExFileMgr::closeFileWithOpId},
+        {"getReaderOffset", 19, &EUExFileMgr::getReaderOffsetWithOpId},
+        {"readPercent", 20, &EUExFileMgr::readerPercentWithOpId},
+        {"readNext", 21, &EUExFileMgr::readerNextWithOpId},
+        {"readPre", 22, &EUExFileMgr::readerPreWithOpId},
+        {"getFileRealPath", 23, &EUExFileMgr::getFileRealPath},
     });
 }
 
 EUExFileMgr::~EUExFileMgr() = default;
-
-void EUExFileMgr::callMethod(int index, const Arguments& args) {
-    switch (static_cast<Method>(index)) {
-        case kCreateFile:
-            createFileWithOpId(args[0], args[1]);
-            break;
-        case kCreateDir:
-            createDirWithOpId(args[0], args[1]);
-            break;
-        case kOpenFile:
-            openFileWithOpId(args[0], args[1], args[2]);
-            break;
-        case kOpenDir:
-            openDirWithOpId(args[0], args[1]);
-            break;
-        case kDeleteFileByPath:
-            deleteFileByPath(args[0]);
-            break;
-        case kDeleteFileByID:
-            deleteFileByOpId(args[0]);
-            break;
-        case kGetFileTypeByPath:
-            getFileTypeByPath(args[0]);
-            break;
-        case kIsFileExistByPath:
-            isFileExistByPathWithPath(args[0]);
-            break;
-        case kIsFileExistByID:
-            isFileExistByIDWithOpId(args[0]);
-            break;
-        case kGetFileTypeByID:
-            getFileTypeByIDWithOpId(args[0]);
-            break;
-        case kExplorer:
-            explorerWithPath(args.optional(0));
-            break;
-        case kSeekFile:
-            seekFileWithOpId(args[0], args[1]);
-            break;
-        case kSeekBeginOfFile:
-            seekBeginOfFileWithOpId(args[0]);
-            break;
-        case kSeekEndOfFile:
-            seekEndOfFileWithOpId(args[0]);
-            break;
-        case kWriteFile:
-            writeFileWithOpId(args[0], args[1], args[2]);
-            break;
-        case kReadFile:
-            readFileWithOpId(args[0], args[1]);
-            break;
-        case kGetFileSize:
-            getFileSizeWithOpId(args[0]);
-            break;
-        case kGetFilePath:
-            getFilePathWithOpId(args[0]);
-            break;
-        case kCloseFile:
-            closeFileWithOpId(args[0]);
-            break;
-        case kGetReaderOffset:
-            getReaderOffsetWithOpId(args[0]);
-            break;
-        case kReadPercent:
-            readerPercentWithOpId(args[0], args[1], args[2]);
-            break;
-        case kReadNext:
-            readerNextWithOpId(args[0], args[1]);
-            break;
-        case kReadPre:
-            readerPreWithOpId(args[0], args[1]);
-            break;
-        case kGetFileRealPath:
-            getFileRealPath(args[0]);
-            break;
-    }
-}
 
 void EUExFileMgr::clean() {
     fobjDict.clear();
@@ -140,53 +78,54 @@ EUExFile* EUExFileMgr::fileFor(const std::string& opId) const {
 
 void EUExFileMgr::openObject(const std::string& opId, const std::string& path, int type, int mode,
                              std::string_view callback) {
-    int id = intValue(opId);
+    OpId id = OpId::fromText(opId);
     if (fileFor(opId) != nullptr) {
-        jsSuccessWithName(callback, id, 2, 1);
+        jsSuccessWithName(callback, id, DataType::Integer, kFailed);
         return;
     }
     std::optional<std::string> resolved = absFilePath(path);
     auto file = std::make_unique<EUExFile>();
     if (!resolved || !file->initWithFileType(type, *resolved, mode, this)) {
-        jsSuccessWithName(callback, id, 2, 1);
+        jsSuccessWithName(callback, id, DataType::Integer, kFailed);
         return;
     }
     fobjDict[opId] = std::move(file);
-    jsSuccessWithName(callback, id, 2, 0);
+    jsSuccessWithName(callback, id, DataType::Integer, kSucceeded);
 }
 
 void EUExFileMgr::createFileWithOpId(const std::string& opId, const std::string& path) {
-    openObject(opId, path, F_FILE_TYPE_FILE, 4, "uexFileMgr.cbCreateFile");
+    openObject(opId, path, F_FILE_TYPE_FILE, 4, kCbCreateFile);
 }
 
 void EUExFileMgr::createDirWithOpId(const std::string& opId, const std::string& path) {
-    openObject(opId, path, F_FILE_TYPE_DIR, 4, "uexFileMgr.cbCreateDir");
+    openObject(opId, path, F_FILE_TYPE_DIR, 4, kCbCreateDir);
 }
 
 void EUExFileMgr::openFileWithOpId(const std::string& opId, const std::string& path,
                                    const std::string& mode) {
-    openObject(opId, path, F_FILE_TYPE_FILE, intValue(mode), "uexFileMgr.cbOpenFile");
+    openObject(opId, path, F_FILE_TYPE_FILE, intValue(mode), kCbOpenFile);
 }
 
 void EUExFileMgr::openDirWithOpId(const std::string& opId, const std::string& path) {
-    openObject(opId, path, F_FILE_TYPE_DIR, 0, "uexFileMgr.cbOpenDir");
+    openObject(opId, path, F_FILE_TYPE_DIR, 0, kCbOpenDir);
 }
 
 void EUExFileMgr::deleteFileByPath(const std::string& path) {
     std::optional<std::string> resolved = absFilePath(path);
     bool removed = resolved && File::removeFile(*resolved);
-    jsSuccessWithName("uexFileMgr.cbDeleteFileByPath", 0, 2, removed ? 0 : 1);
+    jsSuccessWithName(kCbDeleteFileByPath, kNoOpId, DataType::Integer,
+                      removed ? kSucceeded : kFailed);
 }
 
 void EUExFileMgr::deleteFileByOpId(const std::string& opId) {
-    int id = intValue(opId);
+    OpId id = OpId::fromText(opId);
     EUExFile* file = fileFor(opId);
     if (file == nullptr || !File::removeFile(file->appFilePath)) {
-        jsSuccessWithName("uexFileMgr.cbDeleteFileByID", id, 2, 1);
+        jsSuccessWithName(kCbDeleteFileByID, id, DataType::Integer, kFailed);
         return;
     }
     fobjDict.erase(opId);
-    jsSuccessWithName("uexFileMgr.cbDeleteFileByID", id, 2, 0);
+    jsSuccessWithName(kCbDeleteFileByID, id, DataType::Integer, kSucceeded);
 }
 
 void EUExFileMgr::getFileTypeByPath(const std::string& path) {
@@ -195,13 +134,13 @@ void EUExFileMgr::getFileTypeByPath(const std::string& path) {
     if (kind < 0) {
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbGetFileTypeByPath", 0, 2, kind);
+    jsSuccessWithName(kCbGetFileTypeByPath, kNoOpId, DataType::Integer, kind);
 }
 
 void EUExFileMgr::isFileExistByPathWithPath(const std::string& path) {
     std::optional<std::string> resolved = absFilePath(path);
     bool exists = resolved && File::fileIsExist(*resolved);
-    jsSuccessWithName("uexFileMgr.cbIsFileExistByPath", 0, 2, exists ? 1 : 0);
+    jsSuccessWithName(kCbIsFileExistByPath, kNoOpId, DataType::Integer, exists ? 1 : 0);
 }
 
 // The object's own path is tested as it is: it was decoded once when the object was
@@ -209,25 +148,25 @@ void EUExFileMgr::isFileExistByPathWithPath(const std::string& path) {
 void EUExFileMgr::isFileExistByIDWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(0, 1090901, kInvalidArgument);
+        jsFailedWithOpId(kNoOpId, 1090901, kFaultInvalidArgument);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbIsFileExistById", intValue(opId), 2,
+    jsSuccessWithName(kCbIsFileExistById, OpId::fromText(opId), DataType::Integer,
                       File::fileIsExist(file->appFilePath) ? 1 : 0);
 }
 
 void EUExFileMgr::getFileTypeByIDWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(0, 1090701, kInvalidArgument);
+        jsFailedWithOpId(kNoOpId, 1090701, kFaultInvalidArgument);
         return;
     }
     int kind = File::fileisDirectoy(file->appFilePath);
     if (kind < 0) {
-        jsFailedWithOpId(0, 1090702, kFileMissing);
+        jsFailedWithOpId(kNoOpId, 1090702, kFaultFileMissing);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbGetFileTypeById", intValue(opId), 2, kind);
+    jsSuccessWithName(kCbGetFileTypeById, OpId::fromText(opId), DataType::Integer, kind);
 }
 
 // The picker opens at the page's folder, or at the documents folder when the page names
@@ -237,7 +176,7 @@ void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
     const AppEnvironment& environment = AppEnvironment::current();
     std::string root;
     if (!path) {
-        jsFailedWithOpId(0, 1091001, kInvalidArgument);
+        jsFailedWithOpId(kNoOpId, 1091001, kFaultInvalidArgument);
     } else if (!path->empty()) {
         root = absFilePath(*path).value_or(std::string());
     }
@@ -246,7 +185,7 @@ void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
         root, environment.homePath(), environment.documentsPath(), environment.bundlePath());
     bool shown = fExplorer->open(platform().filePicker, [this](const std::string& chosen) {
         // A name that is not UTF-8 cannot reach a page as text.
-        jsSuccessWithName("uexFileMgr.cbExplorer", 0, 0,
+        jsSuccessWithName(kCbExplorer, kNoOpId, DataType::Text,
                           isValidUtf8(chosen) ? std::optional<std::string>(chosen) : std::nullopt);
     });
     if (!shown) {
@@ -258,7 +197,7 @@ void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
 void EUExFileMgr::seekFileWithOpId(const std::string& opId, const std::string& pos) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(intValue(opId), 1091101, kInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), 1091101, kFaultInvalidArgument);
         return;
     }
     file->seekFile(intValue(pos));
@@ -267,7 +206,7 @@ void EUExFileMgr::seekFileWithOpId(const std::string& opId, const std::string& p
 void EUExFileMgr::seekBeginOfFileWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(intValue(opId), 1091201, kInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), 1091201, kFaultInvalidArgument);
         return;
     }
     file->seekBeginOfFile();
@@ -276,7 +215,7 @@ void EUExFileMgr::seekBeginOfFileWithOpId(const std::string& opId) {
 void EUExFileMgr::seekEndOfFileWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(intValue(opId), 1091301, kInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), 1091301, kFaultInvalidArgument);
         return;
     }
     file->seekEndOfFile();
@@ -286,40 +225,41 @@ void EUExFileMgr::writeFileWithOpId(const std::string& opId, const std::string& 
                                     const std::string& data) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(intValue(opId), 1091401, kInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), 1091401, kFaultInvalidArgument);
         return;
     }
     file->writeWithData(data, mode);
 }
 
 void EUExFileMgr::readFileWithOpId(const std::string& opId, const std::string& len) {
-    int id = intValue(opId);
+    OpId id = OpId::fromText(opId);
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsSuccessWithName("uexFileMgr.cbReadFile", id, 2, 1);
+        jsSuccessWithName(kCbReadFile, id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbReadFile", id, 0, file->read(intValue(len)));
+    jsSuccessWithName(kCbReadFile, id, DataType::Text, file->read(intValue(len)));
 }
 
 void EUExFileMgr::getFileSizeWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(intValue(opId), 1091601, kInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), 1091601, kFaultInvalidArgument);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbGetFileSize", intValue(opId), 2,
+    jsSuccessWithName(kCbGetFileSize, OpId::fromText(opId), DataType::Integer,
                       File::getFileLength(file->appFilePath));
 }
 
 void EUExFileMgr::getFilePathWithOpId(const std::string& opId) {
-    int id = intValue(opId);
+    OpId id = OpId::fromText(opId);
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsSuccessWithName("uexFileMgr.cbGetFilePath", id, 2, 1);
+        jsSuccessWithName(kCbGetFilePath, id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbGetFilePath", id, 0, std::optional<std::string>(file->fileUrl));
+    jsSuccessWithName(kCbGetFilePath, id, DataType::Text,
+                      std::optional<std::string>(file->fileUrl));
 }
 
 void EUExFileMgr::closeFileWithOpId(const std::string& opId) {
@@ -327,56 +267,57 @@ void EUExFileMgr::closeFileWithOpId(const std::string& opId) {
         return;
     }
     if (fobjDict.erase(opId) == 0) {
-        jsFailedWithOpId(intValue(opId), 1091801, kInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), 1091801, kFaultInvalidArgument);
     }
 }
 
 void EUExFileMgr::getReaderOffsetWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(intValue(opId), 1091901, kInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), 1091901, kFaultInvalidArgument);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbGetReaderOffset", intValue(opId), 2, file->reader.OS_offset);
+    jsSuccessWithName(kCbGetReaderOffset, OpId::fromText(opId), DataType::Integer,
+                      file->reader.OS_offset);
 }
 
 void EUExFileMgr::readerPercentWithOpId(const std::string& opId, const std::string& percent,
                                         const std::string& len) {
-    int id = intValue(opId);
+    OpId id = OpId::fromText(opId);
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsSuccessWithName("uexFileMgr.cbReadPercent", id, 2, 1);
+        jsSuccessWithName(kCbReadPercent, id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbReadPercent", id, 0,
+    jsSuccessWithName(kCbReadPercent, id, DataType::Text,
                       file->readPercent(intValue(percent), intValue(len)));
 }
 
 void EUExFileMgr::readerNextWithOpId(const std::string& opId, const std::string& len) {
-    int id = intValue(opId);
+    OpId id = OpId::fromText(opId);
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsSuccessWithName("uexFileMgr.cbReadNext", id, 2, 1);
+        jsSuccessWithName(kCbReadNext, id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbReadNext", id, 0,
+    jsSuccessWithName(kCbReadNext, id, DataType::Text,
                       file->readFilp(ReaderDirection::Next, intValue(len)));
 }
 
 void EUExFileMgr::readerPreWithOpId(const std::string& opId, const std::string& len) {
-    int id = intValue(opId);
+    OpId id = OpId::fromText(opId);
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
         // Pages have always seen this answer with the data type of text.
-        jsSuccessWithName("uexFileMgr.cbReadPre", id, 0, 1);
+        jsSuccessWithName(kCbReadPre, id, DataType::Text, kFailed);
         return;
     }
-    jsSuccessWithName("uexFileMgr.cbReadPre", id, 0,
+    jsSuccessWithName(kCbReadPre, id, DataType::Text,
                       file->readFilp(ReaderDirection::Previous, intValue(len)));
 }
 
 void EUExFileMgr::getFileRealPath(const std::string& path) {
-    jsSuccessWithName("uexFileMgr.cbGetFileRealPath", 0, 0, absPath(path));
+    jsSuccessWithName(kCbGetFileRealPath, kNoOpId, DataType::Text, absPath(path));
 }
 
 }  // namespace tessera

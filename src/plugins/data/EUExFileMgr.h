@@ -19,35 +19,7 @@ namespace tessera {
 // user choose a file below the documents folder.
 class EUExFileMgr : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kCreateFile = 0,
-        kCreateDir = 1,
-        kOpenFile = 2,
-        kOpenDir = 3,
-        kDeleteFileByPath = 4,
-        kDeleteFileByID = 5,
-        kGetFileTypeByPath = 6,
-        kIsFileExistByPath = 7,
-        kIsFileExistByID = 8,
-        kGetFileTypeByID = 9,
-        kExplorer = 10,
-        kSeekFile = 11,
-        kSeekBeginOfFile = 12,
-        kSeekEndOfFile = 13,
-        kWriteFile = 14,
-        kReadFile = 15,
-        kGetFileSize = 16,
-        kGetFilePath = 17,
-        kCloseFile = 18,
-        kGetReaderOffset = 19,
-        kReadPercent = 20,
-        kReadNext = 21,
-        kReadPre = 22,
-        kGetFileRealPath = 23,
-    };
-
-    explicit EUExFileMgr(EBrowserView& view);
+    explicit EUExFileMgr(PageChannel& page);
     ~EUExFileMgr() override;
 
     // Drops every file object the page opened.
@@ -89,12 +61,9 @@ class EUExFileMgr : public EUExBase {
     // The picker of the last explorer call.
     std::unique_ptr<FileExplorer> fExplorer;
 
-  protected:
-    void callMethod(int index, const Arguments& args) override;
-
   private:
     EUExFile* fileFor(const std::string& opId) const;
-    // Builds and registers a file object; answers the callback with 0 or 1.
+    // Builds and registers a file object; answers the callback with kSucceeded or kFailed.
     void openObject(const std::string& opId, const std::string& path, int type, int mode,
                     std::string_view callback);
 };

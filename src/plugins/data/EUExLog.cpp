@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "browser/EBrowserView.h"
 #include "widget/WWidget.h"
 
 namespace tessera {
@@ -58,27 +57,16 @@ void hostLookedUp(GObject* resolver, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-EUExLog::EUExLog(EBrowserView& view)
-    : EUExBase(view), cancellable_(adoptGRef(g_cancellable_new())) {
+EUExLog::EUExLog(PageChannel& page) : EUExBase(page), cancellable_(adoptGRef(g_cancellable_new())) {
     mType = 24;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        {"sendLog", kSendLog, 1},
+    declareMethods<EUExLog>({
+        {"sendLog", 0, &EUExLog::sendLog},
     });
 }
 
 EUExLog::~EUExLog() {
     g_cancellable_cancel(cancellable_.get());
     sharedLogSocket().reset();
-}
-
-void EUExLog::callMethod(int index, const Arguments& args) {
-    switch (static_cast<Method>(index)) {
-        case kSendLog:
-            sendLog(args[0]);
-            break;
-    }
 }
 
 uint16_t EUExLog::logServerPort() {
@@ -90,7 +78,7 @@ void EUExLog::setLogServerPort(uint16_t port) {
 }
 
 void EUExLog::sendLog(const std::string& text) {
-    const WWidget* widget = meBrwView ? meBrwView->mwWgt.get() : nullptr;
+    std::shared_ptr<WWidget> widget = page().pageWidget();
     if (widget == nullptr || !widget->logServerIp || widget->logServerIp->empty()) {
         return;
     }

@@ -15,15 +15,10 @@ namespace tessera {
 // ever reported back to the page.
 class EUExLog : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kSendLog = 0,
-    };
-
     // The collector's port.
     static constexpr uint16_t kLogServerPort = 30050;
 
-    explicit EUExLog(EBrowserView& view);
+    explicit EUExLog(PageChannel& page);
     // Releases the process's shared log socket; the next send makes a new one.
     ~EUExLog() override;
 
@@ -36,9 +31,6 @@ class EUExLog : public EUExBase {
     // is taken on the machine running the tests).
     static uint16_t logServerPort();
     static void setLogServerPort(uint16_t port);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
 
   private:
     // Cancelled on destruction, so a lookup still running sends nothing afterwards.

@@ -4,25 +4,13 @@
 
 namespace tessera {
 
-// The script object uexSocketMgr: raw TCP client sockets and UDP sockets for pages. A page
-// creates a socket under an operation id, gives it a remote address and port (a TCP socket then
-// connects), sends text, and receives whatever arrives as uexSocketMgr.onData events.
+// The script object uexSocketMgr, which is to give pages TCP client sockets and UDP sockets under
+// operation ids, sending text and reporting what arrives as events.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExSocketMgr : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kCreateUDPSocket = 0,
-        kCreateTCPSocket = 1,
-        kCloseSocket = 2,
-        kSendTimeOut = 3,
-        kSetInetAddressAndPort = 4,
-        kSendData = 5,
-    };
-
-    explicit EUExSocketMgr(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExSocketMgr(PageChannel& page);
 };
 
 }  // namespace tessera

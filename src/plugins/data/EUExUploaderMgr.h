@@ -4,23 +4,13 @@
 
 namespace tessera {
 
-// The script object uexUploaderMgr: uploads one file as an HTTP form post and reports its
-// progress and the server's answer through uexUploaderMgr.onStatus. A page creates an uploader
-// under an operation id with the target address, then uploads a file with it under a form field
-// name, optionally shrinking a photo first.
+// The script object uexUploaderMgr, which is to upload one file as an HTTP form post under an
+// operation id and report its progress and the server's answer.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExUploaderMgr : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kCreateUploader = 0,
-        kCloseUploader = 1,
-        kUploadFile = 3,
-    };
-
-    explicit EUExUploaderMgr(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExUploaderMgr(PageChannel& page);
 };
 
 }  // namespace tessera

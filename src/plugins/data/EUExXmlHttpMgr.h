@@ -4,24 +4,14 @@
 
 namespace tessera {
 
-// The script object uexXmlHttpMgr: HTTP requests made by native code on a page's behalf. A page
-// opens a request under an operation id with a method, an address and a time-out, adds form
-// fields and files, sends it once and receives the whole response body in one
-// uexXmlHttpMgr.onData event.
+// The script object uexXmlHttpMgr, which is to make HTTP requests on a page's behalf: opened under
+// an operation id, given form fields and files, sent once, the whole response body reported in one
+// event.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExXmlHttpMgr : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-        kSetPostData = 1,
-        kSend = 2,
-        kClose = 3,
-    };
-
-    explicit EUExXmlHttpMgr(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExXmlHttpMgr(PageChannel& page);
 };
 
 }  // namespace tessera

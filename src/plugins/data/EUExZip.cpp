@@ -5,15 +5,18 @@
 
 namespace tessera {
 
-EUExZip::EUExZip(EBrowserView& view) : EUExBase(view) {
+namespace {
+
+constexpr std::string_view kCbZip = "uexZip.cbZip";
+constexpr std::string_view kCbUnZip = "uexZip.cbUnZip";
+
+}  // namespace
+
+EUExZip::EUExZip(PageChannel& page) : EUExBase(page) {
     mType = 14;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        // A missing path is reported as 1260101.
-        {"zip", kZip, 0},
-        // A missing path is reported as 1260201.
-        {"unzip", kUnzip, 0},
+    declareMethods<EUExZip>({
+        {"zip", 0, &EUExZip::zipWithSrcPath},
+        {"unzip", 1, &EUExZip::unzipWithSrcPath},
     });
 }
 
@@ -27,17 +30,6 @@ ZipWorker& EUExZip::worker() {
     return *zipObj;
 }
 
-void EUExZip::callMethod(int index, const Arguments& args) {
-    switch (static_cast<Method>(index)) {
-        case kZip:
-            zipWithSrcPath(args.optional(0), args.optional(1));
-            break;
-        case kUnzip:
-            unzipWithSrcPath(args.optional(0), args.optional(1));
-            break;
-    }
-}
-
 // The page's path as a file-system path; no value when it is missing, does not decode
 // or names no file.
 std::optional<std::string> EUExZip::filePath(const std::optional<std::string>& path) const {
@@ -49,14 +41,15 @@ void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
     std::optional<std::string> source = filePath(srcPath);
     std::optional<std::string> archive = filePath(zippedPath);
     if (!source || !archive) {
-        jsFailedWithOpId(0, 1260101, "参数错误");
+        jsFailedWithOpId(kNoOpId, 1260101, kFaultInvalidArgument);
         return;
     }
     Status zipped = worker().zip(*source, *archive);
     if (!zipped) {
         consoleLog("uexZip.zip: " + zipped.error());
     }
-    jsSuccessWithName("uexZip.cbZip", 0, 2, zipped && File::fileIsExist(*archive) ? 0 : 1);
+    jsSuccessWithName(kCbZip, kNoOpId, DataType::Integer,
+                      zipped && File::fileIsExist(*archive) ? kSucceeded : kFailed);
 }
 
 // The target folder is made first, so it exists even when there is nothing to unpack.
@@ -65,16 +58,17 @@ void EUExZip::unzipWithSrcPath(const std::optional<std::string>& srcPath,
     std::optional<std::string> archive = filePath(srcPath);
     std::optional<std::string> target = filePath(unzippedPath);
     if (!archive || !target) {
-        jsFailedWithOpId(0, 1260201, "参数错误");
+        jsFailedWithOpId(kNoOpId, 1260201, kFaultInvalidArgument);
         return;
     }
     File::createDir(*target);
     if (!File::fileIsExist(*archive)) {
-        jsSuccessWithName("uexZip.cbUnZip", 0, 2, 1);
+        jsSuccessWithName(kCbUnZip, kNoOpId, DataType::Integer, kFailed);
         return;
     }
     UnzipOutcome outcome = worker().unzip(*archive, *target);
-    jsSuccessWithName("uexZip.cbUnZip", 0, 2, outcome.succeeded ? 0 : 1);
+    jsSuccessWithName(kCbUnZip, kNoOpId, DataType::Integer,
+                      outcome.succeeded ? kSucceeded : kFailed);
 }
 
 }  // namespace tessera

@@ -13,16 +13,11 @@ namespace tessera {
 // folder, synchronously within the command, and answers each with one callback.
 class EUExZip : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kZip = 0,
-        kUnzip = 1,
-    };
-
-    explicit EUExZip(EBrowserView& view);
+    explicit EUExZip(PageChannel& page);
     ~EUExZip() override;
 
-    // The script methods, with the paths as the page passed them (no value when missing).
+    // The script methods, with the paths as the page passed them (no value when missing:
+    // a missing path is reported as fault 01 of the method).
     void zipWithSrcPath(const std::optional<std::string>& srcPath,
                         const std::optional<std::string>& zippedPath);
     void unzipWithSrcPath(const std::optional<std::string>& srcPath,
@@ -30,9 +25,6 @@ class EUExZip : public EUExBase {
 
     // The archive worker, used for one archive at a time.
     std::unique_ptr<ZipWorker> zipObj;
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
 
   private:
     // The page's path as a file-system path; no value when it is missing, does not

@@ -4,24 +4,13 @@
 
 namespace tessera {
 
-// The script object uexContact: gives a page the address book. The user can pick a person in
-// the contact picker, and a page can add, delete, modify and search entries by name; every
-// change asks the user first.
+// The script object uexContact, which is to give a page the address book: the contact picker, and
+// adding, deleting, modifying and searching entries by name, each change asked of the user first.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUEXContact : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-        kAddItem = 1,
-        kDeleteItem = 2,
-        kModifyItem = 3,
-        kSearchItem = 4,
-    };
-
-    explicit EUEXContact(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUEXContact(PageChannel& page);
 };
 
 }  // namespace tessera

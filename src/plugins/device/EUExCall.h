@@ -4,20 +4,13 @@
 
 namespace tessera {
 
-// The script object uexCall: lets a page start a telephone call. The user stays in charge: the
-// call goes either through the system's own prompt or through a confirmation dialog.
+// The script object uexCall, which is to let a page start a telephone call, through the system's
+// own prompt or after a confirmation dialog.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExCall : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kDial = 0,
-        kCall = 1,
-    };
-
-    explicit EUExCall(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExCall(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,20 +4,13 @@
 
 namespace tessera {
 
-// The script object uexCamera: lets a page take a photo with the camera. The photo is stored in
-// the widget's photo folder under the next name of its rolling counter, and the page receives
-// its path.
+// The script object uexCamera, which is to let a page take a photo with the camera, stored in the
+// widget's photo folder under the next name of a rolling counter and reported by path.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExCamera : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-    };
-
-    explicit EUExCamera(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExCamera(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,21 +4,13 @@
 
 namespace tessera {
 
-// The script object uexControl: native date and time pickers. A page opens a picker preset to a
-// date or a time; when the user taps done, the page receives the chosen moment split into year,
-// month, day, hour, minute and second.
+// The script object uexControl, which is to open native date and time pickers preset to a moment
+// and answer the page with the moment the user chose.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExControl : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpenDatePicker = 0,
-        kOpenTimePicker = 1,
-    };
-
-    explicit EUExControl(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExControl(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,23 +4,13 @@
 
 namespace tessera {
 
-// The script object uexDevice: answers a page's questions about the device, one fact per call
-// as a one-key JSON object (uexDevice.cbGetInfo), and lets a page make the device vibrate for a
-// given time.
+// The script object uexDevice, which is to answer a page's questions about the device, one fact per
+// call, and make the device vibrate.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExDevice : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kGetInfo = 0,
-        kVibrate = 1,
-        kVibrateWithPattern = 2,
-        kCancelVibrate = 3,
-    };
-
-    explicit EUExDevice(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExDevice(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,20 +4,13 @@
 
 namespace tessera {
 
-// The script object uexEmail: lets a page prepare an e-mail with a recipient, a subject, a text
-// and one attached file, in the mail composer or, where none can send, in the mail application
-// through a mailto address. The user sends it; the page is not told whether it was sent.
+// The script object uexEmail, which is to let a page prepare an e-mail with a recipient, a subject,
+// a text and one attached file for the user to send.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExEMail : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-    };
-
-    explicit EUExEMail(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExEMail(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,21 +4,13 @@
 
 namespace tessera {
 
-// The script object uexImageBrowser: lets the user pick a picture from the photo library,
-// stored as a JPEG file and reported by path, and shows a set of pictures (web addresses or
-// files of the widget) full screen: one in a single-photo viewer, several in a thumbnail grid.
+// The script object uexImageBrowser, which is to let the user pick a picture from the photo
+// library, reported by path, and show a set of pictures full screen.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExImageBrowser : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kPick = 0,
-        kOpen = 1,
-    };
-
-    explicit EUExImageBrowser(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExImageBrowser(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,21 +4,13 @@
 
 namespace tessera {
 
-// The script object uexLocation: streams the device's position to a page as
-// uexLocation.onChange events and turns a coordinate into a postal address. The location source
-// is one for the whole process.
+// The script object uexLocation, which is to stream the device's position to a page as events and
+// turn a coordinate into a postal address.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExLocation : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpenLocation = 0,
-        kGetAddress = 1,
-    };
-
-    explicit EUExLocation(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExLocation(PageChannel& page);
 };
 
 }  // namespace tessera

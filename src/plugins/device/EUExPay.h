@@ -4,20 +4,13 @@
 
 namespace tessera {
 
-// The script object uexPay: starts a payment through the payment client. The order is built
-// from the page's goods and price and the widget's merchant configuration, signed and handed to
-// the client; its progress and result reach the page as uexPay.onStatus events.
+// The script object uexPay, which is to start a payment through the payment client and report its
+// progress and result to the page.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExPay : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kPay = 0,
-    };
-
-    explicit EUExPay(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExPay(PageChannel& page);
 };
 
 }  // namespace tessera

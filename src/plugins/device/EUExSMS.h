@@ -4,21 +4,13 @@
 
 namespace tessera {
 
-// The script object uexSMS: lets a page prepare a text message. The message always ends in the
-// message composer, where the user sends it; send asks for confirmation first and checks the
-// number.
+// The script object uexSMS, which is to let a page prepare a text message in the message composer,
+// where the user sends it.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExSMS : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-        kSend = 1,
-    };
-
-    explicit EUExSMS(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExSMS(PageChannel& page);
 };
 
 }  // namespace tessera

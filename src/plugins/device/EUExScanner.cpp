@@ -2,21 +2,11 @@
 
 namespace tessera {
 
-EUExScanner::EUExScanner(EBrowserView& view) : EUExBase(view) {
+EUExScanner::EUExScanner(PageChannel& page) : EUExBase(page) {
     mType = 10;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        {"open", kOpen, 0},
+    declareMethods<EUExScanner>({
+        {"open", 0, kNotBuiltYet},
     });
-}
-
-void EUExScanner::callMethod(int index, const Arguments& /*args*/) {
-    // The methods arrive with the features they belong to.
-    switch (static_cast<Method>(index)) {
-        case kOpen:
-            break;
-    }
 }
 
 }  // namespace tessera

@@ -4,19 +4,13 @@
 
 namespace tessera {
 
-// The script object uexScanner: opens a full-screen camera reader that decodes a barcode or a
-// QR code and answers the page with the code's text and its symbology.
+// The script object uexScanner, which is to open a full-screen camera reader that decodes a barcode
+// or a QR code and answer the page with the code's text and symbology.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExScanner : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-    };
-
-    explicit EUExScanner(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExScanner(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,20 +4,13 @@
 
 namespace tessera {
 
-// The script object uexSensor: streams the accelerometer and the magnetometer to a page as
-// events. Each view's plug-in owns its own sensors.
+// The script object uexSensor, which is to stream the accelerometer and the magnetometer to a page
+// as events.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExSensor : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-        kClose = 1,
-    };
-
-    explicit EUExSensor(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExSensor(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -4,20 +4,13 @@
 
 namespace tessera {
 
-// The script object uexVideo: lets a page record a video clip, stored in the widget's video
-// folder under the next name of its rolling counter, and play a video file or stream.
+// The script object uexVideo, which is to let a page record a video clip, stored in the widget's
+// video folder, and play a video file or stream.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExVideo : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kOpen = 0,
-        kRecord = 1,
-    };
-
-    explicit EUExVideo(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExVideo(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -2,36 +2,16 @@
 
 namespace tessera {
 
-EUExJabber::EUExJabber(EBrowserView& view) : EUExBase(view) {
+EUExJabber::EUExJabber(PageChannel& page) : EUExBase(page) {
     mType = 18;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        {"login", kLogin, 4},
-        {"sendData", kSendData, 2},
-        {"sendFile", kSendFile, 2},
-        {"receiveFile", kReceiveFile, 1},
-        {"refuseAcceptFile", kRefuseAcceptFile, 0},
-        {"close", kClose, 0},
+    declareMethods<EUExJabber>({
+        {"login", 0, kNotBuiltYet},
+        {"sendData", 1, kNotBuiltYet},
+        {"sendFile", 2, kNotBuiltYet},
+        {"receiveFile", 3, kNotBuiltYet},
+        {"refuseAcceptFile", 4, kNotBuiltYet},
+        {"close", 5, kNotBuiltYet},
     });
-}
-
-void EUExJabber::callMethod(int index, const Arguments& /*args*/) {
-    // The methods arrive with the features they belong to.
-    switch (static_cast<Method>(index)) {
-        case kLogin:
-            break;
-        case kSendData:
-            break;
-        case kSendFile:
-            break;
-        case kReceiveFile:
-            break;
-        case kRefuseAcceptFile:
-            break;
-        case kClose:
-            break;
-    }
 }
 
 }  // namespace tessera

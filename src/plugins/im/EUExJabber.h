@@ -4,26 +4,13 @@
 
 namespace tessera {
 
-// The script object uexJabber: the XMPP client for pages. A page logs in, sends chat messages
-// and files, accepts or refuses incoming files and logs out; incoming messages and file offers
-// arrive as events. A login survives the page loads of its view, and later events go to
-// whatever page the view then shows.
+// The script object uexJabber, which is to be the XMPP client of pages: logging in, chat messages
+// and files, incoming messages and file offers as events.
+// None of this is built yet: the methods keep their script names and indexes, and a command for any
+// of them is ignored like a name the object does not know.
 class EUExJabber : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kLogin = 0,
-        kSendData = 1,
-        kSendFile = 2,
-        kReceiveFile = 3,
-        kRefuseAcceptFile = 4,
-        kClose = 5,
-    };
-
-    explicit EUExJabber(EBrowserView& view);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
+    explicit EUExJabber(PageChannel& page);
 };
 
 }  // namespace tessera

@@ -12,7 +12,7 @@ namespace {
 
 class RecordingTrace final : public BridgeTrace {
   public:
-    void commandDispatched(const std::vector<std::string>& command) override {
+    void commandDispatched(const Command& command) override {
         events.push_back(describeCommand(command));
     }
     void statementEvaluated(std::string_view viewName, std::string_view statement) override {
@@ -27,7 +27,7 @@ TEST(BridgeTrace, SeesEveryDispatchAndEveryStatementAsOneLine) {
     RecordingTrace trace;
     {
         ScopedBridgeTrace installed(trace);
-        view.meUExManager->doAction({"uex", "uexMissing", "go", "a\nb"});
+        view.meUExManager->doAction({"uexMissing", "go", {"a\nb"}});
         view.evaluateScript("f();\ng();");
         view.stringByEvaluatingJavaScriptFromString("uex.queue.commands.length;");
     }
@@ -43,7 +43,7 @@ TEST(BridgeTrace, SeesEveryDispatchAndEveryStatementAsOneLine) {
 TEST(BridgeTrace, ConsoleTraceWritesOneLinePerEvent) {
     testing::ConsoleCapture console;
     ConsoleBridgeTrace trace;
-    trace.commandDispatched({"uex", "uexA", "b"});
+    trace.commandDispatched({"uexA", "b", {}});
     trace.statementEvaluated("", "x\r\ny");
     ASSERT_EQ(console.lines().size(), 2u);
     EXPECT_EQ(console.lines()[1], R"(bridge evaluate "" "x\r\ny")");

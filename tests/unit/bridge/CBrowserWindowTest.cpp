@@ -14,6 +14,8 @@ namespace {
 using testing::FakeWebContent;
 using testing::PluginLog;
 
+// The statements are spelled out here, not taken from bridge/BridgeStatements.h: the
+// bridge script in the page answers exactly these.
 constexpr const char* kLength = "uex.queue.commands.length;";
 constexpr const char* kTakeHead = "uex.queue.commands.shift()[0];";
 constexpr const char* kDropHead = "uex.queue.commands.shift();";
@@ -161,13 +163,12 @@ TEST_F(CommandRoads, AQueueLengthThatIsNotANumberDrainsNothing) {
 // Closes the view that owns it (as closing a window does) and counts its calls.
 class ClosingPlugin final : public EUExBase {
   public:
-    ClosingPlugin(EBrowserView& view, std::unique_ptr<EBrowserView>& owner, int& calls)
-        : EUExBase(view), owner_(owner), calls_(calls) {
-        registerMethods({{"close", 0, 0}});
+    ClosingPlugin(PageChannel& page, std::unique_ptr<EBrowserView>& owner, int& calls)
+        : EUExBase(page), owner_(owner), calls_(calls) {
+        declareMethods<ClosingPlugin>({{"close", 0, &ClosingPlugin::close}});
     }
 
-  protected:
-    void callMethod(int, const Arguments&) override {
+    void close() {
         ++calls_;
         owner_.reset();  // destroys this plug-in too: touch nothing afterwards
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bridge/Command.h"
 #include "util/BUtility.h"
 
 namespace tessera {
@@ -61,6 +62,42 @@ TEST(ConvertToArrayFailures, NoValueForUndecodableArgumentsOrNonUrls) {
          }) {
         EXPECT_FALSE(BUtility::convertToArray(url).has_value()) << url;
     }
+}
+
+// A command URL is read once into a Command by the same rules; what is not a complete
+// command is told apart, so each road can drop it the way it must.
+TEST(CommandUrl, ReadsObjectMethodAndArgumentsOrSaysWhyNot) {
+    using Kind = CommandUrl::Kind;
+    struct Row {
+        const char* url;
+        Kind kind;
+        Command command;
+        const char* writtenName;
+    };
+    const Row rows[] = {
+        {"uex://uexWindow.close", Kind::Command, {"uexWindow", "close", {}}, "uexWindow.close"},
+        {"uex://uexA.b.c?1", Kind::Command, {"uexA", "b", {"c", "1"}}, "uexA.b.c"},
+        {"uex://uexZip.zip?a%26b%3Dc&&",
+         Kind::Command,
+         {"uexZip", "zip", {"a&b=c", "", ""}},
+         "uexZip.zip"},
+        {"uex://uexWindow?x", Kind::Incomplete, {}, "uexWindow"},
+        {"uex:", Kind::Incomplete, {}, ""},
+        {"uex://uexA.b?ok&%FF", Kind::Undecodable, {}, "uexA.b"},
+        {"UEX://uexA.b", Kind::NotACommand, {}, ""},
+        {"http://uexA.b?1", Kind::NotACommand, {}, ""},
+        {"not a url", Kind::NotACommand, {}, ""},
+        {"", Kind::NotACommand, {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        CommandUrl parsed = CommandUrl::parse(row.url);
+        EXPECT_EQ(parsed.kind, row.kind);
+        EXPECT_EQ(parsed.command, row.command);
+        EXPECT_EQ(parsed.writtenName, row.writtenName);
+    }
+    EXPECT_EQ(CommandUrl::parse("uex://uexA.b?x&y").command.toArray(),
+              (std::vector<std::string>{"uex", "uexA", "b", "x", "y"}));
 }
 
 }  // namespace

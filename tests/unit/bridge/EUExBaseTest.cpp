@@ -29,17 +29,22 @@ class PluginBase : public ::testing::Test {
 };
 
 TEST_F(PluginBase, FormattersWriteTheExactStatements) {
-    plugin.jsSuccessWithName("uexZip.cbUnZip", 0, 2, 1);
-    plugin.jsFailedWithOpId(0, 1260201, "参数错误");
-    plugin.jsSuccessWithName("uexFileMgr.cbReadFile", 7, 0, std::optional<std::string>("abc"));
-    plugin.jsSuccessWithName("uexFileMgr.cbReadFile", 7, 0, std::nullopt);
+    plugin.jsSuccessWithName("uexZip.cbUnZip", kNoOpId, DataType::Integer, kFailed);
+    plugin.jsFailedWithOpId(kNoOpId, 1260201, kFaultInvalidArgument);
+    plugin.jsSuccessWithName("uexFileMgr.cbReadFile", OpId(7), DataType::Text,
+                             std::optional<std::string>("abc"));
+    plugin.jsSuccessWithName("uexFileMgr.cbReadFile", OpId::fromText("7"), DataType::Text,
+                             std::nullopt);
+    plugin.jsSuccessWithName("uexA.cbJson", OpId::fromText("x"), DataType::Json,
+                             std::optional<std::string>("{}"));
 
     EXPECT_EQ(page.statements(),
               (std::vector<std::string>{
                   "if(uexZip.cbUnZip!=null){uexZip.cbUnZip(0,2,1);}",
                   "if(uexTessera.cbError!=null){uexTessera.cbError(0,1260201,'参数错误');}",
                   "if(uexFileMgr.cbReadFile!=null){uexFileMgr.cbReadFile(7,0,'abc');}",
-                  "if(uexFileMgr.cbReadFile!=null){uexFileMgr.cbReadFile(7,0,'(null)');}"}));
+                  "if(uexFileMgr.cbReadFile!=null){uexFileMgr.cbReadFile(7,0,'(null)');}",
+                  "if(uexA.cbJson!=null){uexA.cbJson(0,1,'{}');}"}));
     // Callbacks never wait for the page.
     for (const auto& evaluation : page.evaluations()) {
         EXPECT_FALSE(evaluation.waited);
@@ -51,8 +56,8 @@ TEST_F(PluginBase, TextsBetweenQuotesCannotEndTheLiteral) {
         "it's\na\\b\rc\xE2\x80\xA8"
         "d\xE2\x80\xA9"
         "e";
-    plugin.jsSuccessWithName("uexA.cb", 1, 0, std::optional<std::string>(text));
-    plugin.jsFailedWithOpId(2, 1090101, "it%27s%0Aa%5Cb%0Dc%E2%80%A8d%E2%80%A9e");
+    plugin.jsSuccessWithName("uexA.cb", OpId(1), DataType::Text, std::optional<std::string>(text));
+    plugin.jsFailedWithOpId(OpId(2), 1090101, "it%27s%0Aa%5Cb%0Dc%E2%80%A8d%E2%80%A9e");
 
     const std::string escaped = "it\\'s\\na\\\\b\\rc\\u2028d\\u2029e";
     EXPECT_EQ(page.statements(), (std::vector<std::string>{
@@ -62,15 +67,15 @@ TEST_F(PluginBase, TextsBetweenQuotesCannotEndTheLiteral) {
 }
 
 TEST_F(PluginBase, AnErrorDescriptionThatDoesNotDecodeIsWrittenAsNull) {
-    plugin.jsFailedWithOpId(0, 1260201, "100% wrong");
-    plugin.jsFailedWithOpId(0, 1260201, "%FF");
+    plugin.jsFailedWithOpId(kNoOpId, 1260201, "100% wrong");
+    plugin.jsFailedWithOpId(kNoOpId, 1260201, "%FF");
     EXPECT_EQ(page.statements(),
               (std::vector<std::string>(
                   2, "if(uexTessera.cbError!=null){uexTessera.cbError(0,1260201,'(null)');}")));
 }
 
 TEST_F(PluginBase, AMethodRunsOnlyWithTheArgumentsItNeeds) {
-    plugin.doAction({"uex", "uexTest", "two", "only"});
+    plugin.doAction({"uexTest", "two", {"only"}});
     EXPECT_TRUE(log->calls.empty());
     ASSERT_EQ(console.lines().size(), 1u);
     const std::string& line = console.lines()[0];
@@ -80,18 +85,54 @@ TEST_F(PluginBase, AMethodRunsOnlyWithTheArgumentsItNeeds) {
     // The argument itself is not written out.
     EXPECT_EQ(line.find("only"), std::string::npos) << line;
 
-    plugin.doAction({"uex", "uexTest", "two", "a", "b", "extra"});
-    plugin.doAction({"uex", "uexTest", "run"});
-    EXPECT_EQ(log->calls, (std::vector<std::string>{"uexTest.two(a|b|extra)", "uexTest.run()"}));
+    // Arguments beyond those a method reads are ignored; optional ones may be missing.
+    plugin.doAction({"uexTest", "two", {"a", "b", "extra"}});
+    plugin.doAction({"uexTest", "run", {}});
+    plugin.doAction({"uexTest", "callback", {"x"}});
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"uexTest.two(a|b)", "uexTest.run()",
+                                                    "uexTest.callback(x)"}));
     EXPECT_EQ(console.lines().size(), 1u);
 }
 
-TEST_F(PluginBase, UnknownMethodsAndShortArraysAreIgnored) {
-    plugin.doAction({"uex", "uexTest", "Run"});
-    plugin.doAction({"uex", "uexTest"});
+TEST_F(PluginBase, UnknownMethodsAreIgnored) {
+    plugin.doAction({"uexTest", "Run", {}});
+    plugin.doAction({"uexTest", "", {}});
     plugin.doAction({});
     EXPECT_TRUE(log->calls.empty());
     EXPECT_TRUE(console.lines().empty());
+}
+
+// A plug-in whose table has a row for a method that is not built yet.
+class HalfBuiltPlugin final : public EUExBase {
+  public:
+    explicit HalfBuiltPlugin(PageChannel& page) : EUExBase(page) {
+        declareMethods<HalfBuiltPlugin>({
+            {"built", 0, &HalfBuiltPlugin::built},
+            {"later", 4, kNotBuiltYet},
+        });
+    }
+    void built(const std::vector<std::string>& items, const std::optional<std::string>& extra) {
+        calls.push_back(std::to_string(items.size()) + (extra ? "+" + *extra : ""));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(PluginBase, TheTableDerivesArityFromTheSignatureAndKeepsUnbuiltMethodsSilent) {
+    HalfBuiltPlugin half(view);
+    EXPECT_EQ(half.methodDict, (std::unordered_map<std::string, int>{{"built", 0}, {"later", 4}}));
+
+    // A list parameter is a required argument split on ",".
+    half.doAction({"uexHalf", "built", {"a,b,,c"}});
+    half.doAction({"uexHalf", "built", {"", "more"}});
+    half.doAction({"uexHalf", "built", {}});
+    EXPECT_EQ(half.calls, (std::vector<std::string>{"4", "1+more"}));
+    EXPECT_EQ(console.lines().size(), 1u);
+
+    // A method without behaviour yet does what a name the plug-in does not know does.
+    EXPECT_EQ(half.methodFor({"uexHalf", "later", {"1", "2", "3"}}), nullptr);
+    half.doAction({"uexHalf", "later", {}});
+    EXPECT_EQ(half.calls.size(), 2u);
+    EXPECT_EQ(console.lines().size(), 1u);
 }
 
 TEST(Arguments, ReadIntegersLikeAtoi) {
@@ -113,8 +154,7 @@ TEST(Arguments, ReadIntegersLikeAtoi) {
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(intValue(text), expected) << '"' << text << '"';
-        CommandArray command{"uex", "uexA", "b", text};
-        EXPECT_EQ(Arguments(command).integer(0), expected) << '"' << text << '"';
+        EXPECT_EQ(Arguments{text}.integer(0), expected) << '"' << text << '"';
     }
 }
 
@@ -130,8 +170,7 @@ TEST(Arguments, ReadNumbersIndependentlyOfTheLocale) {
 }
 
 TEST(Arguments, ReadByPositionWithoutReadingPastTheEnd) {
-    CommandArray command{"uex", "uexA", "b", "a,b,,c", ""};
-    Arguments args(command);
+    Arguments args{"a,b,,c", ""};
     EXPECT_EQ(args.size(), 2u);
     EXPECT_TRUE(args.has(1));
     EXPECT_FALSE(args.has(2));
@@ -142,9 +181,7 @@ TEST(Arguments, ReadByPositionWithoutReadingPastTheEnd) {
     EXPECT_EQ(args.list(0), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(args.list(1), (std::vector<std::string>{""}));
     EXPECT_TRUE(args.list(2).empty());
-
-    CommandArray bare{"uex", "uexA"};
-    EXPECT_EQ(Arguments(bare).size(), 0u);
+    EXPECT_EQ(Arguments{}.size(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingPlugin.h"
+#include "bridge/PluginFactory.h"
 #include "browser/EBrowserView.h"
 #include "doubles/ConsoleCapture.h"
 #include "doubles/TestPlatform.h"
@@ -22,33 +23,6 @@ class Registry : public ::testing::Test {
     EUExManager& registry = *view.meUExManager;
 };
 
-TEST_F(Registry, HoldsTheTwentyFivePluginsWithTheirTypeCodes) {
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"uexAudio", 0},          {"uexCall", 1},         {"uexDevice", 6},
-        {"uexEmail", 7},          {"uexContact", 11},     {"uexFileMgr", 9},
-        {"uexSensor", 1},         {"uexSocketMgr", 15},   {"uexVideo", 5},
-        {"uexCamera", 4},         {"uexSMS", 2},          {"uexLocation", 8},
-        {"uexJabber", 18},        {"uexUploaderMgr", 20}, {"uexTessera", 16},
-        {"uexWindow", 13},        {"uexWidget", 23},      {"uexScanner", 10},
-        {"uexXmlHttpMgr", 21},    {"uexZip", 14},         {"uexPay", 19},
-        {"uexDownloaderMgr", 22}, {"uexLog", 24},         {"uexControl", 25},
-        {"uexImageBrowser", 26},
-    };
-    EXPECT_EQ(registry.uexObjDict.size(), expected.size());
-    std::vector<std::string> creationOrder(EUExManager::pluginNames().begin(),
-                                           EUExManager::pluginNames().end());
-    std::vector<std::string> expectedOrder;
-    for (const auto& [name, type] : expected) {
-        expectedOrder.push_back(name);
-        EUExBase* plugin = registry.plugin(name);
-        ASSERT_NE(plugin, nullptr) << name;
-        EXPECT_EQ(plugin->mType, type) << name;
-        EXPECT_EQ(plugin->meBrwView, &view) << name;
-    }
-    EXPECT_EQ(creationOrder, expectedOrder);
-    EXPECT_EQ(registry.eBrwView, &view);
-}
-
 struct TypeCase {
     int type;
     bool dispatched;
@@ -61,7 +35,7 @@ TEST_P(TypeCodes, DecideBetweenDispatchNothingAndTheNotImplementedAlert) {
     const TypeCase& c = GetParam();
     testing::installRecordingPlugin(view, "uexZip", c.type, log);
 
-    registry.doAction({"uex", "uexZip", "run", "1"});
+    registry.doAction({"uexZip", "run", {"1"}});
 
     EXPECT_EQ(log->calls.size(), c.dispatched ? 1u : 0u) << "type " << c.type;
     if (!c.alert) {
@@ -89,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TypeCodes,
 TEST_F(Registry, UnknownObjectNamesAreIgnoredAndMatchedExactly) {
     testing::installRecordingPlugin(view, "uexZip", 14, log);
 
-    registry.doAction({"uex", "uexMissing", "run"});
-    registry.doAction({"uex", "uexzip", "run"});
-    registry.doAction({"uex", "uexZip", "unknownMethod"});
+    registry.doAction({"uexMissing", "run", {}});
+    registry.doAction({"uexzip", "run", {}});
+    registry.doAction({"uexZip", "unknownMethod", {}});
 
     EXPECT_TRUE(log->calls.empty());
     EXPECT_EQ(test.dialogs.count(), 0u);
@@ -100,30 +74,13 @@ TEST_F(Registry, UnknownObjectNamesAreIgnoredAndMatchedExactly) {
 
 TEST_F(Registry, SeveralAlertsStayOpenUntilEachIsAnswered) {
     testing::installRecordingPlugin(view, "uexZip", 3, log);
-    registry.doAction({"uex", "uexZip", "run"});
-    registry.doAction({"uex", "uexZip", "run"});
+    registry.doAction({"uexZip", "run", {}});
+    registry.doAction({"uexZip", "run", {}});
 
     EXPECT_EQ(test.dialogs.openCount(), 2u);
     EXPECT_TRUE(test.dialogs.answerAt(0, 0));
-    registry.doAction({"uex", "uexZip", "run"});
+    registry.doAction({"uexZip", "run", {}});
     EXPECT_EQ(test.dialogs.openCount(), 2u);
-}
-
-TEST_F(Registry, CleanVisitsEveryPluginButUexWidgetInItsOrder) {
-    for (std::string_view name : EUExManager::pluginNames()) {
-        testing::installRecordingPlugin(view, std::string(name), 0, log);
-    }
-
-    registry.clean();
-
-    EXPECT_EQ(
-        log->cleaned,
-        (std::vector<std::string>{
-            "uexCall",          "uexAudio",    "uexDevice",     "uexEmail",       "uexContact",
-            "uexFileMgr",       "uexSensor",   "uexSocketMgr",  "uexVideo",       "uexCamera",
-            "uexSMS",           "uexLocation", "uexJabber",     "uexUploaderMgr", "uexTessera",
-            "uexWindow",        "uexScanner",  "uexXmlHttpMgr", "uexZip",         "uexPay",
-            "uexDownloaderMgr", "uexLog",      "uexControl",    "uexImageBrowser"}));
 }
 
 TEST_F(Registry, ReplacePluginReturnsThePreviousObject) {
@@ -131,8 +88,61 @@ TEST_F(Registry, ReplacePluginReturnsThePreviousObject) {
     auto previous = registry.replacePlugin(
         "uexLog", std::make_unique<testing::RecordingPlugin>(view, "uexLog", 24, log));
     EXPECT_EQ(previous.get(), original);
-    registry.doAction({"uex", "uexLog", "run"});
+    registry.doAction({"uexLog", "run", {}});
     EXPECT_EQ(log->calls, (std::vector<std::string>{"uexLog.run()"}));
+}
+
+// A factory of recording plug-ins: "uexA", "uexB" and "uexC" in that order, cleaned C then
+// A (B keeps its state); "uexGone" is listed but never made.
+class RecordingFactory final : public PluginFactory {
+  public:
+    explicit RecordingFactory(std::shared_ptr<PluginLog> log) : log_(std::move(log)) {}
+    const std::vector<std::string_view>& pluginNames() const override { return names_; }
+    const std::vector<std::string_view>& cleanOrder() const override { return cleaned_; }
+    std::unique_ptr<EUExBase> create(std::string_view name, PageChannel& page) const override {
+        if (name == "uexGone") {
+            return nullptr;
+        }
+        log_->calls.push_back("create " + std::string(name));
+        return std::make_unique<testing::RecordingPlugin>(page, std::string(name), 0, log_);
+    }
+
+  private:
+    std::shared_ptr<PluginLog> log_;
+    std::vector<std::string_view> names_{"uexA", "uexGone", "uexB", "uexC"};
+    std::vector<std::string_view> cleaned_{"uexC", "uexGone", "uexA"};
+};
+
+TEST(RegistryFactory, MakesThePluginsOfTheInstalledFactoryAndCleansInItsOrder) {
+    testing::TestPlatform test;
+    auto log = std::make_shared<PluginLog>();
+    RecordingFactory factory(log);
+    ScopedPluginFactory installed(factory);
+    EBrowserView view{Rect{}, nullptr, nullptr, nullptr, "root", F_EBRW_VIEW_TYPE_MAIN, nullptr};
+    EUExManager& registry = *view.meUExManager;
+
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"create uexA", "create uexB", "create uexC"}));
+    EXPECT_EQ(registry.uexObjDict.size(), 3u);
+    EXPECT_EQ(registry.plugin("uexGone"), nullptr);
+    ASSERT_NE(registry.plugin("uexB"), nullptr);
+    EXPECT_EQ(&registry.plugin("uexB")->page(), &view);
+    EXPECT_EQ(registry.eBrwView, &view);
+
+    registry.notifyDocChange();
+    EXPECT_EQ(log->cleaned, (std::vector<std::string>{"uexC", "uexA"}));
+}
+
+TEST(RegistryFactory, WithoutAnInstalledFactoryTheRegistryIsEmpty) {
+    testing::TestPlatform test;
+    const PluginFactory* previous = installedPluginFactory();
+    installPluginFactory(nullptr);
+    EBrowserView view{Rect{}, nullptr, nullptr, nullptr, "root", F_EBRW_VIEW_TYPE_MAIN, nullptr};
+    installPluginFactory(previous);
+
+    EXPECT_TRUE(view.meUExManager->uexObjDict.empty());
+    view.meUExManager->doAction({"uexLog", "sendLog", {"x"}});
+    view.meUExManager->notifyDocChange();
+    EXPECT_TRUE(test.webContents.last()->statements().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/BridgeScript.h"
+#include "bridge/Command.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserMainFrame.h"
@@ -83,9 +84,9 @@ class BrowserStage {
 
     // Runs a command as if the view's page had sent it.
     static void command(EBrowserView& view, const std::string& url) {
-        auto array = BUtility::convertToArray(url);
-        ASSERT_TRUE(array) << url;
-        view.meUExManager->doAction(*array);
+        CommandUrl parsed = CommandUrl::parse(url);
+        ASSERT_EQ(parsed.kind, CommandUrl::Kind::Command) << url;
+        view.meUExManager->doAction(parsed.command);
     }
 
     std::string mainIndexUrl() const { return "file://" + test_.bundle() + "/widget/index.html"; }

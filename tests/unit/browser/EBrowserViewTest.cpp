@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../bridge/RecordingPlugin.h"
+#include "RecordingPlugin.h"
 #include "bridge/BridgeScript.h"
 #include "bridge/CBrowserWindow.h"
 #include "bridge/EUExManager.h"

@@ -12,14 +12,7 @@
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
 #include "doubles/FakeWebContent.h"
-#include "plugins/data/EUExDownloaderMgr.h"
-#include "plugins/data/EUExFileMgr.h"
-#include "plugins/data/EUExZip.h"
-#include "plugins/device/EUExAudio.h"
-#include "plugins/device/EUExCall.h"
-#include "plugins/device/EUExSensor.h"
-#include "plugins/widget/EUExWidget.h"
-#include "plugins/window/EUExWindow.h"
+#include "plugins/PluginCatalog.h"
 
 namespace tessera {
 namespace {
@@ -35,6 +28,7 @@ class MethodTableTest : public ::testing::Test {
         return view_.meUExManager->plugin(name);
     }
 
+    ScopedPluginFactory catalog_{PluginCatalog::instance()};
     EBrowserView view_;
 };
 
@@ -112,43 +106,45 @@ TEST_F(MethodTableTest, NamesMapToTheIndexesPagesUse) {
     EXPECT_FALSE(plugin("uexWindow")->methodDict.contains("urlQuery"));
 }
 
-// Records which method a command reaches instead of running it.
-template <class Plugin>
-class Recording : public Plugin {
-  public:
-    using Plugin::Plugin;
-    std::vector<int> calls;
-
-  protected:
-    void callMethod(int index, const Arguments& /*args*/) override { calls.push_back(index); }
-};
-
-template <class Plugin>
-std::vector<int> dispatch(EBrowserView& view, CommandArray command) {
-    Recording<Plugin> plugin(view);
-    plugin.doAction(command);
-    return plugin.calls;
+// The index of the method a command would run in the registered plug-in, or -1 when it
+// would run none; nothing is run.
+int methodRun(const EUExBase* plugin, const std::string& object, const std::string& method,
+              std::vector<std::string> args) {
+    const PluginMethod* row =
+        plugin->methodFor(Command{object, method, Arguments(std::move(args))});
+    return row ? row->index : -1;
 }
 
 // Methods whose missing arguments have an answer of their own must still run, so that
 // the answer (an error code, a default) reaches the page; the others must not run short.
 TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
-    using Calls = std::vector<int>;
-    EXPECT_EQ(dispatch<EUExZip>(view_, {"uex", "uexZip", "unzip"}), Calls{1});
-    EXPECT_EQ(dispatch<EUExFileMgr>(view_, {"uex", "uexFileMgr", "explorer"}), Calls{10});
-    EXPECT_EQ(dispatch<EUExDownloaderMgr>(view_, {"uex", "uexDownloaderMgr", "download", "1"}),
-              Calls{2});
-    EXPECT_EQ(dispatch<EUExCall>(view_, {"uex", "uexCall", "call"}), Calls{1});
-    EXPECT_EQ(dispatch<EUExAudio>(view_, {"uex", "uexAudio", "open"}), Calls{0});
-    EXPECT_EQ(dispatch<EUExWidget>(view_, {"uex", "uexWidget", "startWidget", "app"}), Calls{0});
-    EXPECT_EQ(dispatch<EUExWindow>(view_, {"uex", "uexWindow", "toast", "0", "5", "hi"}),
-              Calls{15});
-
-    EXPECT_EQ(dispatch<EUExWindow>(view_, {"uex", "uexWindow", "confirm", "title", "message"}),
-              Calls{});
-    EXPECT_EQ(dispatch<EUExFileMgr>(view_, {"uex", "uexFileMgr", "openFile", "1", "a.txt"}),
-              Calls{});
-    EXPECT_EQ(dispatch<EUExSensor>(view_, {"uex", "uexSensor", "open", "1"}), Calls{});
+    struct Row {
+        const char* plugin;
+        const char* method;
+        std::vector<std::string> args;
+        int runs;
+    };
+    const Row rows[] = {
+        {"uexZip", "unzip", {}, 1},
+        {"uexFileMgr", "explorer", {}, 10},
+        {"uexWidget", "startWidget", {"app"}, 0},
+        {"uexWindow", "toast", {"0", "5", "hi"}, 15},
+        {"uexWindow", "confirm", {"title", "message"}, -1},
+        {"uexFileMgr", "openFile", {"1", "a.txt"}, -1},
+        {"uexLog", "sendLog", {}, -1},
+        {"uexLog", "sendLog", {"line"}, 0},
+        // Methods not built yet run for no command, as names the objects do not know.
+        {"uexCall", "call", {"123"}, -1},
+        {"uexAudio", "open", {"a.mp3"}, -1},
+        {"uexDownloaderMgr", "download", {"1", "http://x/a", "a", "0"}, -1},
+        {"uexSensor", "open", {"1", "2"}, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.plugin) + "." + row.method);
+        const EUExBase* registered = plugin(row.plugin);
+        ASSERT_NE(registered, nullptr);
+        EXPECT_EQ(methodRun(registered, row.plugin, row.method, row.args), row.runs);
+    }
 }
 
 }  // namespace

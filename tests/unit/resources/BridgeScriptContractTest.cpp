@@ -11,6 +11,7 @@
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
 #include "doubles/FakeWebContent.h"
+#include "plugins/PluginCatalog.h"
 
 namespace tessera {
 namespace {
@@ -44,10 +45,11 @@ std::set<std::string> scriptMethods(const std::string& script, const std::string
 
 TEST(BridgeScriptContract, EveryTableMethodIsDefinedOnItsObject) {
     std::string script = bridgeScript();
+    ScopedPluginFactory catalog(PluginCatalog::instance());
     EBrowserView view(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr, "", 0,
                       std::make_unique<testing::FakeWebContent>());
-    ASSERT_EQ(EUExManager::pluginNames().size(), 25u);
-    for (std::string_view objectName : EUExManager::pluginNames()) {
+    ASSERT_EQ(PluginCatalog::instance().pluginNames().size(), 25u);
+    for (std::string_view objectName : PluginCatalog::instance().pluginNames()) {
         std::string object(objectName);
         const EUExBase* plugin = view.meUExManager->plugin(object);
         ASSERT_NE(plugin, nullptr) << object;

@@ -39,9 +39,7 @@ class PluginHarness {
     // Runs the method with the arguments and returns the statements it sent.
     std::vector<std::string> call(const std::string& method, std::vector<std::string> args = {}) {
         page_.clearStatements();
-        CommandArray command{"uex", objectName_, method};
-        command.insert(command.end(), args.begin(), args.end());
-        plugin().doAction(command);
+        plugin().doAction(Command{objectName_, method, Arguments(std::move(args))});
         std::vector<std::string> sent = page_.statements();
         page_.clearStatements();
         return sent;

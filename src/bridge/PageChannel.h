@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tessera {
+
+class EUExManager;
+class WWidget;
+
+// What the bridge and its plug-ins need of the view whose page they serve: a browser view
+// implements it, so nothing in the bridge knows the browser's classes.
+class PageChannel {
+  public:
+    virtual ~PageChannel() = default;
+
+    // Sends a statement to the page in order, without waiting for it.
+    virtual void evaluateScript(const std::string& statement) = 0;
+    // Waits for the statement's result as text (empty when not a string or number).
+    virtual std::string stringByEvaluatingJavaScriptFromString(const std::string& statement) = 0;
+    // The address of the page shown now ("" before the first load).
+    virtual std::string curUrl() const = 0;
+    // The widget whose page this is; null for a page outside any widget.
+    virtual std::shared_ptr<WWidget> pageWidget() const = 0;
+    // The plug-in registry of the view; null while the view is being built or taken apart.
+    virtual EUExManager* pluginRegistry() const = 0;
+
+    // The load events of the page, as the navigation delegate passes them on.
+    virtual void notifyPageStart() = 0;
+    virtual void notifyPageFinish() = 0;
+    virtual void notifyPageError() = 0;
+
+    // The bridge script's command queue (statements in bridge/BridgeStatements.h).
+    // The number of commands queued now (0 when the answer is not a number).
+    int queueLength();
+    // Takes the head command's URL off the queue (an empty text when the queue is empty).
+    std::string takeQueueHead();
+    // Drops the head command without waiting.
+    void dropQueueHead();
+};
+
+}  // namespace tessera
