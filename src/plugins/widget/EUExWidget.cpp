@@ -25,6 +25,19 @@ namespace tessera {
 
 namespace {
 
+constexpr std::string_view kCbStartWidget = "uexWidget.cbStartWidget";
+constexpr std::string_view kCbRemoveWidget = "uexWidget.cbRemoveWidget";
+constexpr std::string_view kCbGetOpenerInfo = "uexWidget.cbGetOpenerInfo";
+constexpr std::string_view kCbCheckUpdate = "uexWidget.cbCheckUpdate";
+constexpr std::string_view kCbGetPushInfo = "uexWidget.cbGetPushInfo";
+
+// What cbStartWidget answers besides kSucceeded.
+constexpr int kStartMissingArgument = 1;
+constexpr int kStartNotStartable = 2;
+
+// The error loadApp reports without any address.
+constexpr int kLoadAppWithoutAddress = 1220501;
+
 bool showsMainWidget(const EBrowserWindowContainer* container) {
     return container && container->mwWgt && container->mwWgt->wgtType == F_WWIDGET_MAINWIDGET;
 }
@@ -36,74 +49,44 @@ std::string textOf(const nlohmann::json& value) {
 
 }  // namespace
 
-EUExWidget::EUExWidget(EBrowserView& view) : EUExBase(view) {
+EUExWidget::EUExWidget(EBrowserView& view)
+    : EUExBase(static_cast<PageChannel&>(view)), view_(view) {
     mType = 23;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        // A missing appId, animation id, result function or opener information is answered with
-        // cbStartWidget 1.
-        {"startWidget", kStartWidget, 0},
-        {"finishWidget", kFinishWidget, 1},
-        {"removeWidget", kRemoveWidget, 1},
-        {"setMySpaceInfo", kSetMySpaceInfo, 3},
-        {"getOpenerInfo", kGetOpenerInfo, 0},
-        // Without an application address the web address is opened; without either, 1220501 is
-        // reported.
-        {"loadApp", kLoadApp, 0},
-        {"checkUpdate", kCheckUpdate, 0},
-        {"getPushInfo", kGetPushInfo, 0},
+    // Where a missing argument has an answer of its own, the method reads it optionally
+    // and gives that answer.
+    declareMethods<EUExWidget>({
+        // A missing appId, animation id, result function or opener information is answered
+        // with cbStartWidget 1.
+        {"startWidget", 0, &EUExWidget::startWidgetWithAppId},
+        {"finishWidget", 1, &EUExWidget::finishWidgetWithRet},
+        {"removeWidget", 2, &EUExWidget::removeWidgetWithAppId},
+        {"setMySpaceInfo", 3, &EUExWidget::setMySpaceInfoWithAnimiId},
+        {"getOpenerInfo", 4, &EUExWidget::getOpenerInfo},
+        // Without an application address the web address is opened; without either,
+        // 1220501 is reported.
+        {"loadApp", 5, &EUExWidget::loadApp},
+        {"checkUpdate", 6, &EUExWidget::checkUpdate},
+        {"getPushInfo", 7, &EUExWidget::getPushInfo},
     });
 }
 
 EUExWidget::~EUExWidget() = default;
 
-void EUExWidget::callMethod(int index, const Arguments& args) {
-    switch (static_cast<Method>(index)) {
-        case kStartWidget:
-            startWidgetWithAppId(args.optional(0), args.optional(1), args.optional(2),
-                                 args.optional(3));
-            break;
-        case kFinishWidget:
-            finishWidgetWithRet(args[0]);
-            break;
-        case kRemoveWidget:
-            removeWidgetWithAppId(args[0]);
-            break;
-        case kSetMySpaceInfo:
-            setMySpaceInfoWithAnimiId(args[0], args[1], args[2]);
-            break;
-        case kGetOpenerInfo:
-            getOpenerInfo();
-            break;
-        case kLoadApp:
-            // The second argument (filter information) has no use.
-            loadApp(args.optional(0), args.optional(2));
-            break;
-        case kCheckUpdate:
-            checkUpdate();
-            break;
-        case kGetPushInfo:
-            getPushInfo();
-            break;
-    }
-}
-
 WWidgetMgr* EUExWidget::widgetManager() const {
-    return meBrwView->meBrwCtrler ? meBrwView->meBrwCtrler->mwWgtMgr : nullptr;
+    return view_.meBrwCtrler ? view_.meBrwCtrler->mwWgtMgr : nullptr;
 }
 
 EBrowserWidgetContainer* EUExWidget::widgetContainer() const {
-    return meBrwView->meBrwCtrler ? meBrwView->meBrwCtrler->widgetContainer() : nullptr;
+    return view_.meBrwCtrler ? view_.meBrwCtrler->widgetContainer() : nullptr;
 }
 
 EBrowserWindowContainer* EUExWidget::callingContainer() const {
-    return meBrwView->meBrwWnd ? &meBrwView->meBrwWnd->brwWndContainer() : nullptr;
+    return view_.meBrwWnd ? &view_.meBrwWnd->brwWndContainer() : nullptr;
 }
 
 std::shared_ptr<WWidget> EUExWidget::getStartWgtByAppId(const std::string& appId) const {
     WWidgetMgr* manager = widgetManager();
-    const std::shared_ptr<WWidget>& current = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& current = view_.mwWgt;
     if (!manager || !current) {
         return nullptr;
     }
@@ -127,20 +110,19 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
                                       const std::optional<std::string>& forRet,
                                       const std::optional<std::string>& openerInfo) {
     GUNSLog("[EUExWidget startWidget]");
-    constexpr const char* kCallback = "uexWidget.cbStartWidget";
     if (!appId || appId->empty() || !animiId || !forRet || !openerInfo) {
-        jsSuccessWithName(kCallback, 0, 2, 1);
+        jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kStartMissingArgument);
         return;
     }
     std::shared_ptr<WWidget> record = getStartWgtByAppId(*appId);
     EBrowserWidgetContainer* widgets = widgetContainer();
     if (!record || !widgets) {
-        jsSuccessWithName(kCallback, 0, 2, 2);
+        jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kStartNotStartable);
         return;
     }
     widgets->startWidget(*appId, std::move(record), callingContainer(),
                          windowTransitionFromId(intValue(*animiId)), *forRet, *openerInfo);
-    jsSuccessWithName(kCallback, 0, 2, 0);
+    jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kSucceeded);
 }
 
 // The main widget cannot be finished: its page asks to leave the application. Any other
@@ -162,23 +144,23 @@ void EUExWidget::finishWidgetWithRet(const std::string& ret) {
 // Any widget may remove itself; only the main and the space widget may remove others.
 void EUExWidget::removeWidgetWithAppId(const std::string& appId) {
     GUNSLog("[EUExWidget removeWidget]");
-    constexpr const char* kCallback = "uexWidget.cbRemoveWidget";
     WWidgetMgr* manager = widgetManager();
-    const std::shared_ptr<WWidget>& current = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& current = view_.mwWgt;
     if (!manager || !current) {
-        jsSuccessWithName(kCallback, 0, 2, 1);
+        jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer, kFailed);
         return;
     }
     if (current->appId && *current->appId == appId) {
         (void)manager->removeWgtByAppId(appId);
-        jsSuccessWithName(kCallback, 0, 2, 0);
+        jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer, kSucceeded);
         return;
     }
     if (current->wgtType != F_WWIDGET_MAINWIDGET && current->wgtType != F_WWIDGET_SPACEWIDGET) {
-        jsSuccessWithName(kCallback, 0, 2, 1);
+        jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName(kCallback, 0, 2, manager->removeWgtByAppId(appId) == 0 ? 0 : 1);
+    jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer,
+                      manager->removeWgtByAppId(appId) == 0 ? kSucceeded : kFailed);
 }
 
 // Only the main widget passes details to its space widget. The space widget's container is
@@ -214,7 +196,7 @@ void EUExWidget::setMySpaceInfoWithAnimiId(const std::string& animiId, const std
 void EUExWidget::getOpenerInfo() {
     EBrowserWindowContainer* container = callingContainer();
     if (container && container->openerInfo()) {
-        jsSuccessWithName("uexWidget.cbGetOpenerInfo", 0, 0, container->openerInfo());
+        jsSuccessWithName(kCbGetOpenerInfo, kNoOpId, DataType::Text, container->openerInfo());
     }
 }
 
@@ -222,6 +204,7 @@ void EUExWidget::getOpenerInfo() {
 //    is an error.
 // 2. Otherwise the address goes to the application registered for it, when there is one.
 void EUExWidget::loadApp(const std::optional<std::string>& appUrl,
+                         const std::optional<std::string>& /*filter*/,
                          const std::optional<std::string>& webUrl) {
     GUNSLog("[EUExWidget loadApp],%@", appUrl.value_or("(null)"));
     MainLoop* loop = platform().mainLoop;
@@ -231,7 +214,7 @@ void EUExWidget::loadApp(const std::optional<std::string>& appUrl,
                 (void)loop->openUrl(*webUrl);
             }
         } else {
-            jsFailedWithOpId(0, 1220501, "参数错误");
+            jsFailedWithOpId(kNoOpId, kLoadAppWithoutAddress, kFaultInvalidArgument);
         }
         return;
     }
@@ -272,9 +255,9 @@ std::string EUExWidget::updateResultJson(const std::optional<UpdateDict>& reply)
 // registry never cleans this plug-in, so an answer that arrives after the page changed
 // reaches the view's new page; one that arrives after the view has gone is dropped.
 void EUExWidget::checkUpdate() {
-    const std::shared_ptr<WWidget>& widget = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& widget = view_.mwWgt;
     if (!widget || !widget->ver || !widget->appId) {
-        jsSuccessWithName("uexWidget.cbCheckUpdate", 0, 1,
+        jsSuccessWithName(kCbCheckUpdate, kNoOpId, DataType::Json,
                           std::optional<std::string>(nlohmann::json{{"result", 3}}.dump()));
         return;
     }
@@ -306,7 +289,7 @@ void EUExWidget::checkUpdate() {
 
 void EUExWidget::updateCallBack(const std::string& json) {
     NSLog("jsonstr=%@", json);
-    jsSuccessWithName("uexWidget.cbCheckUpdate", 0, 1, std::optional<std::string>(json));
+    jsSuccessWithName(kCbCheckUpdate, kNoOpId, DataType::Json, std::optional<std::string>(json));
 }
 
 void EUExWidget::getPushInfo() {
@@ -322,7 +305,7 @@ void EUExWidget::getPushInfo() {
     // The defaults themselves are not written out: they also hold the device token.
     GUNSLog("pushstr = %@ userdefault = %@", text.value_or("(null)"),
             platform().defaults ? platform().defaults->path() : std::string("(null)"));
-    jsSuccessWithName("uexWidget.cbGetPushInfo", 0, 0, text);
+    jsSuccessWithName(kCbGetPushInfo, kNoOpId, DataType::Text, text);
 }
 
 }  // namespace tessera

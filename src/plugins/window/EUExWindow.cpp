@@ -21,40 +21,51 @@
 
 namespace tessera {
 
-EUExWindow::EUExWindow(EBrowserView& view) : EUExBase(view) {
+namespace {
+
+constexpr std::string_view kCbConfirm = "uexWindow.cbConfirm";
+constexpr std::string_view kCbPrompt = "uexWindow.cbPrompt";
+constexpr std::string_view kCbActionSheet = "uexWindow.cbActionSheet";
+constexpr std::string_view kCbGetState = "uexWindow.cbGetState";
+constexpr std::string_view kCbGetUrlQuery = "uexWindow.cbGetUrlQuery";
+
+}  // namespace
+
+EUExWindow::EUExWindow(EBrowserView& view)
+    : EUExBase(static_cast<PageChannel&>(view)), view_(view) {
     mType = 13;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        {"forward", kForward, 0},
-        {"back", kBack, 0},
-        {"alert", kAlert, 3},
-        {"confirm", kConfirm, 3},
-        {"prompt", kPrompt, 4},
-        {"actionSheet", kActionSheet, 3},
-        {"open", kOpen, 7},
-        {"close", kClose, 1},
-        {"openSlibing", kOpenSlibing, 6},
-        {"closeSlibing", kCloseSlibing, 1},
-        {"showSlibing", kShowSlibing, 1},
-        {"evaluateScript", kEvaluateScript, 3},
-        {"windowForward", kWindowForward, 1},
-        {"windowBack", kWindowBack, 1},
-        {"loadObfuscationData", kLoadObfuscationData, 1},
+    // Where a missing argument has an answer of its own, the method reads it optionally
+    // and gives that answer.
+    declareMethods<EUExWindow>({
+        {"forward", 0, &EUExWindow::forward},
+        {"back", 1, &EUExWindow::back},
+        {"alert", 2, &EUExWindow::alertWithTitle},
+        {"confirm", 3, &EUExWindow::confirmWithTitle},
+        {"prompt", 4, &EUExWindow::promptWithTitle},
+        {"actionSheet", 5, &EUExWindow::actionSheetWithTitle},
+        {"open", 6, &EUExWindow::openWithWndName},
+        {"close", 7, &EUExWindow::closeWithAnimiId},
+        {"openSlibing", 8, &EUExWindow::openSlibingWithType},
+        {"closeSlibing", 9, &EUExWindow::closeSlibingWithType},
+        {"showSlibing", 10, &EUExWindow::showSlibingWithType},
+        {"evaluateScript", 11, &EUExWindow::evaluateScriptWithWndName},
+        {"windowForward", 12, &EUExWindow::windowForward},
+        {"windowBack", 13, &EUExWindow::windowBack},
+        {"loadObfuscationData", 14, &EUExWindow::loadObfuscationData},
         // Without a duration the toast stays until it is closed.
-        {"toast", kToast, 3},
-        {"closeToast", kCloseToast, 0},
-        {"getState", kGetState, 0},
-        {"openPopover", kOpenPopover, 10},
-        {"closePopover", kClosePopover, 1},
-        {"setPopoverFrame", kSetPopoverFrame, 5},
-        {"evaluatePopoverScript", kEvaluatePopoverScript, 3},
-        {"setBounce", kSetBounce, 1},
-        {"notifyBounceEvent", kNotifyBounceEvent, 2},
-        {"showBounceView", kShowBounceView, 1},
-        {"hiddenBounceView", kHiddenBounceView, 1},
-        {"resetBounceView", kResetBounceView, 1},
-        {"getUrlQuery", kGetUrlQuery, 0},
+        {"toast", 15, &EUExWindow::toastWithType},
+        {"closeToast", 16, &EUExWindow::closeToast},
+        {"getState", 17, &EUExWindow::getState},
+        {"openPopover", 18, &EUExWindow::openPopoverWithName},
+        {"closePopover", 19, &EUExWindow::closePopoverWithName},
+        {"setPopoverFrame", 20, &EUExWindow::setPopoverFrameWithName},
+        {"evaluatePopoverScript", 21, &EUExWindow::evaluatePopoverScriptWithWndName},
+        {"setBounce", 22, &EUExWindow::setBounceWithValue},
+        {"notifyBounceEvent", 23, &EUExWindow::notifyBounceEventWithType},
+        {"showBounceView", 24, &EUExWindow::showBounceViewWithType},
+        {"hiddenBounceView", 25, &EUExWindow::hiddenBounceViewWithType},
+        {"resetBounceView", 26, &EUExWindow::resetBounceViewWithType},
+        {"getUrlQuery", 27, &EUExWindow::urlQuery},
     });
     DeviceOrientationNotifications::shared().addListener(this);
 }
@@ -72,96 +83,6 @@ void EUExWindow::deviceOrientationChanged(int deviceOrientation) {
 
 void EUExWindow::clean() {
     closeToast();
-}
-
-void EUExWindow::callMethod(int index, const Arguments& args) {
-    switch (static_cast<Method>(index)) {
-        case kForward:
-            forward();
-            break;
-        case kBack:
-            back();
-            break;
-        case kAlert:
-            alertWithTitle(args[0], args[1], args[2]);
-            break;
-        case kConfirm:
-            confirmWithTitle(args[0], args[1], args.list(2));
-            break;
-        case kPrompt:
-            promptWithTitle(args[0], args[1], args[2], args.list(3));
-            break;
-        case kActionSheet:
-            actionSheetWithTitle(args[0], args[1], args.list(2));
-            break;
-        case kOpen:
-            openWithWndName(args[0], args[1], args[2], args[3], args[4], args[5], args[6]);
-            break;
-        case kClose:
-            closeWithAnimiId(args[0]);
-            break;
-        case kOpenSlibing:
-            openSlibingWithType(args[0], args[1], args[2], args[3], args[4], args[5]);
-            break;
-        case kCloseSlibing:
-            closeSlibingWithType(args[0]);
-            break;
-        case kShowSlibing:
-            showSlibingWithType(args[0]);
-            break;
-        case kEvaluateScript:
-            evaluateScriptWithWndName(args[0], args[1], args[2]);
-            break;
-        case kWindowForward:
-            windowForward(args[0]);
-            break;
-        case kWindowBack:
-            windowBack(args[0]);
-            break;
-        case kLoadObfuscationData:
-            loadObfuscationData(args[0]);
-            break;
-        case kToast:
-            toastWithType(args[0], args[1], args[2], args.optional(3));
-            break;
-        case kCloseToast:
-            closeToast();
-            break;
-        case kGetState:
-            getState();
-            break;
-        case kOpenPopover:
-            openPopoverWithName(args[0], args[1], args[2], args[3], args[4], args[5], args[6],
-                                args[7], args[8], args[9]);
-            break;
-        case kClosePopover:
-            closePopoverWithName(args[0]);
-            break;
-        case kSetPopoverFrame:
-            setPopoverFrameWithName(args[0], args[1], args[2], args[3], args[4]);
-            break;
-        case kEvaluatePopoverScript:
-            evaluatePopoverScriptWithWndName(args[0], args[1], args[2]);
-            break;
-        case kSetBounce:
-            setBounceWithValue(args[0]);
-            break;
-        case kNotifyBounceEvent:
-            notifyBounceEventWithType(args[0], args[1]);
-            break;
-        case kShowBounceView:
-            showBounceViewWithType(args[0]);
-            break;
-        case kHiddenBounceView:
-            hiddenBounceViewWithType(args[0]);
-            break;
-        case kResetBounceView:
-            resetBounceViewWithType(args[0]);
-            break;
-        case kGetUrlQuery:
-            urlQuery();
-            break;
-    }
 }
 
 namespace {
@@ -201,13 +122,13 @@ void EUExWindow::openWithWndName(const std::string& wndName, const std::string& 
                                  const std::string& data, const std::string& animiId,
                                  const std::string& /*width*/, const std::string& /*height*/,
                                  const std::string& flag) {
-    EBrowserWindow* current = meBrwView->meBrwWnd;
+    EBrowserWindow* current = view_.meBrwWnd;
     if (!current) {
         return;
     }
     WindowContent content;
     if (!data.empty()) {
-        const std::string base = meBrwView->curUrl();
+        const std::string base = view_.curUrl();
         const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
         if (source == PageSource::Text) {
             content = WindowContent{WindowContent::Kind::Text, data, base};
@@ -218,15 +139,15 @@ void EUExWindow::openWithWndName(const std::string& wndName, const std::string& 
             content = WindowContent{WindowContent::Kind::Unreadable, {}, {}};
         }
     }
-    current->brwWndContainer().openWindow(*meBrwView, wndName, content,
+    current->brwWndContainer().openWindow(view_, wndName, content,
                                           windowTransitionFromId(intValue(animiId)),
                                           openFlagsFromSum(intValue(flag)));
 }
 
 // Only a window's own main view closes it; -1 plays the reverse of its open transition.
 void EUExWindow::closeWithAnimiId(const std::string& animiId) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window) {
+    EBrowserWindow* window = view_.meBrwWnd;
+    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window) {
         return;
     }
     const int id = intValue(animiId);
@@ -237,37 +158,37 @@ void EUExWindow::closeWithAnimiId(const std::string& animiId) {
 }
 
 void EUExWindow::windowForward(const std::string& animiId) {
-    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
-        window->windowForward(windowTransitionFromId(intValue(animiId)), *meBrwView);
+    if (EBrowserWindow* window = view_.meBrwWnd) {
+        window->windowForward(windowTransitionFromId(intValue(animiId)), view_);
     }
 }
 
 void EUExWindow::windowBack(const std::string& animiId) {
-    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
-        window->windowBack(windowTransitionFromId(intValue(animiId)), *meBrwView);
+    if (EBrowserWindow* window = view_.meBrwWnd) {
+        window->windowBack(windowTransitionFromId(intValue(animiId)), view_);
     }
 }
 
 // A main view outside any window moves in its own page view's list.
 void EUExWindow::forward() {
-    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN) {
+    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN) {
         return;
     }
-    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
+    if (EBrowserWindow* window = view_.meBrwWnd) {
         window->navigateForward();
-    } else if (meBrwView->content().canGoForward()) {
-        meBrwView->content().goForward();
+    } else if (view_.content().canGoForward()) {
+        view_.content().goForward();
     }
 }
 
 void EUExWindow::back() {
-    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN) {
+    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN) {
         return;
     }
-    if (EBrowserWindow* window = meBrwView->meBrwWnd) {
+    if (EBrowserWindow* window = view_.meBrwWnd) {
         window->navigateBack();
-    } else if (meBrwView->content().canGoBack()) {
-        meBrwView->content().goBack();
+    } else if (view_.content().canGoBack()) {
+        view_.content().goBack();
     }
 }
 
@@ -277,7 +198,7 @@ void EUExWindow::evaluateScriptWithWndName(const std::string& wndName,
     if (slibingType.empty() || script.empty()) {
         return;
     }
-    EBrowserWindow* window = meBrwView->meBrwWnd;
+    EBrowserWindow* window = view_.meBrwWnd;
     if (window && !wndName.empty()) {
         window = window->brwWndContainer().brwWndForKey(wndName);
     }
@@ -300,35 +221,35 @@ void EUExWindow::loadObfuscationData(const std::string& url) {
     if (url.empty()) {
         return;
     }
-    std::optional<std::string> address = resolvedUrl(meBrwView->curUrl(), url);
+    std::optional<std::string> address = resolvedUrl(view_.curUrl(), url);
     if (!address) {
         return;
     }
-    const bool obfuscated = isObfuscated(meBrwView->mwWgt);
-    if (EBrowserWindow* window = meBrwView->meBrwWnd; obfuscated && window) {
+    const bool obfuscated = isObfuscated(view_.mwWgt);
+    if (EBrowserWindow* window = view_.meBrwWnd; obfuscated && window) {
         window->addHisEntry(EBrowserHistoryEntry(*address, true));
     }
-    meBrwView->loadPage(*address, obfuscated);
+    view_.loadPage(*address, obfuscated);
 }
 
 void EUExWindow::getState() {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
+    EBrowserWindow* window = view_.meBrwWnd;
     if (!window || !window->isShown()) {
         return;
     }
-    jsSuccessWithName("uexWindow.cbGetState", 0, 2, window->isInFront() ? 0 : 1);
+    jsSuccessWithName(kCbGetState, kNoOpId, DataType::Integer, window->isInFront() ? 0 : 1);
 }
 
 // The query as the address writes it (not decoded), without a fragment.
 void EUExWindow::urlQuery() {
-    std::string address = meBrwView->curUrl();
+    std::string address = view_.curUrl();
     std::string query;
     if (size_t mark = address.find('?'); mark != std::string::npos) {
         size_t end = address.find('#', mark + 1);
         query =
             address.substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1);
     }
-    jsSuccessWithName("uexWindow.cbGetUrlQuery", 0, 0, std::optional<std::string>(query));
+    jsSuccessWithName(kCbGetUrlQuery, kNoOpId, DataType::Text, std::optional<std::string>(query));
 }
 
 // --- Sibling views and popovers ---------------------------------------------------------
@@ -340,7 +261,7 @@ void EUExWindow::urlQuery() {
 bool EUExWindow::loadByDataType(EBrowserView& view, std::optional<PageSource> source,
                                 const std::string& url, const std::string& data,
                                 bool decryptNeedsData) {
-    const std::string base = meBrwView->curUrl();
+    const std::string base = view_.curUrl();
     if (!source) {
         return false;
     }
@@ -381,8 +302,8 @@ bool EUExWindow::loadByDataType(EBrowserView& view, std::optional<PageSource> so
 void EUExWindow::openSlibingWithType(const std::string& type, const std::string& dataType,
                                      const std::string& url, const std::string& data,
                                      const std::string& /*width*/, const std::string& height) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty() || dataType.empty()) {
+    EBrowserWindow* window = view_.meBrwWnd;
+    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty() || dataType.empty()) {
         return;
     }
     const std::optional<SiblingSide> side = siblingSideFromId(intValue(type));
@@ -395,8 +316,8 @@ void EUExWindow::openSlibingWithType(const std::string& type, const std::string&
 }
 
 void EUExWindow::showSlibingWithType(const std::string& type) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
+    EBrowserWindow* window = view_.meBrwWnd;
+    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
         return;
     }
     if (std::optional<SiblingSide> side = siblingSideFromId(intValue(type))) {
@@ -405,8 +326,8 @@ void EUExWindow::showSlibingWithType(const std::string& type) {
 }
 
 void EUExWindow::closeSlibingWithType(const std::string& type) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (meBrwView->mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
+    EBrowserWindow* window = view_.meBrwWnd;
+    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
         return;
     }
     if (std::optional<SiblingSide> side = siblingSideFromId(intValue(type))) {
@@ -423,8 +344,8 @@ void EUExWindow::openPopoverWithName(const std::string& name, const std::string&
                                      const std::string& x, const std::string& y,
                                      const std::string& width, const std::string& height,
                                      const std::string& fontSize, const std::string& /*flag*/) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (name.empty() || meBrwView->mType == F_EBRW_VIEW_TYPE_POPOVER || !window) {
+    EBrowserWindow* window = view_.meBrwWnd;
+    if (name.empty() || view_.mType == F_EBRW_VIEW_TYPE_POPOVER || !window) {
         return;
     }
     const Rect frame{static_cast<double>(intValue(x)), static_cast<double>(intValue(y)),
@@ -446,7 +367,7 @@ void EUExWindow::openPopoverWithName(const std::string& name, const std::string&
 }
 
 void EUExWindow::closePopoverWithName(const std::string& name) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
+    EBrowserWindow* window = view_.meBrwWnd;
     if (name.empty() || !window) {
         return;
     }
@@ -456,7 +377,7 @@ void EUExWindow::closePopoverWithName(const std::string& name) {
 void EUExWindow::setPopoverFrameWithName(const std::string& name, const std::string& x,
                                          const std::string& y, const std::string& width,
                                          const std::string& height) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
+    EBrowserWindow* window = view_.meBrwWnd;
     EBrowserView* popover = window && !name.empty() ? window->popBrwViewForKey(name) : nullptr;
     if (!popover) {
         return;
@@ -480,7 +401,7 @@ void EUExWindow::evaluatePopoverScriptWithWndName(const std::string& wndName,
     if (popName.empty() || script.empty()) {
         return;
     }
-    EBrowserWindow* window = meBrwView->meBrwWnd;
+    EBrowserWindow* window = view_.meBrwWnd;
     if (window && !wndName.empty()) {
         window = window->brwWndContainer().brwWndForKey(wndName);
     }
@@ -525,12 +446,12 @@ void EUExWindow::alertAnswered(int buttonIndex, const std::string& text) {
     }
     switch (mbAlertView->mType) {
         case BUIAlertView::kConfirm:
-            jsSuccessWithName("uexWindow.cbConfirm", 0, 2, buttonIndex);
+            jsSuccessWithName(kCbConfirm, kNoOpId, DataType::Integer, buttonIndex);
             break;
         case BUIAlertView::kPrompt: {
             nlohmann::json answer = {{"num", buttonIndex},
                                      {"value", text.empty() ? std::string("null") : text}};
-            jsSuccessWithName("uexWindow.cbPrompt", 0, 1,
+            jsSuccessWithName(kCbPrompt, kNoOpId, DataType::Json,
                               std::optional<std::string>(answer.dump(
                                   -1, ' ', false, nlohmann::json::error_handler_t::replace)));
             break;
@@ -571,7 +492,7 @@ void EUExWindow::actionSheetWithTitle(const std::string& title, const std::strin
     // The handle is a member: the answer cannot outlive the plug-in.
     mActionSheet = dialogs->showActionSheet(
         ActionSheetRequest{title, cancel, buttonLabels}, [this](int buttonIndex) {
-            jsSuccessWithName("uexWindow.cbActionSheet", 0, 2, buttonIndex);
+            jsSuccessWithName(kCbActionSheet, kNoOpId, DataType::Integer, buttonIndex);
         });
 }
 
@@ -584,7 +505,7 @@ void EUExWindow::actionSheetWithTitle(const std::string& title, const std::strin
 void EUExWindow::toastWithType(const std::string& type, const std::string& pos,
                                const std::string& msg, const std::optional<std::string>& duration) {
     closeToast();
-    EBrowserWindow* window = meBrwView->meBrwWnd;
+    EBrowserWindow* window = view_.meBrwWnd;
     if (!window) {
         return;
     }
@@ -609,12 +530,12 @@ void EUExWindow::closeToast() {
 }
 
 void EUExWindow::orientationChanged(int deviceOrientation) {
-    EBrowserWindow* window = meBrwView->meBrwWnd;
-    if (!mToastView || !window || !meBrwView->mwWgt) {
+    EBrowserWindow* window = view_.meBrwWnd;
+    if (!mToastView || !window || !view_.mwWgt) {
         return;
     }
     const int bit = orientationBitOfDeviceOrientation(deviceOrientation);
-    if (bit == 0 || !(meBrwView->mwWgt->orientation & bit)) {
+    if (bit == 0 || !(view_.mwWgt->orientation & bit)) {
         return;
     }
     mToastView->placeInWindowOfSize(window->frame().size());
@@ -633,15 +554,15 @@ bool controlsBounceViews(const EBrowserView& view) {
 // 1 turns bouncing on; 0 or nothing turns it off; other values change nothing.
 void EUExWindow::setBounceWithValue(const std::string& value) {
     if (value.empty()) {
-        meBrwView->pullToRefresh().setBounces(false);
+        view_.pullToRefresh().setBounces(false);
         return;
     }
     switch (intValue(value)) {
         case 0:
-            meBrwView->pullToRefresh().setBounces(false);
+            view_.pullToRefresh().setBounces(false);
             break;
         case 1:
-            meBrwView->pullToRefresh().setBounces(true);
+            view_.pullToRefresh().setBounces(true);
             break;
         default:
             break;
@@ -654,35 +575,35 @@ void EUExWindow::notifyBounceEventWithType(const std::string& type, const std::s
         return;
     }
     if (std::optional<BounceEdge> edge = bounceEdgeFromId(intValue(type))) {
-        meBrwView->pullToRefresh().setEventsEnabled(*edge, value.empty() || intValue(value) != 0);
+        view_.pullToRefresh().setEventsEnabled(*edge, value.empty() || intValue(value) != 0);
     }
 }
 
 void EUExWindow::showBounceViewWithType(const std::string& type) {
-    if (!controlsBounceViews(*meBrwView) || type.empty()) {
+    if (!controlsBounceViews(view_) || type.empty()) {
         return;
     }
     if (std::optional<BounceEdge> edge = bounceEdgeFromId(intValue(type))) {
-        meBrwView->pullToRefresh().showBounceView(*edge);
+        view_.pullToRefresh().showBounceView(*edge);
     }
 }
 
 // An empty type names the top edge.
 void EUExWindow::hiddenBounceViewWithType(const std::string& type) {
-    if (!controlsBounceViews(*meBrwView)) {
+    if (!controlsBounceViews(view_)) {
         return;
     }
     if (std::optional<BounceEdge> edge = bounceEdgeFromId(type.empty() ? 0 : intValue(type))) {
-        meBrwView->pullToRefresh().hideBounceView(*edge);
+        view_.pullToRefresh().hideBounceView(*edge);
     }
 }
 
 void EUExWindow::resetBounceViewWithType(const std::string& type) {
-    if (!controlsBounceViews(*meBrwView)) {
+    if (!controlsBounceViews(view_)) {
         return;
     }
     if (std::optional<BounceEdge> edge = bounceEdgeFromId(type.empty() ? 0 : intValue(type))) {
-        meBrwView->pullToRefresh().finishRefresh(*edge);
+        view_.pullToRefresh().finishRefresh(*edge);
     }
 }
 

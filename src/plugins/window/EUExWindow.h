@@ -15,6 +15,8 @@
 
 namespace tessera {
 
+class EBrowserView;
+
 // The script object uexWindow: a page's control of the windows of its widget. Through it a page
 // opens, closes and switches windows and moves through their history, runs script in other
 // views, opens and shows its window's top and bottom sibling views and its named popovers,
@@ -25,38 +27,6 @@ namespace tessera {
 // container or the view's pull-to-refresh to act; the windows manage themselves.
 class EUExWindow : public EUExBase, private DeviceOrientationListener {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kForward = 0,
-        kBack = 1,
-        kAlert = 2,
-        kConfirm = 3,
-        kPrompt = 4,
-        kActionSheet = 5,
-        kOpen = 6,
-        kClose = 7,
-        kOpenSlibing = 8,
-        kCloseSlibing = 9,
-        kShowSlibing = 10,
-        kEvaluateScript = 11,
-        kWindowForward = 12,
-        kWindowBack = 13,
-        kLoadObfuscationData = 14,
-        kToast = 15,
-        kCloseToast = 16,
-        kGetState = 17,
-        kOpenPopover = 18,
-        kClosePopover = 19,
-        kSetPopoverFrame = 20,
-        kEvaluatePopoverScript = 21,
-        kSetBounce = 22,
-        kNotifyBounceEvent = 23,
-        kShowBounceView = 24,
-        kHiddenBounceView = 25,
-        kResetBounceView = 26,
-        kGetUrlQuery = 27,
-    };
-
     explicit EUExWindow(EBrowserView& view);
     ~EUExWindow() override;
 
@@ -160,9 +130,6 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     std::unique_ptr<BToastView> mToastView;
     Timer mToastTimer;
 
-  protected:
-    void callMethod(int index, const Arguments& args) override;
-
   private:
     // Loads a sibling or popover page by its source; false when no page was given (an
     // unknown source included).
@@ -173,6 +140,9 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     // A button of a dialog was tapped: answered by the newest dialog's kind.
     void alertAnswered(int buttonIndex, const std::string& text);
 
+    // The calling page's view: its window, its container and its pull-to-refresh are
+    // what the page steers.
+    EBrowserView& view_;
     // Dialogs replaced by a newer one stay on screen until tapped.
     std::vector<std::unique_ptr<BUIAlertView>> mReplacedAlertViews;
 };
