@@ -210,6 +210,8 @@ TEST_F(WindowFeedback, ANewPageClosesTheToast) {
 }
 
 // --- Pull-to-refresh ----------------------------------------------------------------------
+// How the page steers its view's pull-to-refresh; the behaviour itself is
+// PullToRefresh's (browser/PullToRefreshTest).
 
 class PullToRefreshCommands : public WindowFeedback {
   protected:
@@ -247,103 +249,6 @@ TEST_F(PullToRefreshCommands, APullPastTheTopThresholdRefreshesUntilReset) {
     EXPECT_EQ(pull().pullState(BounceEdge::Top), 2) << "until the next pull changes it";
     scroll(-70);
     EXPECT_EQ(events().back(), event(0, 1));
-}
-
-TEST_F(PullToRefreshCommands, CrossingTheThresholdBackAndForthReportsEachCrossing) {
-    run(root(), "notifyBounceEvent?0&1");
-    for (double y : {-10.0, -30.0, -66.0, -90.0, -64.0, -20.0, -70.0, -50.0}) {
-        scroll(y);
-    }
-    EXPECT_EQ(events(), (std::vector<std::string>{event(0, 0), event(0, 1), event(0, 0),
-                                                  event(0, 1), event(0, 0)}));
-    pull().dragEnded();  // short of the threshold: no refresh
-    EXPECT_EQ(events().size(), 5u);
-    EXPECT_FALSE(pull().isRefreshing(BounceEdge::Top));
-}
-
-TEST_F(PullToRefreshCommands, WithEventsOffNothingIsSentOrHeld) {
-    run(root(), "showBounceView?0");
-    run(root(), "notifyBounceEvent?0&1");
-    run(root(), "notifyBounceEvent?0&0");
-    scroll(-40);
-    scroll(-80);
-    pull().dragEnded();
-    EXPECT_TRUE(events().empty());
-    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 0);
-    EXPECT_EQ(pull().bounceView(BounceEdge::Top)->status(), EBrowserViewBounceView::kPullToUpdate);
-}
-
-TEST_F(PullToRefreshCommands, TheBottomEdge) {
-    run(root(), "notifyBounceEvent?1&1");
-    scroll(100);  // any scroll below the top counts as pulling the bottom edge
-    scroll(600);
-    scroll(670);
-    scroll(650);
-    EXPECT_EQ(events(), (std::vector<std::string>{event(1, 0), event(1, 1), event(1, 0)}));
-    scroll(665);
-    pull().dragEnded();  // the threshold itself releases
-    EXPECT_EQ(events().back(), event(1, 2));
-    EXPECT_EQ(pull().contentInset(BounceEdge::Bottom), 60);
-    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 0);
-    run(root(), "resetBounceView?1");
-    EXPECT_EQ(pull().contentInset(BounceEdge::Bottom), 0);
-}
-
-TEST_F(PullToRefreshCommands, TheHeaderShowsEachStage) {
-    run(root(), "notifyBounceEvent?0&1");
-    run(root(), "showBounceView?0");
-    EBrowserViewBounceView* header = pull().bounceView(BounceEdge::Top);
-    ASSERT_NE(header, nullptr);
-    const Rect bounds = root().bounds();
-    EXPECT_EQ(header->contentFrame(), (Rect{0, -bounds.height, bounds.width, bounds.height}));
-    EXPECT_EQ(header->superview(), &root());
-    EXPECT_EQ(header->mStatusLabel->text(), "Pull down to update...");
-    EXPECT_EQ(header->arrowHalfTurns(), 1);
-
-    scroll(-70);
-    EXPECT_EQ(header->mStatusLabel->text(), "Release to update...");
-    EXPECT_EQ(header->arrowHalfTurns(), 2);
-    EXPECT_EQ(header->frame().y, -bounds.height + 70) << "it moves with the content";
-    pull().dragEnded();
-    EXPECT_EQ(header->mStatusLabel->text(), "Updating...");
-    EXPECT_TRUE(header->mActivityView->isAnimating());
-    EXPECT_TRUE(header->mArrowImage->isHidden());
-    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 60);
-
-    run(root(), "resetBounceView?");
-    EXPECT_EQ(header->status(), EBrowserViewBounceView::kPullToUpdate);
-    EXPECT_FALSE(header->mActivityView->isAnimating());
-    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 0);
-
-    // A hidden header keeps the page from being held.
-    run(root(), "hiddenBounceView?0");
-    EXPECT_TRUE(header->isHidden());
-    scroll(-70);
-    pull().dragEnded();
-    EXPECT_EQ(events().back(), event(0, 2));
-    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 0);
-    run(root(), "showBounceView?0");
-    EXPECT_EQ(pull().bounceView(BounceEdge::Top), header);
-    EXPECT_FALSE(header->isHidden());
-}
-
-TEST_F(PullToRefreshCommands, TheFooterLiesBelowTheContent) {
-    scroll(0);
-    run(root(), "showBounceView?1");
-    EBrowserViewBounceView* footer = pull().bounceView(BounceEdge::Bottom);
-    ASSERT_NE(footer, nullptr);
-    const Rect bounds = root().bounds();
-    EXPECT_EQ(footer->contentFrame(), (Rect{0, 1000, bounds.width, bounds.height}));
-    EXPECT_EQ(footer->arrowHalfTurns(), 0);
-    // Shown again after the page grew, a hidden footer moves below the new content.
-    run(root(), "hiddenBounceView?1");
-    pull().scrollChanged(ScrollMetrics{0, 1500, 400});
-    run(root(), "showBounceView?1");
-    EXPECT_EQ(footer->contentFrame().y, 1500);
-    // A shown footer stays below content that grows (a page loading more at its end).
-    pull().scrollChanged(ScrollMetrics{1500, 1800, 400});
-    EXPECT_EQ(footer->contentFrame().y, 1800);
-    EXPECT_EQ(footer->frame().y, 300) << "on screen it moves with the content";
 }
 
 TEST_F(PullToRefreshCommands, ControlArguments) {
