@@ -98,6 +98,28 @@ bool EBrowserView::loadPage(const std::string& url, bool decipher) {
     return true;
 }
 
+bool EBrowserView::loadContent(const PageContent& content) {
+    switch (content.kind) {
+        case PageContent::Kind::Address:
+            loadWithUrl(content.page);
+            return true;
+        case PageContent::Kind::Text:
+            loadWithData(content.page, content.baseUrl);
+            return true;
+        case PageContent::Kind::ObfuscatedFile:
+            if (std::optional<std::string> page = FileEncrypt::decryptWithPath(
+                    content.page, std::optional<std::string>(content.appendText))) {
+                loadWithData(*page, content.page);
+                return true;
+            }
+            return false;
+        case PageContent::Kind::None:
+        case PageContent::Kind::Unreadable:
+            break;
+    }
+    return false;
+}
+
 std::string EBrowserView::curUrl() const {
     return content_->currentUrl();
 }

@@ -8,6 +8,7 @@
 #include "browser/BrowserViewObserver.h"
 #include "browser/KeyboardNotifications.h"
 #include "browser/PullToRefresh.h"
+#include "browser/WindowOptions.h"
 #include "platform/WebContent.h"
 #include "util/Lifetime.h"
 #include "util/ListenerList.h"
@@ -61,6 +62,11 @@ class EBrowserView : public View,
     // or loaded by its address. A page that cannot be deciphered is not loaded: the
     // answer says whether a load was asked for.
     bool loadPage(const std::string& url, bool decipher);
+    // Loads a page given by a page: an address, page text with its base, or an obfuscated
+    // widget's file deciphered, with the appended text, and its own address as base.
+    // Nothing for no page or one that cannot be read. Answers whether a load was asked
+    // for (a file that cannot be deciphered is not loaded).
+    bool loadContent(const PageContent& content);
     std::string curUrl() const;
 
     // Sends a statement to the page in order, without waiting for it.

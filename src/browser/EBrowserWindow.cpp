@@ -104,7 +104,7 @@ void EBrowserWindow::detachPages() {
 //    front instead, unless it is to be loaded again; otherwise it is loaded (deciphered
 //    when asked for in an obfuscated widget, whose windows keep it in their history).
 //    The window comes to the front once the page has loaded.
-bool EBrowserWindow::openFrom(EBrowserView& opener, const WindowContent& content,
+bool EBrowserWindow::openFrom(EBrowserView& opener, const PageContent& content,
                               WindowTransition transition, OpenFlags flags) {
     if (hasFlag(flags, OpenFlags::OAuth)) {
         mOAuthWndName = opener.muexObjName;
@@ -112,15 +112,14 @@ bool EBrowserWindow::openFrom(EBrowserView& opener, const WindowContent& content
     }
     mOpenAnimiId = transition;
     switch (content.kind) {
-        case WindowContent::Kind::Front:
+        case PageContent::Kind::None:
             meBrwWndContainer.bringWindowToFront(*this, mOpenAnimiId, opener);
             return false;
-        case WindowContent::Kind::Unreadable:
-            return false;
-        case WindowContent::Kind::Text:
-            meBrwView->loadWithData(content.page, content.baseUrl);
-            return true;
-        case WindowContent::Kind::Address:
+        case PageContent::Kind::Unreadable:
+        case PageContent::Kind::Text:
+        case PageContent::Kind::ObfuscatedFile:
+            return meBrwView->loadContent(content);
+        case PageContent::Kind::Address:
             break;
     }
     if (!hasFlag(flags, OpenFlags::AlwaysLoad) && meBrwView->curUrl() == content.page) {
@@ -176,7 +175,8 @@ EBrowserView* EBrowserWindow::slibingView(SiblingSide side) const {
     return side == SiblingSide::Top ? meTopSlibingBrwView.get() : meBottomSlibingBrwView.get();
 }
 
-EBrowserView& EBrowserWindow::openSlibing(SiblingSide side, std::optional<int> height) {
+EBrowserView& EBrowserWindow::openSlibing(SiblingSide side, std::optional<int> height,
+                                          const PageContent& page) {
     const double windowWidth = frame().width;
     const double windowHeight = frame().height;
     const double viewHeight =
@@ -193,6 +193,7 @@ EBrowserView& EBrowserWindow::openSlibing(SiblingSide side, std::optional<int> h
     if (!height) {
         slot->mFlag |= F_EBRW_VIEW_FLAG_HEIGHT_AUTO;
     }
+    slot->loadContent(page);
     return *slot;
 }
 
@@ -245,28 +246,27 @@ EBrowserView* EBrowserWindow::popBrwViewForKey(const std::string& name) const {
     return it == mPopoverBrwViewDict.end() ? nullptr : it->second.get();
 }
 
-EBrowserView* EBrowserWindow::openPopover(const std::string& name, const Rect& place,
-                                          int fontSize) {
+EBrowserView* EBrowserWindow::openPopover(const std::string& name, const Rect& place, int fontSize,
+                                          const PageContent& page) {
     if (place.width <= 0 || place.height <= 0 || place.x < 0 || place.x > frame().width ||
         place.y < 0 || place.y > frame().height) {
         return nullptr;
     }
-    if (EBrowserView* existing = popBrwViewForKey(name)) {
-        return existing;
+    EBrowserView* popover = popBrwViewForKey(name);
+    if (!popover) {
+        std::unique_ptr<EBrowserView> made = makeBrowserView(place, name, F_EBRW_VIEW_TYPE_POPOVER);
+        if (fontSize != 0) {
+            made->mPageInfoDict["pFontSize"] = fontSize;
+        }
+        popover = made.get();
+        mPopoverBrwViewDict[name] = std::move(made);
     }
-    std::unique_ptr<EBrowserView> made = makeBrowserView(place, name, F_EBRW_VIEW_TYPE_POPOVER);
-    if (fontSize != 0) {
-        made->mPageInfoDict["pFontSize"] = fontSize;
+    if (page.kind != PageContent::Kind::None) {
+        popover->loadContent(page);
+    } else if (popover->superview() == this) {
+        bringSubviewToFront(*popover);
     }
-    EBrowserView* popover = made.get();
-    mPopoverBrwViewDict[name] = std::move(made);
     return popover;
-}
-
-void EBrowserWindow::bringPopoverToFront(EBrowserView& popover) {
-    if (popover.superview() == this) {
-        bringSubviewToFront(popover);
-    }
 }
 
 void EBrowserWindow::closePopover(const std::string& name) {

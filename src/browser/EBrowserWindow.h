@@ -79,12 +79,13 @@ class EBrowserWindow : public View, private BrowserViewObserver {
     // --- Sibling views -----------------------------------------------------------------
     // The sibling view at the edge, or null.
     EBrowserView* slibingView(SiblingSide side) const;
-    // Opens the sibling view at the edge, or takes the one that is there, and hands it
-    // over for its page to be loaded. It spans the window at that edge. A height is kept
-    // within 0 and the window's height; without one the view takes its page's height
-    // once loaded (starting at 1). A new view is not shown yet; one opened again keeps
-    // its place but takes the new height.
-    EBrowserView& openSlibing(SiblingSide side, std::optional<int> height);
+    // Opens the sibling view at the edge, or takes the one that is there, and loads the
+    // page into it. It spans the window at that edge. A height is kept within 0 and the
+    // window's height; without one the view takes its page's height once loaded
+    // (starting at 1). A new view is not shown yet; one opened again keeps its place but
+    // takes the new height.
+    EBrowserView& openSlibing(SiblingSide side, std::optional<int> height,
+                              const PageContent& page = PageContent::none());
     // Shows the sibling view. With both siblings open, the one asked for waits for the
     // other's page: then both show together, the other one first. The main page hears
     // window.uexOnshow(n) for each. A shown sibling is not shown again.
@@ -100,10 +101,10 @@ class EBrowserWindow : public View, private BrowserViewObserver {
     // Opens the named popover over the window, or takes the one of that name as it is
     // (it keeps its frame). The frame must have a size and start inside the window
     // (edges included), else nothing opens and the answer is null. A new popover takes
-    // the font size (0: none) and shows itself once its page has loaded.
-    EBrowserView* openPopover(const std::string& name, const Rect& frame, int fontSize);
-    // Brings a popover that is shown to the front of the window.
-    void bringPopoverToFront(EBrowserView& popover);
+    // the font size (0: none) and shows itself once its page has loaded. The page is
+    // loaded into it; without a page a popover that is shown comes to the front.
+    EBrowserView* openPopover(const std::string& name, const Rect& frame, int fontSize,
+                              const PageContent& page = PageContent::none());
     // The popover stops, leaves the window and goes once the current command has
     // returned (a popover may close itself).
     void closePopover(const std::string& name);
@@ -136,7 +137,7 @@ class EBrowserWindow : public View, private BrowserViewObserver {
     // uexWindow.open: it remembers the transition, reports to the opening view's
     // window when it is an OAuth window, and comes to the front or loads its page.
     // Answers whether a page is on its way to it.
-    bool openFrom(EBrowserView& opener, const WindowContent& content, WindowTransition transition,
+    bool openFrom(EBrowserView& opener, const PageContent& content, WindowTransition transition,
                   OpenFlags flags);
 
     // BrowserViewObserver, for every view the window made.

@@ -159,7 +159,7 @@ void EBrowserWindowContainer::unlink(EBrowserWindow& window) {
 }
 
 EBrowserWindow* EBrowserWindowContainer::openWindow(EBrowserView& opener, const std::string& name,
-                                                    const WindowContent& content,
+                                                    const PageContent& content,
                                                     WindowTransition transition, OpenFlags flags) {
     EBrowserWindow* current = opener.meBrwWnd;
     if (!current || !owns(*current)) {

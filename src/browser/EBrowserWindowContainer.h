@@ -76,7 +76,7 @@ class EBrowserWindowContainer : public View {
     // has closed: a command of its pages may still be on its way) or names itself.
     // Answers the window, while the container holds it.
     EBrowserWindow* openWindow(EBrowserView& opener, const std::string& name,
-                               const WindowContent& content, WindowTransition transition,
+                               const PageContent& content, WindowTransition transition,
                                OpenFlags flags);
     // Closes the window (never the root window, nothing for a window it does not hold):
     // it leaves the chain of windows and its name, every other window forgets it, all

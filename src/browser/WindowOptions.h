@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tessera {
 
@@ -64,24 +65,40 @@ inline std::optional<SiblingSide> siblingSideFromId(int id) {
     }
 }
 
-// The page a window is opened with, as decoded from what the opening page gave.
-struct WindowContent {
+// A page for a window, sibling view or popover, as decoded from what the calling page
+// gave: addresses are resolved against the calling page, page text takes its address as
+// base.
+struct PageContent {
     enum class Kind {
-        // No page was given: the window only comes to the front.
-        Front,
-        // A page was given that cannot be loaded (an unknown source, an address that
-        // does not resolve): the window is opened and nothing more happens.
+        // No page was given.
+        None,
+        // A page was given that cannot be loaded (an unknown source, an address that does
+        // not resolve): nothing is loaded.
         Unreadable,
-        // A page address, resolved against the opening page.
+        // A page address.
         Address,
-        // Page text, with the opening page's address as its base.
+        // Page text, with baseUrl as its base.
         Text,
+        // A page file of an obfuscated widget at the address, deciphered, followed by the
+        // appended text and loaded with its own address as base.
+        ObfuscatedFile,
     };
-    Kind kind = Kind::Front;
+
+    static PageContent none() { return {}; }
+    static PageContent unreadable() { return {Kind::Unreadable, {}, {}, {}}; }
+    static PageContent address(std::string url) { return {Kind::Address, std::move(url), {}, {}}; }
+    static PageContent text(std::string html, std::string baseUrl) {
+        return {Kind::Text, std::move(html), std::move(baseUrl), {}};
+    }
+    static PageContent obfuscatedFile(std::string url, std::string appendText) {
+        return {Kind::ObfuscatedFile, std::move(url), {}, std::move(appendText)};
+    }
+
+    Kind kind = Kind::None;
     // The address or the page text.
     std::string page;
-    // The base address of page text.
     std::string baseUrl;
+    std::string appendText;
 };
 
 }  // namespace tessera

@@ -16,7 +16,6 @@
 #include "browser/EBrowserWindowContainer.h"
 #include "platform/Platform.h"
 #include "util/BUtility.h"
-#include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
 
 namespace tessera {
@@ -126,18 +125,13 @@ void EUExWindow::openWithWndName(const std::string& wndName, const std::string& 
     if (!current) {
         return;
     }
-    WindowContent content;
+    // A window opens with an address or page text; other sources cannot be loaded.
+    PageContent content;
     if (!data.empty()) {
-        const std::string base = view_.curUrl();
         const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
-        if (source == PageSource::Text) {
-            content = WindowContent{WindowContent::Kind::Text, data, base};
-        } else if (std::optional<std::string> url =
-                       source == PageSource::Url ? resolvedUrl(base, data) : std::nullopt) {
-            content = WindowContent{WindowContent::Kind::Address, *url, {}};
-        } else {
-            content = WindowContent{WindowContent::Kind::Unreadable, {}, {}};
-        }
+        content = source == PageSource::Url || source == PageSource::Text
+                      ? pageContent(source, data, data, false)
+                      : PageContent::unreadable();
     }
     current->brwWndContainer().openWindow(view_, wndName, content,
                                           windowTransitionFromId(intValue(animiId)),
@@ -254,47 +248,38 @@ void EUExWindow::urlQuery() {
 
 // --- Sibling views and popovers ---------------------------------------------------------
 
-// Page addresses resolve against the calling page, and so does page text; a file of an
-// obfuscated widget is deciphered with the data appended and has its own address as base.
-// decryptNeedsData: whether an empty data text stops the deciphered load. False when no
-// page was given (nothing was loaded).
-bool EUExWindow::loadByDataType(EBrowserView& view, std::optional<PageSource> source,
-                                const std::string& url, const std::string& data,
-                                bool decryptNeedsData) {
-    const std::string base = view_.curUrl();
+// The page a sibling, popover or window is given: an address (url) resolved against the
+// calling page, page text (data) with the calling page as base, or an obfuscated
+// widget's file (url) deciphered with the data appended. dataNeeded: whether an empty
+// data text means no file was given. An empty address or text is no page at all; an unknown source
+// or an address that does not resolve is a page that cannot be read.
+PageContent EUExWindow::pageContent(std::optional<PageSource> source, const std::string& url,
+                                    const std::string& data, bool dataNeeded) const {
     if (!source) {
-        return false;
+        return PageContent::unreadable();
     }
+    const std::string base = view_.curUrl();
     switch (*source) {
-        case PageSource::Url: {
+        case PageSource::Url:
             if (url.empty()) {
-                return false;
+                return PageContent::none();
             }
             if (std::optional<std::string> address = resolvedUrl(base, url)) {
-                view.loadWithUrl(*address);
+                return PageContent::address(*address);
             }
-            return true;
-        }
+            return PageContent::unreadable();
         case PageSource::Text:
-            if (data.empty()) {
-                return false;
-            }
-            view.loadWithData(data, base);
-            return true;
-        case PageSource::ObfuscatedFile: {
-            if (url.empty() || (decryptNeedsData && data.empty())) {
-                return false;
+            return data.empty() ? PageContent::none() : PageContent::text(data, base);
+        case PageSource::ObfuscatedFile:
+            if (url.empty() || (dataNeeded && data.empty())) {
+                return PageContent::none();
             }
             if (std::optional<std::string> address = resolvedUrl(base, url)) {
-                if (std::optional<std::string> page =
-                        FileEncrypt::decryptWithPath(*address, data)) {
-                    view.loadWithData(*page, *address);
-                }
+                return PageContent::obfuscatedFile(*address, data);
             }
-            return true;
-        }
+            return PageContent::unreadable();
     }
-    return false;
+    return PageContent::unreadable();
 }
 
 // Only a main view opens siblings, and only with a type, a height and a data type. An
@@ -310,9 +295,8 @@ void EUExWindow::openSlibingWithType(const std::string& type, const std::string&
     if (!side) {
         return;
     }
-    EBrowserView& sibling = window->openSlibing(
-        *side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)));
-    loadByDataType(sibling, pageSourceFromId(intValue(dataType)), url, data, false);
+    window->openSlibing(*side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)),
+                        pageContent(pageSourceFromId(intValue(dataType)), url, data, false));
 }
 
 void EUExWindow::showSlibingWithType(const std::string& type) {
@@ -335,10 +319,8 @@ void EUExWindow::closeSlibingWithType(const std::string& type) {
     }
 }
 
-// 1. A popover needs a name and cannot open another popover.
-// 2. The window opens it (or finds it) at the rectangle.
-// 3. A page given by the data type is loaded; an unknown data type ends here.
-// 4. Without a page a shown popover comes to the front. The flags are not used.
+// A popover needs a name and cannot open another popover; the window opens it (or finds
+// it) at the rectangle and loads its page. The flags are not used.
 void EUExWindow::openPopoverWithName(const std::string& name, const std::string& dataType,
                                      const std::string& url, const std::string& data,
                                      const std::string& x, const std::string& y,
@@ -350,20 +332,10 @@ void EUExWindow::openPopoverWithName(const std::string& name, const std::string&
     }
     const Rect frame{static_cast<double>(intValue(x)), static_cast<double>(intValue(y)),
                      static_cast<double>(intValue(width)), static_cast<double>(intValue(height))};
-    EBrowserView* popover = window->openPopover(name, frame, intValue(fontSize));
-    if (!popover) {
-        return;
-    }
-    if (!dataType.empty()) {
-        const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
-        if (!source) {
-            return;
-        }
-        if (loadByDataType(*popover, source, url, data, true)) {
-            return;
-        }
-    }
-    window->bringPopoverToFront(*popover);
+    const PageContent page =
+        dataType.empty() ? PageContent::none()
+                         : pageContent(pageSourceFromId(intValue(dataType)), url, data, true);
+    window->openPopover(name, frame, intValue(fontSize), page);
 }
 
 void EUExWindow::closePopoverWithName(const std::string& name) {

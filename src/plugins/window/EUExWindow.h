@@ -131,10 +131,9 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     Timer mToastTimer;
 
   private:
-    // Loads a sibling or popover page by its source; false when no page was given (an
-    // unknown source included).
-    bool loadByDataType(EBrowserView& view, std::optional<PageSource> source,
-                        const std::string& url, const std::string& data, bool dataNeeded);
+    // The page a sibling, popover or window is given by its source, address and data.
+    PageContent pageContent(std::optional<PageSource> source, const std::string& url,
+                            const std::string& data, bool dataNeeded) const;
     // Shows an alert-like dialog; a new one replaces the holder of the one before.
     void showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder);
     // A button of a dialog was tapped: answered by the newest dialog's kind.

@@ -207,6 +207,29 @@ TEST_F(WindowViews, PopoverLifecycle) {
     EXPECT_EQ(test.webContents.contents().size(), pages - 1);
 }
 
+TEST_F(WindowViews, AWidgetFileIsReadWithTheDataAppendedAndItsOwnAddressAsBase) {
+    test.writeBundleFile("widget/part.html", "<p>part</p>");
+    const std::string address = "file://" + test.bundle() + "/widget/part.html";
+    run(root(), "openSlibing?1&2&part.html&%3Ci%3Etail%3C%2Fi%3E&&40");
+    const FakeWebContent& top = BrowserStage::pageOf(*window().slibingView(SiblingSide::Top));
+    ASSERT_EQ(top.loads().size(), 1u);
+    EXPECT_EQ(top.loads()[0].kind, FakeWebContent::Load::Kind::Html);
+    EXPECT_EQ(top.loads()[0].html, "<p>part</p><i>tail</i>");
+    EXPECT_EQ(top.loads()[0].url, address);
+
+    // A popover needs the data; without it no page was given.
+    run(root(), "openPopover?pop&2&part.html&&0&0&10&10&0&0");
+    EBrowserView* pop = window().popBrwViewForKey("pop");
+    ASSERT_NE(pop, nullptr);
+    EXPECT_TRUE(BrowserStage::pageOf(*pop).loads().empty());
+    run(root(), "openPopover?pop&2&part.html&!&0&0&10&10&0&0");
+    ASSERT_EQ(BrowserStage::pageOf(*pop).loads().size(), 1u);
+    EXPECT_EQ(BrowserStage::pageOf(*pop).loads()[0].html, "<p>part</p>!");
+    // A file that cannot be read loads nothing.
+    run(root(), "openPopover?pop&2&missing.html&!&0&0&10&10&0&0");
+    EXPECT_EQ(BrowserStage::pageOf(*pop).loads().size(), 1u);
+}
+
 TEST_F(WindowViews, SiblingsAndPopoversShareTheWindowsWebProcess) {
     run(root(), "openSlibing?1&0&top.html&&&50");
     run(root(), "openPopover?pop&0&pop.html&&0&0&10&10&0&0");
