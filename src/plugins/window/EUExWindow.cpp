@@ -130,7 +130,7 @@ void EUExWindow::openWithWndName(const std::string& wndName, const std::string& 
     if (!data.empty()) {
         const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
         content = source == PageSource::Url || source == PageSource::Text
-                      ? pageContent(source, data, data, false)
+                      ? pageContent(source, data, data, FileData::MayBeEmpty)
                       : PageContent::unreadable();
     }
     current->brwWndContainer().openWindow(view_, wndName, content,
@@ -250,11 +250,11 @@ void EUExWindow::urlQuery() {
 
 // The page a sibling, popover or window is given: an address (url) resolved against the
 // calling page, page text (data) with the calling page as base, or an obfuscated
-// widget's file (url) deciphered with the data appended. dataNeeded: whether an empty
-// data text means no file was given. An empty address or text is no page at all; an unknown source
-// or an address that does not resolve is a page that cannot be read.
+// widget's file (url) deciphered with the data appended. An empty address or text is no
+// page at all, and so is a file without data where the data is needed; an unknown
+// source or an address that does not resolve is a page that cannot be read.
 PageContent EUExWindow::pageContent(std::optional<PageSource> source, const std::string& url,
-                                    const std::string& data, bool dataNeeded) const {
+                                    const std::string& data, FileData fileData) const {
     if (!source) {
         return PageContent::unreadable();
     }
@@ -271,7 +271,7 @@ PageContent EUExWindow::pageContent(std::optional<PageSource> source, const std:
         case PageSource::Text:
             return data.empty() ? PageContent::none() : PageContent::text(data, base);
         case PageSource::ObfuscatedFile:
-            if (url.empty() || (dataNeeded && data.empty())) {
+            if (url.empty() || (fileData == FileData::Needed && data.empty())) {
                 return PageContent::none();
             }
             if (std::optional<std::string> address = resolvedUrl(base, url)) {
@@ -295,8 +295,9 @@ void EUExWindow::openSlibingWithType(const std::string& type, const std::string&
     if (!side) {
         return;
     }
-    window->openSlibing(*side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)),
-                        pageContent(pageSourceFromId(intValue(dataType)), url, data, false));
+    window->openSlibing(
+        *side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)),
+        pageContent(pageSourceFromId(intValue(dataType)), url, data, FileData::MayBeEmpty));
 }
 
 void EUExWindow::showSlibingWithType(const std::string& type) {
@@ -332,9 +333,9 @@ void EUExWindow::openPopoverWithName(const std::string& name, const std::string&
     }
     const Rect frame{static_cast<double>(intValue(x)), static_cast<double>(intValue(y)),
                      static_cast<double>(intValue(width)), static_cast<double>(intValue(height))};
-    const PageContent page =
-        dataType.empty() ? PageContent::none()
-                         : pageContent(pageSourceFromId(intValue(dataType)), url, data, true);
+    const PageContent page = dataType.empty() ? PageContent::none()
+                                              : pageContent(pageSourceFromId(intValue(dataType)),
+                                                            url, data, FileData::Needed);
     window->openPopover(name, frame, intValue(fontSize), page);
 }
 

@@ -131,9 +131,11 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     Timer mToastTimer;
 
   private:
+    // Whether an obfuscated widget's file needs the data appended to it.
+    enum class FileData { MayBeEmpty, Needed };
     // The page a sibling, popover or window is given by its source, address and data.
     PageContent pageContent(std::optional<PageSource> source, const std::string& url,
-                            const std::string& data, bool dataNeeded) const;
+                            const std::string& data, FileData fileData) const;
     // Shows an alert-like dialog; a new one replaces the holder of the one before.
     void showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder);
     // A button of a dialog was tapped: answered by the newest dialog's kind.
