@@ -73,24 +73,4 @@ bool CBrowserWindow::dispatchCommandUrl(const std::string& url, Road road) {
     return false;
 }
 
-void CBrowserWindow::webViewDidStartLoad() {
-    if (meBrwView) {
-        meBrwView->notifyPageStart();
-    }
-}
-
-void CBrowserWindow::webViewDidFinishLoad() {
-    if (meBrwView) {
-        meBrwView->notifyPageFinish();
-    }
-}
-
-void CBrowserWindow::webViewDidFailLoad(const std::string& description,
-                                        const std::string& failingUrl) {
-    KPNSLog("page loaded failed! Error - %@ %@", description, failingUrl);
-    if (meBrwView) {
-        meBrwView->notifyPageError();
-    }
-}
-
 }  // namespace tessera

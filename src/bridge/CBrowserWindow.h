@@ -29,10 +29,6 @@ class CBrowserWindow {
     // in queue order.
     void flushCommandQueue();
 
-    void webViewDidStartLoad();
-    void webViewDidFinishLoad();
-    void webViewDidFailLoad(const std::string& description, const std::string& failingUrl);
-
     PageChannel* meBrwView = nullptr;
 
   private:

@@ -2,29 +2,39 @@
 
 namespace tessera {
 
-std::optional<TransitionKind> BAnimition::transitionKindForId(int animiId) {
-    switch (animiId) {
-        case 1:
-            return TransitionKind::PushFromLeft;
-        case 2:
-            return TransitionKind::PushFromRight;
-        case 3:
-            return TransitionKind::PushFromBottom;
-        case 4:
-            return TransitionKind::PushFromTop;
-        case 5:
-            return TransitionKind::Fade;
-        case 6:
-            return TransitionKind::FlipFromLeft;
-        case 7:
-            return TransitionKind::FlipFromRight;
-        default:
-            return std::nullopt;
+WindowTransition windowTransitionFromId(int animiId) {
+    if (animiId < static_cast<int>(WindowTransition::PushFromLeft) ||
+        animiId > static_cast<int>(WindowTransition::FlipFromRight)) {
+        return WindowTransition::None;
     }
+    return static_cast<WindowTransition>(animiId);
 }
 
-void BAnimition::SwapAnimationWithView(View& view, int animiId, double /*animiTime*/) {
-    std::optional<TransitionKind> kind = transitionKindForId(animiId);
+std::optional<TransitionKind> BAnimition::transitionKind(WindowTransition transition) {
+    switch (transition) {
+        case WindowTransition::PushFromLeft:
+            return TransitionKind::PushFromLeft;
+        case WindowTransition::PushFromRight:
+            return TransitionKind::PushFromRight;
+        case WindowTransition::PushFromBottom:
+            return TransitionKind::PushFromBottom;
+        case WindowTransition::PushFromTop:
+            return TransitionKind::PushFromTop;
+        case WindowTransition::Fade:
+            return TransitionKind::Fade;
+        case WindowTransition::FlipFromLeft:
+            return TransitionKind::FlipFromLeft;
+        case WindowTransition::FlipFromRight:
+            return TransitionKind::FlipFromRight;
+        case WindowTransition::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+void BAnimition::SwapAnimationWithView(View& view, WindowTransition transition,
+                                       double /*animiTime*/) {
+    std::optional<TransitionKind> kind = transitionKind(transition);
     View* parent = view.superview();
     if (!kind || !parent) {
         return;
@@ -32,31 +42,32 @@ void BAnimition::SwapAnimationWithView(View& view, int animiId, double /*animiTi
     parent->playTransition(Transition{*kind, kDurationSeconds});
 }
 
-void BAnimition::SwapAnimationInParent(View& parent, int animiId) {
-    if (std::optional<TransitionKind> kind = transitionKindForId(animiId)) {
+void BAnimition::SwapAnimationInParent(View& parent, WindowTransition transition) {
+    if (std::optional<TransitionKind> kind = transitionKind(transition)) {
         parent.playTransition(Transition{*kind, kDurationSeconds});
     }
 }
 
-int BAnimition::ReverseAnimiId(int animiId) {
-    switch (animiId) {
-        case 1:
-            return 2;
-        case 2:
-            return 1;
-        case 3:
-            return 4;
-        case 4:
-            return 3;
-        case 5:
-            return 5;
-        case 6:
-            return 7;
-        case 7:
-            return 6;
-        default:
-            return 0;
+WindowTransition BAnimition::Reverse(WindowTransition transition) {
+    switch (transition) {
+        case WindowTransition::PushFromLeft:
+            return WindowTransition::PushFromRight;
+        case WindowTransition::PushFromRight:
+            return WindowTransition::PushFromLeft;
+        case WindowTransition::PushFromBottom:
+            return WindowTransition::PushFromTop;
+        case WindowTransition::PushFromTop:
+            return WindowTransition::PushFromBottom;
+        case WindowTransition::Fade:
+            return WindowTransition::Fade;
+        case WindowTransition::FlipFromLeft:
+            return WindowTransition::FlipFromRight;
+        case WindowTransition::FlipFromRight:
+            return WindowTransition::FlipFromLeft;
+        case WindowTransition::None:
+            break;
     }
+    return WindowTransition::None;
 }
 
 }  // namespace tessera

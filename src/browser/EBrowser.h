@@ -5,11 +5,9 @@
 namespace tessera {
 
 class EBrowserController;
-class EBrowserView;
 class WWidget;
 
-// The driver of the browser: starts the main widget and is the entry point of the load
-// notifications of every browser view, which it hands to the main frame.
+// The driver of the browser: starts the main widget.
 class EBrowser {
   public:
     explicit EBrowser(EBrowserController* brwCtrler = nullptr);
@@ -17,11 +15,6 @@ class EBrowser {
     // Loads the main widget's start page into the root window of the main widget's
     // window container; the argument is not used beyond that.
     void start(const std::shared_ptr<WWidget>& wgt);
-
-    // Starts and finishes travel on only for main views; errors for every view.
-    void notifyLoadPageStartOfBrwView(EBrowserView* view);
-    void notifyLoadPageFinishOfBrwView(EBrowserView* view);
-    void notifyLoadPageErrorOfBrwView(EBrowserView* view);
 
     EBrowserController* meBrwCtrler = nullptr;
 };

@@ -14,11 +14,11 @@
 #include "browser/EBrowserWindowContainer.h"
 #include "browser/ImageFileSize.h"
 #include "browser/KeyboardNotifications.h"
-#include "view/ImageView.h"
 #include "platform/Platform.h"
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Format.h"
+#include "view/ImageView.h"
 #include "widget/WWidget.h"
 #include "widget/WWidgetMgr.h"
 
@@ -199,6 +199,35 @@ void EBrowserController::setStartFinishedHandler(std::function<void()> handler) 
     mStartFinishedHandler = std::move(handler);
 }
 
+void EBrowserController::observeBrowserView(EBrowserView& view) {
+    view.addObserver(*this);
+}
+
+// The start image goes at the later of its minimum time and the first finished page:
+// when the time is already over, it goes now; otherwise the timer sees mLoadDone. Only
+// main views count.
+void EBrowserController::browserViewDidFinishLoad(EBrowserView& view) {
+    if (view.mType != F_EBRW_VIEW_TYPE_MAIN || !meBrwMainFrm) {
+        return;
+    }
+    if (mStartView && mSplashFired) {
+        removeStartViewAndShowMainFrame();
+    }
+    meBrwMainFrm->mLoadDone = true;
+}
+
+void EBrowserController::browserViewDidFailLoad(EBrowserView& /*view*/) {
+    if (meBrwMainFrm) {
+        makeMainFrameRootView();
+    }
+}
+
+ViewGraveyard& graveyardFor(EBrowserController* controller) {
+    // Views made without a controller (tests build them on their own) still go later.
+    static ViewGraveyard* standalone = new ViewGraveyard();
+    return controller ? controller->graveyard() : *standalone;
+}
+
 EBrowserWidgetContainer* EBrowserController::widgetContainer() const {
     return meBrwMainFrm ? meBrwMainFrm->meBrwWgtContainer.get() : nullptr;
 }
@@ -220,8 +249,8 @@ bool EBrowserController::shouldAutorotateToInterfaceOrientation(int interfaceOri
         return false;
     }
     if (EBrowserWindow* window = top->aboveWindow()) {
-        if (window->meBottomSlibingBrwView &&
-            (window->meBottomSlibingBrwView->mFlag & F_EBRW_VIEW_FLAG_KEYBOARD_LOCK)) {
+        EBrowserView* bottom = window->slibingView(SiblingSide::Bottom);
+        if (bottom && (bottom->mFlag & F_EBRW_VIEW_FLAG_KEYBOARD_LOCK)) {
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "browser/BrowserViewObserver.h"
 #include "browser/ViewGraveyard.h"
 #include "platform/MainLoop.h"
 #include "view/View.h"
@@ -26,8 +27,9 @@ int orientationBitOfDeviceOrientation(int deviceOrientation);
 
 // The root of the application's views: shows the start image while the main widget's
 // start page loads, builds the main frame, starts the main widget, decides which
-// orientations the interface may take and tells the front page when it turned.
-class EBrowserController {
+// orientations the interface may take and tells the front page when it turned. It
+// observes every browser view made for it: the start image goes with the first page.
+class EBrowserController : private BrowserViewObserver {
   public:
     // init: creates the driver.
     EBrowserController();
@@ -74,6 +76,9 @@ class EBrowserController {
     void removeStartViewAndShowMainFrame();
 
     // --- For the rest of the browser -----------------------------------------------------
+    // A browser view made for this controller: the controller hears its load events,
+    // before any other observer.
+    void observeBrowserView(EBrowserView& view);
     EBrowserWidgetContainer* widgetContainer() const;
     // The main view of the topmost window of the topmost window container, or nullptr.
     EBrowserView* frontBrowserView() const;
@@ -89,6 +94,11 @@ class EBrowserController {
     bool mSplashFired = false;
 
   private:
+    // BrowserViewObserver: the first finished main page (the start image goes once its
+    // minimum time is over too) and any failed page (the start image goes at once).
+    void browserViewDidFinishLoad(EBrowserView& view) override;
+    void browserViewDidFailLoad(EBrowserView& view) override;
+
     bool followDeviceOrientation(int deviceOrientation);
     std::unique_ptr<View> makeStartView(const Rect& bounds) const;
     void resizeToScreen();
@@ -103,5 +113,9 @@ class EBrowserController {
     // Last: windows waiting to be destroyed still reach the controller.
     ViewGraveyard mGraveyard;
 };
+
+// Where a window, container or view that leaves waits to be destroyed: the
+// controller's graveyard, or one of its own for views made without a controller.
+ViewGraveyard& graveyardFor(EBrowserController* controller);
 
 }  // namespace tessera

@@ -42,26 +42,4 @@ void EBrowserMainFrame::setHorizontalFrame() {
     }
 }
 
-void EBrowserMainFrame::notifyLoadPageStartOfBrwView(EBrowserView* view) {
-    // The platform's network activity indicator has no counterpart here.
-    meBrwWgtContainer->notifyLoadPageStartOfBrwView(view);
-}
-
-// The start image goes at the later of its minimum time and the first finished page:
-// when the time is already over, it goes now; otherwise the timer sees mLoadDone.
-void EBrowserMainFrame::notifyLoadPageFinishOfBrwView(EBrowserView* view) {
-    if (meBrwCtrler && meBrwCtrler->mStartView && meBrwCtrler->mSplashFired) {
-        meBrwCtrler->removeStartViewAndShowMainFrame();
-    }
-    mLoadDone = true;
-    meBrwWgtContainer->notifyLoadPageFinishOfBrwView(view);
-}
-
-void EBrowserMainFrame::notifyLoadPageErrorOfBrwView(EBrowserView* view) {
-    if (meBrwCtrler) {
-        meBrwCtrler->makeMainFrameRootView();
-    }
-    meBrwWgtContainer->notifyLoadPageErrorOfBrwView(view);
-}
-
 }  // namespace tessera

@@ -8,7 +8,6 @@ namespace tessera {
 
 class EBrowserController;
 class EBrowserToolBar;
-class EBrowserView;
 class EBrowserWidgetContainer;
 
 // The frame that holds the widget container and, when the main widget asks for its
@@ -24,13 +23,10 @@ class EBrowserMainFrame : public View {
     void setVerticalFrame();
     void setHorizontalFrame();
 
-    void notifyLoadPageStartOfBrwView(EBrowserView* view);
-    void notifyLoadPageFinishOfBrwView(EBrowserView* view);
-    void notifyLoadPageErrorOfBrwView(EBrowserView* view);
-
     EBrowserController* meBrwCtrler = nullptr;
     std::unique_ptr<EBrowserWidgetContainer> meBrwWgtContainer;
     std::unique_ptr<EBrowserToolBar> meBrwToolBar;
+    // A main page has finished loading (the controller sets it).
     bool mLoadDone = false;
 };
 

@@ -3,11 +3,8 @@
 #include <algorithm>
 
 #include "browser/BAnimition.h"
-#include "browser/BrowserStatements.h"
 #include "browser/EBrowserController.h"
-#include "browser/EBrowserView.h"
 #include "browser/EBrowserWidgetContainer.h"
-#include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
@@ -91,30 +88,24 @@ void EBrowserToolBar::LoadSpace() {
         if (container->resumePendingStart(*widgets)) {
             return;  // tapped again while its page loads
         }
-        if (container->mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED) {
-            widgets->bringToFront(*container, mainContainer, container->mStartAnimiId,
+        if (container->startPageLoaded()) {
+            widgets->bringToFront(*container, mainContainer, container->startTransition(),
                                   BAnimition::kDurationSeconds);
         } else {
-            container->meOpenerContainer = mainContainer;
-            if (container->meRootBrwWnd && container->meRootBrwWnd->meBrwView) {
-                container->meRootBrwWnd->meBrwView->loadWidget();
-            }
+            container->openedBy(mainContainer);
+            container->loadWidget();
         }
         if (!isHidden()) {
             setHidden(true);
         }
         return;
     }
-    Rect area = widgets->bounds();
-    auto created = std::make_unique<EBrowserWindowContainer>(area, eBrwCtrler, space);
-    EBrowserWindowContainer* container = widgets->addBrwWndContainer(appId, std::move(created));
+    EBrowserWindowContainer* container = widgets->makeBrwWndContainer(appId, space);
     if (!container) {
         return;
     }
-    container->meOpenerContainer = mainContainer;
-    if (container->meRootBrwWnd && container->meRootBrwWnd->meBrwView) {
-        container->meRootBrwWnd->meBrwView->loadWidget();
-    }
+    container->openedBy(mainContainer);
+    container->loadWidget();
 }
 
 }  // namespace tessera

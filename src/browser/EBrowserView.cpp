@@ -6,16 +6,14 @@
 #include "bridge/BridgeTrace.h"
 #include "bridge/CBrowserWindow.h"
 #include "bridge/EUExManager.h"
-#include "browser/BouncePullState.h"
-#include "browser/EBrowser.h"
 #include "browser/EBrowserController.h"
-#include "browser/EBrowserViewBounceView.h"
 #include "browser/EBrowserWidgetContainer.h"
 #include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
 #include "platform/Platform.h"
 #include "util/BUtility.h"
 #include "util/Format.h"
+#include "util/Log.h"
 #include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
 #include "widget/WWidgetMgr.h"
@@ -47,11 +45,18 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
       mwWgt(std::move(wgt)),
       muexObjName(std::move(uexObjName)),
       mType(type),
-      content_(contentOrDefault(std::move(content))) {
+      content_(contentOrDefault(std::move(content))),
+      mPullToRefresh(*this, *content_,
+                     [this](const std::string& statement) { evaluateScript(statement); }) {
     // The delegate first, then the registry with its plug-ins, then the window.
     mcBrwWnd = std::make_unique<CBrowserWindow>(this);
     meUExManager = std::make_unique<EUExManager>(*this);
     meBrwWnd = brwWnd;
+    // The controller hears every page before anyone else: the start image waits for
+    // the first one.
+    if (meBrwCtrler) {
+        meBrwCtrler->observeBrowserView(*this);
+    }
     content_->setClient(this);
     if (mType == F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
         registerKeyboardListener(true);
@@ -78,12 +83,39 @@ void EBrowserView::loadWithData(const std::string& html, const std::string& base
     content_->loadHtml(html, baseUrl);
 }
 
-void EBrowserView::loadPage(const std::string& url, bool decipher) {
+bool EBrowserView::loadPage(const std::string& url, bool decipher) {
     if (!decipher) {
         loadWithUrl(url);
-    } else if (std::optional<std::string> page = FileEncrypt::decryptWithPath(url, std::nullopt)) {
-        loadWithData(*page, url);
+        return true;
     }
+    std::optional<std::string> page = FileEncrypt::decryptWithPath(url, std::nullopt);
+    if (!page) {
+        return false;
+    }
+    loadWithData(*page, url);
+    return true;
+}
+
+bool EBrowserView::loadContent(const PageContent& content) {
+    switch (content.kind) {
+        case PageContent::Kind::Address:
+            loadWithUrl(content.page);
+            return true;
+        case PageContent::Kind::Text:
+            loadWithData(content.page, content.baseUrl);
+            return true;
+        case PageContent::Kind::ObfuscatedFile:
+            if (std::optional<std::string> page = FileEncrypt::decryptWithPath(
+                    content.page, std::optional<std::string>(content.appendText))) {
+                loadWithData(*page, content.page);
+                return true;
+            }
+            return false;
+        case PageContent::Kind::None:
+        case PageContent::Kind::Unreadable:
+            break;
+    }
+    return false;
 }
 
 std::string EBrowserView::curUrl() const {
@@ -114,71 +146,45 @@ void EBrowserView::loadUEXScript() {
 
 // 1. The page is no longer loaded.
 // 2. The plug-ins release what the old page opened.
-// 3. The browser hears of the start (it passes it on for main views only).
+// 3. The observers hear of the start.
 void EBrowserView::notifyPageStart() {
     mFlag &= ~F_EBRW_VIEW_FLAG_LOAD_FINISHED;
     mLastLoadFailed = false;
     if (meUExManager) {
         meUExManager->notifyDocChange();
     }
-    if (meBrwCtrler && meBrwCtrler->meBrw) {
-        meBrwCtrler->meBrw->notifyLoadPageStartOfBrwView(this);
-    }
+    mObservers.forEach(
+        [this](BrowserViewObserver& observer) { observer.browserViewDidStartLoad(*this); });
 }
 
 // 1. The page is loaded.
 // 2. It gets the bridge, and then
-// 3. the load event of its kind of view: a main view tells its own page; a sibling view
-//    first takes its content's height when it has none of its own, then tells the page
-//    of its window's main view (which is the page that opened it); a popover shows
-//    itself on top of its window and applies its font size.
-// 4. The browser hears of the finish (it passes it on for main views only).
+// 3. the load event of its own: a main view tells its own page; a popover applies its
+//    font size. (A sibling's page hears nothing: its window tells the window's main
+//    page.)
+// 4. The observers hear of the finish (the window shows a popover or sibling and
+//    comes to the front).
 void EBrowserView::notifyPageFinish() {
     mFlag |= F_EBRW_VIEW_FLAG_LOAD_FINISHED;
     loadUEXScript();
-    switch (mType) {
-        case F_EBRW_VIEW_TYPE_MAIN:
-            evaluateScript("window.uexOnload(0)");
-            break;
-        case F_EBRW_VIEW_TYPE_SLIBING_TOP:
-        case F_EBRW_VIEW_TYPE_SLIBING_BOTTOM:
-            if (mFlag & F_EBRW_VIEW_FLAG_HEIGHT_AUTO) {
-                setFrame(Rect{0, 0, frame().width, content_->scrollMetrics().contentHeight});
-                // A bottom sibling that took its height goes back to the bottom edge.
-                if (meBrwWnd) {
-                    meBrwWnd->layoutSubviews();
-                }
-            }
-            if (meBrwWnd && meBrwWnd->meBrwView) {
-                meBrwWnd->meBrwView->evaluateScript(mType == F_EBRW_VIEW_TYPE_SLIBING_TOP
-                                                        ? "window.uexOnload(1)"
-                                                        : "window.uexOnload(2)");
-            }
-            break;
-        case F_EBRW_VIEW_TYPE_POPOVER:
-            if (meBrwWnd && superview() != meBrwWnd) {
-                meBrwWnd->addSubview(*this);
-            }
-            if (auto it = mPageInfoDict.find("pFontSize"); it != mPageInfoDict.end()) {
-                // The size is a CSS length text: without quotes the statement would not
-                // even parse.
-                evaluateScript(format("document.body.style.fontSize='%dpx';", it->second));
-            }
-            break;
-        default:
-            break;
+    if (mType == F_EBRW_VIEW_TYPE_MAIN) {
+        evaluateScript("window.uexOnload(0)");
+    } else if (mType == F_EBRW_VIEW_TYPE_POPOVER) {
+        if (auto it = mPageInfoDict.find("pFontSize"); it != mPageInfoDict.end()) {
+            // The size is a CSS length text: without quotes the statement would not even
+            // parse.
+            evaluateScript(format("document.body.style.fontSize='%dpx';", it->second));
+        }
     }
-    if (meBrwCtrler && meBrwCtrler->meBrw) {
-        meBrwCtrler->meBrw->notifyLoadPageFinishOfBrwView(this);
-    }
+    mObservers.forEach(
+        [this](BrowserViewObserver& observer) { observer.browserViewDidFinishLoad(*this); });
 }
 
-// Errors are not shown by the view; they travel up to the browser, for every view type.
+// Errors are not shown by the view; its observers hear of them, for every view type.
 void EBrowserView::notifyPageError() {
     mLastLoadFailed = true;
-    if (meBrwCtrler && meBrwCtrler->meBrw) {
-        meBrwCtrler->meBrw->notifyLoadPageErrorOfBrwView(this);
-    }
+    mObservers.forEach(
+        [this](BrowserViewObserver& observer) { observer.browserViewDidFailLoad(*this); });
 }
 
 // 1. Find the window container of the view's widget.
@@ -195,20 +201,19 @@ void EBrowserView::loadWidget() {
     EBrowserWidgetContainer* widgets = meBrwCtrler->widgetContainer();
     EBrowserWindowContainer* container =
         widgets ? widgets->brwWndContainerForKey(mwWgt->appId.value_or("")) : nullptr;
-    if (!container || !container->meRootBrwWnd || !container->meRootBrwWnd->meBrwView) {
+    if (!container) {
         return;
     }
-    EBrowserWindow* rootWindow = container->meRootBrwWnd;
-    EBrowserView* target = rootWindow->meBrwView.get();
+    EBrowserWindow& rootWindow = *container->meRootBrwWnd;
     if (mwWgt->indexUrl && !mwWgt->indexUrl->empty()) {
         std::string url = BUtility::stringToUrl(*mwWgt->indexUrl);
         const bool decipher = mwWgt->obfuscation == 1;
         if (decipher) {
-            rootWindow->addHisEntry(EBrowserHistoryEntry(url, true));
+            rootWindow.addHisEntry(EBrowserHistoryEntry(url, true));
         }
-        target->loadPage(url, decipher);
+        rootWindow.meBrwView->loadPage(url, decipher);
     }
-    container->mFlag |= F_EBRW_WNDCONTAINER_FLAG_LOADED;
+    container->setStartPageLoaded();
     if (WWidgetMgr* manager = meBrwCtrler->mwWgtMgr) {
         // The record is shared: keep it alive across the manager's calls.
         std::shared_ptr<WWidget> widget = mwWgt;
@@ -273,208 +278,6 @@ void EBrowserView::clean() {
     content_->setClient(nullptr);
 }
 
-// --- Pull-to-refresh ---------------------------------------------------------------------
-
-namespace {
-
-EBrowserViewBounceView* visibleOrNull(const std::unique_ptr<EBrowserViewBounceView>& view) {
-    return view && !view->isHidden() ? view.get() : nullptr;
-}
-
-}  // namespace
-
-// 1. The top edge, when its events are on and it is not refreshing: its view shows the
-//    stage of the drag and the page hears each change of stage.
-// 2. The bottom edge likewise.
-// 3-4. An edge that is refreshing keeps its page held away from it.
-void EBrowserView::scrollChanged(double offsetY, double contentHeight, double viewportHeight) {
-    mScrollMetrics = ScrollMetrics{offsetY, contentHeight, viewportHeight};
-    placeBounceViews();
-    if ((mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS) &&
-        !(mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING)) {
-        reportPull(static_cast<int>(BounceEdge::Top), mTopBounceState);
-    }
-    if ((mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS) &&
-        !(mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING)) {
-        reportPull(static_cast<int>(BounceEdge::Bottom), mBottomBounceState);
-    }
-    if (mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING) {
-        bounceViewStartLoadWithType(static_cast<int>(BounceEdge::Top));
-        // A hidden header has nothing to show in the space, so the page is not held.
-        bool hiddenHeader = mTopBounceView && mTopBounceView->isHidden();
-        if (mScrollMetrics.offsetY < 0 && !hiddenHeader) {
-            setContentInset(kBounceLoadingHold, mContentInsetBottom, 0);
-        }
-    }
-    if (mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING) {
-        bounceViewStartLoadWithType(static_cast<int>(BounceEdge::Bottom));
-        if (mScrollMetrics.offsetY > 0) {
-            setContentInset(mContentInsetTop, kBounceLoadingHold, 0);
-        }
-    }
-}
-
-void EBrowserView::reportPull(int edgeIndex, int& state) {
-    const BounceEdge edge = static_cast<BounceEdge>(edgeIndex);
-    const PullStage stage = pullStageAt(edge, mScrollMetrics);
-    if (stage == PullStage::None) {
-        return;
-    }
-    if (EBrowserViewBounceView* view =
-            visibleOrNull(edge == BounceEdge::Top ? mTopBounceView : mBottomBounceView)) {
-        view->setStatus(stage == PullStage::Pulling ? EBrowserViewBounceView::kPullToUpdate
-                                                    : EBrowserViewBounceView::kReleaseToUpdate);
-    }
-    if (std::optional<BounceEvent> event = advancePullState(state, stage)) {
-        evaluateScript(bounceEventStatement(edge, *event));
-    }
-}
-
-// Letting go past an edge's threshold starts its refresh: the page hears it and the
-// content is held at once (the scroll position the engine reports next may not change).
-void EBrowserView::dragEnded() {
-    if ((mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS) &&
-        !(mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING) &&
-        releasedPastThreshold(BounceEdge::Top, mScrollMetrics)) {
-        mFlag |= F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING;
-        mTopBounceState = kBounceStateReleased;
-        evaluateScript(bounceEventStatement(BounceEdge::Top, kBounceEventReleased));
-    }
-    if ((mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS) &&
-        !(mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING) &&
-        releasedPastThreshold(BounceEdge::Bottom, mScrollMetrics)) {
-        mFlag |= F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING;
-        mBottomBounceState = kBounceStateReleased;
-        evaluateScript(bounceEventStatement(BounceEdge::Bottom, kBounceEventReleased));
-    }
-    updateScrollReporting();
-    if (mFlag & (F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING)) {
-        const ScrollMetrics metrics = mScrollMetrics;
-        scrollChanged(metrics.offsetY, metrics.contentHeight, metrics.viewportHeight);
-    }
-}
-
-// A refreshing edge with a visible view shows that it updates and holds the page while
-// the content lies beyond that edge.
-void EBrowserView::bounceViewStartLoadWithType(int type) {
-    const BounceEdge edge = type == 1 ? BounceEdge::Bottom : BounceEdge::Top;
-    EBrowserViewBounceView* view =
-        visibleOrNull(edge == BounceEdge::Top ? mTopBounceView : mBottomBounceView);
-    if (!view || !pulledBeyondEdge(edge, mScrollMetrics)) {
-        return;
-    }
-    view->setStatus(EBrowserViewBounceView::kUpdating);
-    if (edge == BounceEdge::Top) {
-        setContentInset(kBounceLoadingHold, mContentInsetBottom, kBounceHoldAnimationSeconds);
-    } else {
-        setContentInset(mContentInsetTop, kBounceLoadingHold, kBounceHoldAnimationSeconds);
-    }
-}
-
-// The page ends an edge's refresh: the edge may be pulled again and its hold goes, in an
-// animation when its view is there to show it. Only that edge's hold is released: the
-// other edge may still be refreshing.
-void EBrowserView::bounceViewFinishLoadWithType(int type) {
-    const bool top = type != 1;
-    EBrowserViewBounceView* view = visibleOrNull(top ? mTopBounceView : mBottomBounceView);
-    mFlag &= top ? ~F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING : ~F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING;
-    updateScrollReporting();
-    double duration = 0;
-    if (view) {
-        view->setStatus(EBrowserViewBounceView::kPullToUpdate);
-        duration = kBounceHoldAnimationSeconds;
-    }
-    if (top) {
-        setContentInset(0, mContentInsetBottom, duration);
-    } else {
-        setContentInset(mContentInsetTop, 0, duration);
-    }
-}
-
-// The header lies just above the content, the footer just below the content as it is
-// now; a visible view is not touched.
-void EBrowserView::showBounceViewWithType(int type) {
-    const double w = frame().width;
-    const double h = frame().height;
-    if (type == 0) {
-        if (!mTopBounceView) {
-            mTopBounceView = std::make_unique<EBrowserViewBounceView>(Rect{0, -h, w, h},
-                                                                      EBrowserViewBounceView::kTop);
-            addSubview(*mTopBounceView);
-        } else if (mTopBounceView->isHidden()) {
-            mTopBounceView->setHidden(false);
-        }
-    } else if (type == 1) {
-        const double contentHeight = mScrollMetrics.contentHeight > 0
-                                         ? mScrollMetrics.contentHeight
-                                         : content_->scrollMetrics().contentHeight;
-        const Rect below{0, contentHeight, w, h};
-        if (!mBottomBounceView) {
-            mBottomBounceView =
-                std::make_unique<EBrowserViewBounceView>(below, EBrowserViewBounceView::kBottom);
-            addSubview(*mBottomBounceView);
-        } else if (mBottomBounceView->isHidden()) {
-            mBottomBounceView->setContentFrame(below);
-            mBottomBounceView->setHidden(false);
-        }
-    }
-    placeBounceViews();
-    updateScrollReporting();
-}
-
-void EBrowserView::hideBounceViewWithType(int type) {
-    std::unique_ptr<EBrowserViewBounceView>& view = type == 1 ? mBottomBounceView : mTopBounceView;
-    if (view) {
-        view->setHidden(true);
-    }
-    updateScrollReporting();
-}
-
-void EBrowserView::updateScrollReporting() {
-    constexpr int kUsers =
-        F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS |
-        F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING;
-    const bool wanted = (mFlag & kUsers) != 0 || visibleOrNull(mTopBounceView) != nullptr ||
-                        visibleOrNull(mBottomBounceView) != nullptr;
-    if (wanted != mReportsScrolling) {
-        mReportsScrolling = wanted;
-        content_->setReportsScrolling(wanted);
-    }
-}
-
-void EBrowserView::setBounces(bool bounces) {
-    mBounces = bounces;
-    content_->setBounces(bounces);
-}
-
-void EBrowserView::setContentInset(double top, double bottom, double durationSeconds) {
-    if (top == mContentInsetTop && bottom == mContentInsetBottom) {
-        return;
-    }
-    mContentInsetTop = top;
-    mContentInsetBottom = bottom;
-    content_->setContentInset(top, bottom, durationSeconds);
-}
-
-// The views keep their place in content coordinates; on screen they move with the
-// content. The footer stays just below the content when the content grows or shrinks
-// (a page that loads more items at its bottom edge would otherwise cover it).
-void EBrowserView::placeBounceViews() {
-    if (mBottomBounceView && mScrollMetrics.contentHeight > 0 &&
-        mBottomBounceView->contentFrame().y != mScrollMetrics.contentHeight) {
-        Rect below = mBottomBounceView->contentFrame();
-        below.y = mScrollMetrics.contentHeight;
-        mBottomBounceView->setContentFrame(below);
-    }
-    for (EBrowserViewBounceView* view : {mTopBounceView.get(), mBottomBounceView.get()}) {
-        if (view) {
-            Rect placed = view->contentFrame();
-            placed.y -= mScrollMetrics.offsetY;
-            view->setFrame(placed);
-        }
-    }
-}
-
 // --- The bridge's page channel ---------------------------------------------------------
 
 // 1. The delegate decides: it runs a command the navigation brings, or drains the page's
@@ -521,21 +324,16 @@ void EBrowserView::recordNavigationInHistory(const std::string& url) {
 // --- End of the page channel -----------------------------------------------------------
 
 void EBrowserView::didStartLoad() {
-    if (mcBrwWnd) {
-        mcBrwWnd->webViewDidStartLoad();
-    }
+    notifyPageStart();
 }
 
 void EBrowserView::didFinishLoad() {
-    if (mcBrwWnd) {
-        mcBrwWnd->webViewDidFinishLoad();
-    }
+    notifyPageFinish();
 }
 
 void EBrowserView::didFailLoad(const std::string& description, const std::string& failingUrl) {
-    if (mcBrwWnd) {
-        mcBrwWnd->webViewDidFailLoad(description, failingUrl);
-    }
+    KPNSLog("page loaded failed! Error - %@ %@", description, failingUrl);
+    notifyPageError();
 }
 
 }  // namespace tessera

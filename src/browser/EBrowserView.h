@@ -5,16 +5,19 @@
 #include <unordered_map>
 
 #include "bridge/PageChannel.h"
+#include "browser/BrowserViewObserver.h"
 #include "browser/KeyboardNotifications.h"
+#include "browser/PullToRefresh.h"
+#include "browser/WindowOptions.h"
 #include "platform/WebContent.h"
 #include "util/Lifetime.h"
+#include "util/ListenerList.h"
 #include "view/View.h"
 
 namespace tessera {
 
 class CBrowserWindow;
 class EBrowserController;
-class EBrowserViewBounceView;
 class EBrowserWindow;
 class EUExManager;
 class WWidget;
@@ -32,17 +35,14 @@ enum EBrowserViewFlag : int {
     F_EBRW_VIEW_FLAG_HEIGHT_AUTO = 2,
     F_EBRW_VIEW_FLAG_KEYBOARD_MOVED = 4,
     F_EBRW_VIEW_FLAG_KEYBOARD_LOCK = 8,
-    F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING = 0x10,
-    F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_LOADING = 0x20,
-    F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS = 0x40,
-    F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS = 0x80,
 };
 
 // One web view showing one page: the host of the bridge. It owns its navigation
-// delegate and its plug-in registry, and it is the client of its page view: navigation
-// requests and load events go through it to the delegate, and load events travel on
-// through the browser (EBrowser) down the container stack. A bottom sibling view moves
-// out of the keyboard's way when its page asks for it.
+// delegate, its plug-in registry and its pull-to-refresh behaviour, and it is the client
+// of its page view: navigation requests go to the delegate; load events are handled by
+// the view itself (flags, plug-ins, bridge script, its own load statement) and then
+// told to the observers registered with it. A bottom sibling view moves out of the
+// keyboard's way when its page asks for it.
 class EBrowserView : public View,
                      public PageChannel,
                      private WebContentClient,
@@ -59,8 +59,14 @@ class EBrowserView : public View,
     void loadWithUrl(const std::string& url);
     void loadWithData(const std::string& html, const std::string& baseUrl);
     // A page of the widget: deciphered and loaded as text with its own address as base,
-    // or loaded by its address. A page that cannot be deciphered is not loaded.
-    void loadPage(const std::string& url, bool decipher);
+    // or loaded by its address. A page that cannot be deciphered is not loaded: the
+    // answer says whether a load was asked for.
+    bool loadPage(const std::string& url, bool decipher);
+    // Loads a page given by a page: an address, page text with its base, or an obfuscated
+    // widget's file deciphered, with the appended text, and its own address as base.
+    // Nothing for no page or one that cannot be read. Answers whether a load was asked
+    // for (a file that cannot be deciphered is not loaded).
+    bool loadContent(const PageContent& content);
     std::string curUrl() const;
 
     // Sends a statement to the page in order, without waiting for it.
@@ -70,9 +76,15 @@ class EBrowserView : public View,
 
     // Injects the bridge script into the page; nothing when the script is missing.
     void loadUEXScript();
+    // The page view's load events: the view's own part, then its observers, in the
+    // order they registered.
     void notifyPageStart();
     void notifyPageFinish();
     void notifyPageError();
+    // Observers are told of every later load event until they are removed; each is
+    // listed once.
+    void addObserver(BrowserViewObserver& observer) { mObservers.add(&observer); }
+    void removeObserver(BrowserViewObserver& observer) { mObservers.remove(&observer); }
     // Whether the last load ended in an error (until the next load starts).
     bool lastLoadFailed() const { return mLastLoadFailed; }
 
@@ -100,29 +112,10 @@ class EBrowserView : public View,
     void setScalesPageToFit(bool scales) { mScalesPageToFit = scales; }
     bool scalesPageToFit() const { return mScalesPageToFit; }
 
-    // --- Pull-to-refresh -----------------------------------------------------------------
-    // The backend reports every change of the page's scroll position (offsetY measured as
-    // a scroll view measures it: negative while the content is pulled below its top
-    // edge) and the end of each drag. They drive the pull events of both edges, the
-    // pull-to-refresh views and the hold of a refreshing page.
-    void scrollChanged(double offsetY, double contentHeight, double viewportHeight);
-    void dragEnded();
-    // Start and end of an edge's refresh (0 top, 1 bottom).
-    void bounceViewStartLoadWithType(int type);
-    void bounceViewFinishLoadWithType(int type);
-    // Shows the edge's pull-to-refresh view, creating it just outside the content.
-    void showBounceViewWithType(int type);
-    void hideBounceViewWithType(int type);
-    // Whether the content may be dragged beyond its edges.
-    void setBounces(bool bounces);
-    bool bounces() const { return mBounces; }
-    // Asks the page view for scroll reports exactly while something uses them: an edge's
-    // pull events, an edge's refresh or a shown pull-to-refresh view. Called whenever
-    // one of those changes.
-    void updateScrollReporting();
-    const ScrollMetrics& scrollMetrics() const { return mScrollMetrics; }
-    double contentInsetTop() const { return mContentInsetTop; }
-    double contentInsetBottom() const { return mContentInsetBottom; }
+    // The pull-to-refresh behaviour of both edges: the page view's scroll reports drive
+    // it, the page steers it through uexWindow.
+    PullToRefresh& pullToRefresh() { return mPullToRefresh; }
+    const PullToRefresh& pullToRefresh() const { return mPullToRefresh; }
 
     WebContent& content() { return *content_; }
 
@@ -135,10 +128,6 @@ class EBrowserView : public View,
     std::unordered_map<std::string, int> mPageInfoDict;
     int mType = F_EBRW_VIEW_TYPE_MAIN;
     int mFlag = 0;
-    int mTopBounceState = 0;
-    int mBottomBounceState = 0;
-    std::unique_ptr<EBrowserViewBounceView> mTopBounceView;
-    std::unique_ptr<EBrowserViewBounceView> mBottomBounceView;
 
   private:
     // How far the view moved up for the keyboard; it moves back by the same amount.
@@ -146,27 +135,18 @@ class EBrowserView : public View,
     bool mKeyboardListening = false;
     bool mScalesPageToFit = false;
     bool mLastLoadFailed = false;
-    bool mBounces = false;
-    bool mReportsScrolling = false;
-    ScrollMetrics mScrollMetrics;
-    double mContentInsetTop = 0;
-    double mContentInsetBottom = 0;
-
-    void setContentInset(double top, double bottom, double durationSeconds);
-    // Places the pull-to-refresh views for the current scroll offset.
-    void placeBounceViews();
-    void reportPull(int edge, int& state);
+    ListenerList<BrowserViewObserver> mObservers;
 
     bool shouldStartLoad(const std::string& url, NavigationType type) override;
     void didStartLoad() override;
     void didFinishLoad() override;
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
-    void didScroll(const ScrollMetrics& metrics) override {
-        scrollChanged(metrics.offsetY, metrics.contentHeight, metrics.viewportHeight);
-    }
-    void didEndDragging() override { dragEnded(); }
+    void didScroll(const ScrollMetrics& metrics) override { mPullToRefresh.scrollChanged(metrics); }
+    void didEndDragging() override { mPullToRefresh.dragEnded(); }
 
     std::unique_ptr<WebContent> content_;
+    // After the page view it works on.
+    PullToRefresh mPullToRefresh;
 
     // --- The bridge's page channel (bridge/PageChannel.h) --------------------------------
     // evaluateScript, stringByEvaluatingJavaScriptFromString, curUrl and the notifyPage

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "browser/BAnimition.h"
 #include "browser/BrowserStatements.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserMainFrame.h"
@@ -10,6 +9,8 @@
 #include "browser/EBrowserView.h"
 #include "browser/EBrowserWindow.h"
 #include "browser/EBrowserWindowContainer.h"
+#include "util/Format.h"
+#include "util/TextCoding.h"
 #include "widget/WWidget.h"
 #include "widget/WWidgetMgr.h"
 
@@ -17,33 +18,40 @@ namespace tessera {
 
 namespace {
 
-// The window container a view's page belongs to: the owner of the view's window.
-EBrowserWindowContainer* containerOf(const EBrowserView* view) {
-    return view && view->meBrwWnd ? view->meBrwWnd->brwWndContainer() : nullptr;
+// A widget coming back to the front with an existing container animates for this long
+// (the transitions keep their own fixed duration).
+constexpr double kShowAgainSeconds = 0.5;
+
+bool showsMainWidget(const EBrowserWindowContainer* container) {
+    return container && container->mwWgt && container->mwWgt->wgtType == F_WWIDGET_MAINWIDGET;
 }
 
 }  // namespace
 
 EBrowserWidgetContainer::EBrowserWidgetContainer(const Rect& frame, EBrowserController* brwCtrler)
-    : View(frame), meBrwCtrler(brwCtrler) {
+    : View(frame), meBrwCtrler(brwCtrler), meRootBrwWndContainer(makeRootContainer(frame)) {
     setFlexibleSize(true, true);
+    addSubview(*meRootBrwWndContainer);
+}
+
+EBrowserWindowContainer* EBrowserWidgetContainer::makeRootContainer(const Rect& frame) {
     std::shared_ptr<WWidget> mainWidget;
-    if (brwCtrler && brwCtrler->mwWgtMgr) {
-        mainWidget = brwCtrler->mwWgtMgr->mainWidget();
+    if (meBrwCtrler && meBrwCtrler->mwWgtMgr) {
+        mainWidget = meBrwCtrler->mwWgtMgr->mainWidget();
     }
     auto root = std::make_unique<EBrowserWindowContainer>(Rect{0, 0, frame.width, frame.height},
-                                                          brwCtrler, mainWidget);
-    meRootBrwWndContainer = root.get();
+                                                          meBrwCtrler, mainWidget);
+    EBrowserWindowContainer* raw = root.get();
     // Without a main widget (its configuration is missing) the container still exists,
     // under an appId no page can name.
     std::string appId = mainWidget && mainWidget->appId ? *mainWidget->appId : std::string();
     mBrwWndContainerDict.emplace(appId, std::move(root));
-    addSubview(*meRootBrwWndContainer);
+    return raw;
 }
 
 EBrowserWidgetContainer::~EBrowserWidgetContainer() {
     for (auto& [appId, container] : mBrwWndContainerDict) {
-        container->meOpenerContainer = nullptr;
+        container->openedBy(nullptr);
     }
     mBrwWndContainerDict.clear();
 }
@@ -64,6 +72,20 @@ EBrowserWindowContainer* EBrowserWidgetContainer::brwWndContainerForKey(
     return it == mBrwWndContainerDict.end() ? nullptr : it->second.get();
 }
 
+bool EBrowserWidgetContainer::isRegistered(const EBrowserWindowContainer& container) const {
+    return keyOf(container).has_value();
+}
+
+std::optional<std::string> EBrowserWidgetContainer::keyOf(
+    const EBrowserWindowContainer& container) const {
+    for (const auto& [appId, registered] : mBrwWndContainerDict) {
+        if (registered.get() == &container) {
+            return appId;
+        }
+    }
+    return std::nullopt;
+}
+
 EBrowserWindowContainer* EBrowserWidgetContainer::addBrwWndContainer(
     const std::string& appId, std::unique_ptr<EBrowserWindowContainer> container) {
     if (!container) {
@@ -73,20 +95,76 @@ EBrowserWindowContainer* EBrowserWidgetContainer::addBrwWndContainer(
     return inserted ? it->second.get() : nullptr;
 }
 
-std::unique_ptr<EBrowserWindowContainer> EBrowserWidgetContainer::removeBrwWndContainer(
-    const std::string& appId) {
-    auto it = mBrwWndContainerDict.find(appId);
-    if (it == mBrwWndContainerDict.end() || it->second.get() == meRootBrwWndContainer) {
-        return nullptr;
+EBrowserWindowContainer* EBrowserWidgetContainer::makeBrwWndContainer(
+    const std::string& appId, std::shared_ptr<WWidget> widget) {
+    const Rect area = bounds();
+    return addBrwWndContainer(
+        appId, std::make_unique<EBrowserWindowContainer>(Rect{0, 0, area.width, area.height},
+                                                         meBrwCtrler, std::move(widget)));
+}
+
+void EBrowserWidgetContainer::startWidget(const std::string& appId, std::shared_ptr<WWidget> record,
+                                          EBrowserWindowContainer* opener,
+                                          WindowTransition transition, const std::string& forRet,
+                                          const std::string& openerInfo) {
+    if (opener && !isRegistered(*opener)) {
+        opener = nullptr;
     }
+    if (EBrowserWindowContainer* running = brwWndContainerForKey(appId)) {
+        running->startFrom(opener, transition, forRet, openerInfo);
+        if (!running->startPageLoaded()) {
+            // Registered but never loaded (the space widget's details set by the main
+            // widget): it comes to the front once its start page has loaded.
+            running->loadWidget();
+            return;
+        }
+        if (running->resumePendingStart(*this)) {
+            // Started again while its start page still loads (a second tap).
+            return;
+        }
+        bringToFront(*running, opener, transition, kShowAgainSeconds);
+        return;
+    }
+    EBrowserWindowContainer* container = makeBrwWndContainer(appId, std::move(record));
+    if (!container) {
+        return;
+    }
+    container->startFrom(opener, transition, forRet, openerInfo);
+    container->loadWidget();
+}
+
+bool EBrowserWidgetContainer::finishWidget(EBrowserWindowContainer& container,
+                                           const std::string& ret) {
+    std::optional<std::string> key = keyOf(container);
+    if (!key || &container == meRootBrwWndContainer) {
+        return false;
+    }
+    EBrowserWindowContainer* opener = container.openerContainer();
+    const std::optional<std::string>& function = container.openerForRet();
+    if (!ret.empty() && function && !function->empty()) {
+        if (EBrowserView* openerView = (opener ? opener->frontView() : nullptr)) {
+            openerView->evaluateScript(
+                format("if(%@!=null){%@('%@');}", *function, *function, escapeScriptString(ret)));
+        }
+    }
+    auto it = mBrwWndContainerDict.find(*key);
     std::unique_ptr<EBrowserWindowContainer> taken = std::move(it->second);
     mBrwWndContainerDict.erase(it);
     for (auto& [otherId, other] : mBrwWndContainerDict) {
-        if (other->meOpenerContainer == taken.get()) {
-            other->meOpenerContainer = nullptr;
-        }
+        other->forgetOpener(*taken);
     }
-    return taken;
+    taken->detachPages();
+    EBrowserMainFrame* mainFrame = meBrwCtrler ? meBrwCtrler->meBrwMainFrm.get() : nullptr;
+    if (showsMainWidget(opener) && mainFrame && mainFrame->meBrwToolBar) {
+        mainFrame->meBrwToolBar->setHidden(false);
+    }
+    // The command that finished the widget came from one of its pages: the container
+    // leaves the tree now and is destroyed after that command.
+    graveyardFor(meBrwCtrler).bury(std::move(taken));
+    if (EBrowserWindowContainer* front = aboveWindowContainer()) {
+        front->evaluateInFrontView(kStateChangeToFront);
+    }
+    return true;
 }
 
 void EBrowserWidgetContainer::showWindowContainerOnTop(EBrowserWindowContainer& container) {
@@ -98,33 +176,10 @@ void EBrowserWidgetContainer::showWindowContainerOnTop(EBrowserWindowContainer& 
     }
 }
 
-void EBrowserWidgetContainer::notifyLoadPageStartOfBrwView(EBrowserView* view) {
-    if (EBrowserWindowContainer* container = containerOf(view)) {
-        container->notifyLoadPageStartOfBrwView(view);
-    }
-}
-
-// 1. A page of the widget in front (or of no widget) is the front widget's matter.
-// 2. Otherwise its widget comes to the front,
-// 3. the tool bar goes when that widget is not the main widget,
-// 4. with the widget's start transition,
-// 5. the page that was in front goes to the background
-// 6. and the page that finished comes to the front. It goes no further.
-void EBrowserWidgetContainer::notifyLoadPageFinishOfBrwView(EBrowserView* view) {
-    EBrowserWindowContainer* container = containerOf(view);
-    EBrowserWindowContainer* top = aboveWindowContainer();
-    if (!container || container == top) {
-        if (top) {
-            top->notifyLoadPageFinishOfBrwView(view);
-        }
-        return;
-    }
-    bringToFront(*container, top, container->mStartAnimiId, BAnimition::kDurationSeconds, view);
-}
-
 void EBrowserWidgetContainer::bringToFront(EBrowserWindowContainer& container,
-                                           EBrowserWindowContainer* previous, int animationId,
-                                           double seconds, EBrowserView* page) {
+                                           EBrowserWindowContainer* previous,
+                                           WindowTransition transition, double seconds,
+                                           EBrowserView* page) {
     showWindowContainerOnTop(container);
     if (!container.mwWgt || container.mwWgt->wgtType != F_WWIDGET_MAINWIDGET) {
         EBrowserMainFrame* mainFrame = meBrwCtrler ? meBrwCtrler->meBrwMainFrm.get() : nullptr;
@@ -132,7 +187,7 @@ void EBrowserWidgetContainer::bringToFront(EBrowserWindowContainer& container,
             mainFrame->meBrwToolBar->setHidden(true);
         }
     }
-    BAnimition::SwapAnimationWithView(container, animationId, seconds);
+    BAnimition::SwapAnimationWithView(container, transition, seconds);
     if (previous) {
         previous->evaluateInFrontView(kStateChangeToBackground);
     }
@@ -143,10 +198,14 @@ void EBrowserWidgetContainer::bringToFront(EBrowserWindowContainer& container,
     }
 }
 
-void EBrowserWidgetContainer::notifyLoadPageErrorOfBrwView(EBrowserView* view) {
-    if (EBrowserWindowContainer* container = containerOf(view)) {
-        container->notifyLoadPageErrorOfBrwView(view);
+bool EBrowserWidgetContainer::bringForwardForLoadedPage(EBrowserWindowContainer& container,
+                                                        EBrowserView& page) {
+    EBrowserWindowContainer* top = aboveWindowContainer();
+    if (&container == top) {
+        return false;
     }
+    bringToFront(container, top, container.startTransition(), BAnimition::kDurationSeconds, &page);
+    return true;
 }
 
 void EBrowserWidgetContainer::layoutWindows() {

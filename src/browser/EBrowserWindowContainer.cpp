@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "browser/BAnimition.h"
 #include "browser/BrowserStatements.h"
+#include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
 #include "browser/EBrowserWindow.h"
 #include "platform/Platform.h"
@@ -29,13 +29,18 @@ EBrowserWindowContainer::EBrowserWindowContainer(const Rect& frame, EBrowserCont
     : View(frame),
       mContentGroup(makeContentGroup()),
       meBrwCtrler(brwCtrler),
-      mwWgt(std::move(wgt)) {
+      mwWgt(std::move(wgt)),
+      meRootBrwWnd(makeRootWindow(frame)) {
     setFlexibleSize(true, true);
-    auto root = std::make_unique<EBrowserWindow>(Rect{0, 0, frame.width, frame.height}, brwCtrler,
-                                                 mwWgt, kRootWindowName, this);
-    meRootBrwWnd = root.get();
-    mBrwWndDict.emplace(kRootWindowName, std::move(root));
     addSubview(*meRootBrwWnd);
+}
+
+EBrowserWindow* EBrowserWindowContainer::makeRootWindow(const Rect& frame) {
+    auto root = std::make_unique<EBrowserWindow>(Rect{0, 0, frame.width, frame.height}, meBrwCtrler,
+                                                 mwWgt, kRootWindowName, *this);
+    EBrowserWindow* raw = root.get();
+    mBrwWndDict.emplace(kRootWindowName, std::move(root));
+    return raw;
 }
 
 EBrowserWindowContainer::~EBrowserWindowContainer() {
@@ -77,22 +82,19 @@ EBrowserWindow* EBrowserWindowContainer::brwWndForKey(const std::string& name) c
     return it == mBrwWndDict.end() ? nullptr : it->second.get();
 }
 
-std::unique_ptr<EBrowserWindow> EBrowserWindowContainer::removeFromWndDict(
-    const std::string& name) {
-    if (name.empty() || name == kRootWindowName) {
-        return nullptr;
+bool EBrowserWindowContainer::owns(const EBrowserWindow& window) const {
+    auto it = mBrwWndDict.find(window.name());
+    if (it != mBrwWndDict.end() && it->second.get() == &window) {
+        return true;
     }
-    auto it = mBrwWndDict.find(name);
-    if (it == mBrwWndDict.end()) {
-        return nullptr;
-    }
-    return takeWindow(it->second.get());
+    return std::any_of(mUnnamedWnds.begin(), mUnnamedWnds.end(),
+                       [&](const auto& owned) { return owned.get() == &window; });
 }
 
 EBrowserWindow* EBrowserWindowContainer::createWindow(const std::string& name,
                                                       std::shared_ptr<WWidget> wgt) {
-    Rect area = bounds();
-    auto window = std::make_unique<EBrowserWindow>(area, meBrwCtrler, std::move(wgt), name, this);
+    auto window =
+        std::make_unique<EBrowserWindow>(bounds(), meBrwCtrler, std::move(wgt), name, *this);
     EBrowserWindow* raw = window.get();
     if (name.empty()) {
         mUnnamedWnds.push_back(std::move(window));
@@ -107,13 +109,13 @@ EBrowserWindow* EBrowserWindowContainer::createWindow(const std::string& name,
     return raw;
 }
 
-std::unique_ptr<EBrowserWindow> EBrowserWindowContainer::takeWindow(EBrowserWindow* window) {
-    if (!window || window == meRootBrwWnd) {
+std::unique_ptr<EBrowserWindow> EBrowserWindowContainer::takeWindow(EBrowserWindow& window) {
+    if (&window == meRootBrwWnd) {
         return nullptr;
     }
     std::unique_ptr<EBrowserWindow> taken;
     for (auto it = mBrwWndDict.begin(); it != mBrwWndDict.end(); ++it) {
-        if (it->second.get() == window) {
+        if (it->second.get() == &window) {
             taken = std::move(it->second);
             mBrwWndDict.erase(it);
             break;
@@ -121,7 +123,7 @@ std::unique_ptr<EBrowserWindow> EBrowserWindowContainer::takeWindow(EBrowserWind
     }
     if (!taken) {
         auto it = std::find_if(mUnnamedWnds.begin(), mUnnamedWnds.end(),
-                               [&](const auto& owned) { return owned.get() == window; });
+                               [&](const auto& owned) { return owned.get() == &window; });
         if (it == mUnnamedWnds.end()) {
             return nullptr;
         }
@@ -130,10 +132,10 @@ std::unique_ptr<EBrowserWindow> EBrowserWindowContainer::takeWindow(EBrowserWind
     }
     // Links are plain pointers: every window that still points to this one forgets it.
     auto forget = [&](EBrowserWindow& other) {
-        if (other.meBackWnd == window) {
+        if (other.meBackWnd == &window) {
             other.meBackWnd = nullptr;
         }
-        if (other.meFrontWnd == window) {
+        if (other.meFrontWnd == &window) {
             other.meFrontWnd = nullptr;
         }
     };
@@ -147,6 +149,74 @@ std::unique_ptr<EBrowserWindow> EBrowserWindowContainer::takeWindow(EBrowserWind
     return taken;
 }
 
+void EBrowserWindowContainer::unlink(EBrowserWindow& window) {
+    if (window.meBackWnd) {
+        window.meBackWnd->meFrontWnd = window.meFrontWnd;
+    }
+    if (window.meFrontWnd) {
+        window.meFrontWnd->meBackWnd = window.meBackWnd;
+    }
+}
+
+EBrowserWindow* EBrowserWindowContainer::openWindow(EBrowserView& opener, const std::string& name,
+                                                    const PageContent& content,
+                                                    WindowTransition transition, OpenFlags flags) {
+    EBrowserWindow* current = opener.meBrwWnd;
+    if (!current || !owns(*current)) {
+        return nullptr;
+    }
+    EBrowserWindow* window = name.empty() ? nullptr : brwWndForKey(name);
+    if (window) {
+        // A window cannot be opened from itself: it would become its own front window.
+        if (window == current) {
+            return nullptr;
+        }
+        unlink(*window);
+        window->meBackWnd = current;
+        window->meFrontWnd = nullptr;
+    } else {
+        window = createWindow(name, opener.mwWgt);
+        window->meBackWnd = current;
+    }
+    current->meFrontWnd = window;
+
+    const bool pageComing = window->openFrom(opener, content, transition, flags);
+    if (name.empty() && !pageComing && !window->isShown()) {
+        std::unique_ptr<EBrowserWindow> unreachable = takeWindow(*window);
+        unreachable->detachPages();
+        graveyardFor(meBrwCtrler).bury(std::move(unreachable));
+        return nullptr;
+    }
+    return window;
+}
+
+void EBrowserWindowContainer::closeWindow(EBrowserWindow& window, WindowTransition transition) {
+    if (&window == meRootBrwWnd || !owns(window)) {
+        return;
+    }
+    unlink(window);
+    std::unique_ptr<EBrowserWindow> closed = takeWindow(window);
+    closed->detachPages();
+    closed->removeFromSuperview();
+    BAnimition::SwapAnimationInParent(*this, transition);
+    if (EBrowserWindow* top = aboveWindow()) {
+        top->meBrwView->evaluateScript(kStateChangeToFront);
+    }
+    graveyardFor(meBrwCtrler).bury(std::move(closed));
+}
+
+void EBrowserWindowContainer::bringWindowToFront(EBrowserWindow& window,
+                                                 WindowTransition transition,
+                                                 EBrowserView& leaving) {
+    if (window.superview() != this) {
+        return;
+    }
+    bringSubviewToFront(window);
+    BAnimition::SwapAnimationWithView(window, transition, BAnimition::kDurationSeconds);
+    leaving.evaluateScript(kStateChangeToBackground);
+    window.meBrwView->evaluateScript(kStateChangeToFront);
+}
+
 void EBrowserWindowContainer::showWindowOnTop(EBrowserWindow& window) {
     if (window.superview() == this) {
         bringSubviewToFront(window);
@@ -157,40 +227,18 @@ void EBrowserWindowContainer::showWindowOnTop(EBrowserWindow& window) {
     window.layoutSubviews();
 }
 
-void EBrowserWindowContainer::notifyLoadPageStartOfBrwView(EBrowserView* view) {
-    if (view && view->meBrwWnd) {
-        view->meBrwWnd->notifyLoadPageStartOfBrwView(view);
-    }
-}
-
-// 1. A page of a window that is not in front brings its window to the front with the
-//    window's open transition; the page that was in front goes to the background and
-//    the window's page comes to the front.
-// 2. The window hears of the finish in every case.
-void EBrowserWindowContainer::notifyLoadPageFinishOfBrwView(EBrowserView* view) {
-    EBrowserWindow* window = view ? view->meBrwWnd : nullptr;
-    if (!window) {
+void EBrowserWindowContainer::bringForwardForLoadedPage(EBrowserWindow& window) {
+    EBrowserWindow* top = aboveWindow();
+    if (&window == top) {
         return;
     }
-    EBrowserWindow* top = aboveWindow();
-    if (window != top) {
-        showWindowOnTop(*window);
-        BAnimition::SwapAnimationWithView(*window, window->mOpenAnimiId,
-                                          BAnimition::kDurationSeconds);
-        if (top && top->meBrwView) {
-            top->meBrwView->evaluateScript(kStateChangeToBackground);
-        }
-        if (window->meBrwView) {
-            window->meBrwView->evaluateScript(kStateChangeToFront);
-        }
+    showWindowOnTop(window);
+    BAnimition::SwapAnimationWithView(window, window.openTransition(),
+                                      BAnimition::kDurationSeconds);
+    if (top) {
+        top->meBrwView->evaluateScript(kStateChangeToBackground);
     }
-    window->notifyLoadPageFinishOfBrwView(view);
-}
-
-void EBrowserWindowContainer::notifyLoadPageErrorOfBrwView(EBrowserView* view) {
-    if (view && view->meBrwWnd) {
-        view->meBrwWnd->notifyLoadPageErrorOfBrwView(view);
-    }
+    window.meBrwView->evaluateScript(kStateChangeToFront);
 }
 
 void EBrowserWindowContainer::layoutWindows() {
@@ -202,15 +250,56 @@ void EBrowserWindowContainer::layoutWindows() {
     }
 }
 
+// --- The widget -----------------------------------------------------------------------------
+
+void EBrowserWindowContainer::loadWidget() {
+    meRootBrwWnd->meBrwView->loadWidget();
+}
+
 bool EBrowserWindowContainer::resumePendingStart(const View& widgetContainer) {
-    if (!(mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED) || superview() == &widgetContainer) {
+    if (!mStartPageLoaded || superview() == &widgetContainer) {
         return false;
     }
-    EBrowserView* page = meRootBrwWnd ? meRootBrwWnd->meBrwView.get() : nullptr;
-    if (page && page->lastLoadFailed()) {
-        page->loadWidget();
+    EBrowserView& page = *meRootBrwWnd->meBrwView;
+    if (page.lastLoadFailed()) {
+        page.loadWidget();
     }
     return true;
+}
+
+void EBrowserWindowContainer::startFrom(EBrowserWindowContainer* opener,
+                                        WindowTransition transition, std::string forRet,
+                                        std::string info) {
+    meOpenerContainer = opener;
+    mStartAnimiId = transition;
+    mOpenerForRet = std::move(forRet);
+    mOpenerInfo = std::move(info);
+}
+
+void EBrowserWindowContainer::setSpaceDetails(std::optional<WindowTransition> transition,
+                                              std::optional<std::string> forRet, std::string info) {
+    if (transition) {
+        mStartAnimiId = *transition;
+    }
+    if (forRet) {
+        mOpenerForRet = std::move(forRet);
+    }
+    mOpenerInfo = std::move(info);
+}
+
+void EBrowserWindowContainer::forgetOpener(const EBrowserWindowContainer& gone) {
+    if (meOpenerContainer == &gone) {
+        meOpenerContainer = nullptr;
+    }
+}
+
+void EBrowserWindowContainer::detachPages() {
+    for (auto& [name, window] : mBrwWndDict) {
+        window->detachPages();
+    }
+    for (auto& window : mUnnamedWnds) {
+        window->detachPages();
+    }
 }
 
 }  // namespace tessera

@@ -14,59 +14,39 @@
 
 namespace tessera {
 
+namespace {
+
+constexpr std::string_view kCbGetId = "uexTessera.cbGetId";
+constexpr std::string_view kCbGetVersion = "uexTessera.cbGetVersion";
+constexpr std::string_view kCbGetPlatform = "uexTessera.cbGetPlatform";
+constexpr std::string_view kCbCleanCache = "uexTessera.cbCleanCache";
+constexpr std::string_view kCbGetWidgetNumber = "uexTessera.cbGetWidgetNumber";
+constexpr std::string_view kCbGetWidgetInfo = "uexTessera.cbGetWidgetInfo";
+constexpr std::string_view kCbGetCurrentWidgetInfo = "uexTessera.cbGetCurrentWidgetInfo";
+constexpr std::string_view kCbGetMainWidgetId = "uexTessera.cbGetMainWidgetId";
+
 // The platform code pages receive for this system.
 constexpr int kPlatformCode = 0;
 
-EUExTessera::EUExTessera(EBrowserView& view) : EUExBase(view) {
+}  // namespace
+
+EUExTessera::EUExTessera(EBrowserView& view)
+    : EUExBase(static_cast<PageChannel&>(view)), view_(view) {
     mType = 16;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        {"getId", kGetId, 0},
-        {"getVersion", kGetVersion, 0},
-        {"getPlatform", kGetPlatform, 0},
-        {"exit", kExit, 0},
-        {"cleanCache", kCleanCache, 0},
-        {"getWidgetNumber", kGetWidgetNumber, 0},
-        {"getWidgetInfo", kGetWidgetInfo, 1},
-        {"getCurrentWidgetInfo", kGetCurrentWidgetInfo, 0},
-        {"getMainWidgetId", kGetMainWidgetId, 0},
+    declareMethods<EUExTessera>({
+        {"getId", 0, &EUExTessera::getId},
+        {"getVersion", 1, &EUExTessera::getVersion},
+        {"getPlatform", 2, &EUExTessera::getPlatform},
+        {"exit", 3, &EUExTessera::exit},
+        {"cleanCache", 4, &EUExTessera::cleanCache},
+        {"getWidgetNumber", 5, &EUExTessera::getWidgetNumber},
+        {"getWidgetInfo", 6, &EUExTessera::getWidgetInfoWithIndex},
+        {"getCurrentWidgetInfo", 7, &EUExTessera::getCurrentWidgetInfo},
+        {"getMainWidgetId", 8, &EUExTessera::getMainWidgetId},
     });
 }
 
 EUExTessera::~EUExTessera() = default;
-
-void EUExTessera::callMethod(int index, const Arguments& args) {
-    switch (static_cast<Method>(index)) {
-        case kGetId:
-            getId();
-            break;
-        case kGetVersion:
-            getVersion();
-            break;
-        case kGetPlatform:
-            getPlatform();
-            break;
-        case kExit:
-            exit();
-            break;
-        case kCleanCache:
-            cleanCache();
-            break;
-        case kGetWidgetNumber:
-            getWidgetNumber();
-            break;
-        case kGetWidgetInfo:
-            getWidgetInfoWithIndex(args[0]);
-            break;
-        case kGetCurrentWidgetInfo:
-            getCurrentWidgetInfo();
-            break;
-        case kGetMainWidgetId:
-            getMainWidgetId();
-            break;
-    }
-}
 
 std::string EUExTessera::widgetJson(const WWidget& widget) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -84,7 +64,7 @@ std::string EUExTessera::widgetJson(const WWidget& widget) {
 }
 
 WWidgetMgr* EUExTessera::widgetManager() const {
-    return meBrwView->meBrwCtrler ? meBrwView->meBrwCtrler->mwWgtMgr : nullptr;
+    return view_.meBrwCtrler ? view_.meBrwCtrler->mwWgtMgr : nullptr;
 }
 
 // The installation id exists once the platform server has registered the installation.
@@ -92,9 +72,9 @@ void EUExTessera::getId() {
     WWidgetMgr* manager = widgetManager();
     std::optional<std::string> id = manager ? manager->tesseraID() : std::nullopt;
     if (id) {
-        jsSuccessWithName("uexTessera.cbGetId", 0, 0, id);
+        jsSuccessWithName(kCbGetId, kNoOpId, DataType::Text, id);
     } else {
-        jsFailedWithOpId(0, 0, "tessera not register success");
+        jsFailedWithOpId(kNoOpId, 0, "tessera not register success");
     }
 }
 
@@ -102,14 +82,14 @@ void EUExTessera::getVersion() {
     WWidgetMgr* manager = widgetManager();
     std::optional<std::string> version = manager ? manager->TesseraVersion() : std::nullopt;
     if (version) {
-        jsSuccessWithName("uexTessera.cbGetVersion", 0, 0, version);
+        jsSuccessWithName(kCbGetVersion, kNoOpId, DataType::Text, version);
     } else {
-        jsFailedWithOpId(0, 0, "no version");
+        jsFailedWithOpId(kNoOpId, 0, "no version");
     }
 }
 
 void EUExTessera::getPlatform() {
-    jsSuccessWithName("uexTessera.cbGetPlatform", 0, 2, kPlatformCode);
+    jsSuccessWithName(kCbGetPlatform, kNoOpId, DataType::Integer, kPlatformCode);
 }
 
 void EUExTessera::exit() {
@@ -118,25 +98,26 @@ void EUExTessera::exit() {
 
 // Only the main widget may clear the cache every widget's pages share.
 void EUExTessera::cleanCache() {
-    const std::shared_ptr<WWidget>& current = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& current = view_.mwWgt;
     AppControl* control = platform().appControl;
     if (!current || current->wgtType != F_WWIDGET_MAINWIDGET) {
-        jsSuccessWithName("uexTessera.cbCleanCache", 0, 2, 1);
+        jsSuccessWithName(kCbCleanCache, kNoOpId, DataType::Integer, kFailed);
         return;
     }
     if (!control) {
         consoleLog("no application control is installed; the web cache is not cleared");
-        jsSuccessWithName("uexTessera.cbCleanCache", 0, 2, 1);
+        jsSuccessWithName(kCbCleanCache, kNoOpId, DataType::Integer, kFailed);
         return;
     }
     control->clearWebCache();
-    jsSuccessWithName("uexTessera.cbCleanCache", 0, 2, 0);
+    jsSuccessWithName(kCbCleanCache, kNoOpId, DataType::Integer, kSucceeded);
 }
 
 void EUExTessera::getWidgetNumber() {
     GUNSLog("[EUExTessera getWidgetNumber]");
     WWidgetMgr* manager = widgetManager();
-    jsSuccessWithName("uexTessera.cbGetWidgetNumber", 0, 2, manager ? manager->widgetNumber() : 0);
+    jsSuccessWithName(kCbGetWidgetNumber, kNoOpId, DataType::Integer,
+                      manager ? manager->widgetNumber() : 0);
 }
 
 // The list is the one the last getWidgetNumber built; before that every index answers 1.
@@ -146,20 +127,20 @@ void EUExTessera::getWidgetInfoWithIndex(const std::string& index) {
     WWidgetMgr* manager = widgetManager();
     std::shared_ptr<WWidget> widget = manager ? manager->wgtDataByID(position) : nullptr;
     if (!widget) {
-        jsSuccessWithName("uexTessera.cbGetWidgetInfo", 0, 2, 1);
+        jsSuccessWithName(kCbGetWidgetInfo, kNoOpId, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName("uexTessera.cbGetWidgetInfo", 0, 1,
+    jsSuccessWithName(kCbGetWidgetInfo, kNoOpId, DataType::Json,
                       std::optional<std::string>(widgetJson(*widget)));
 }
 
 void EUExTessera::getCurrentWidgetInfo() {
-    const std::shared_ptr<WWidget>& current = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& current = view_.mwWgt;
     if (!current) {
-        jsSuccessWithName("uexTessera.cbGetCurrentWidgetInfo", 0, 2, 1);
+        jsSuccessWithName(kCbGetCurrentWidgetInfo, kNoOpId, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName("uexTessera.cbGetCurrentWidgetInfo", 0, 1,
+    jsSuccessWithName(kCbGetCurrentWidgetInfo, kNoOpId, DataType::Json,
                       std::optional<std::string>(widgetJson(*current)));
 }
 
@@ -168,7 +149,7 @@ void EUExTessera::getMainWidgetId() {
     std::shared_ptr<WWidget> main = manager ? manager->mainWidget() : nullptr;
     std::optional<std::string> appId =
         main && main->appId ? main->appId : std::optional<std::string>("-1");
-    jsSuccessWithName("uexTessera.cbGetMainWidgetId", 0, 0, appId);
+    jsSuccessWithName(kCbGetMainWidgetId, kNoOpId, DataType::Text, appId);
 }
 
 }  // namespace tessera

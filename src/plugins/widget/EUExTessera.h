@@ -8,6 +8,7 @@
 
 namespace tessera {
 
+class EBrowserView;
 class WWidget;
 class WWidgetMgr;
 
@@ -17,28 +18,12 @@ class WWidgetMgr;
 // also the one under which every plug-in reports errors to a page (uexTessera.cbError).
 class EUExTessera : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kGetId = 0,
-        kGetVersion = 1,
-        kGetPlatform = 2,
-        kExit = 3,
-        kCleanCache = 4,
-        kGetWidgetNumber = 5,
-        kGetWidgetInfo = 6,
-        kGetCurrentWidgetInfo = 7,
-        kGetMainWidgetId = 8,
-    };
-
     explicit EUExTessera(EBrowserView& view);
     ~EUExTessera() override;
 
     // The widget JSON pages receive: "appId", "widgetId", "name", "icon" and "version", each
     // only when the record has it.
     static std::string widgetJson(const WWidget& widget);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
 
   private:
     void getId();
@@ -54,6 +39,8 @@ class EUExTessera : public EUExBase {
     // The widget manager of the view's controller, or null.
     WWidgetMgr* widgetManager() const;
 
+    // The calling page's view: its widget and its controller's widget manager.
+    EBrowserView& view_;
     // The leave-application alert; open as long as it is held.
     std::unique_ptr<DialogHandle> mLeaveAlert;
 };

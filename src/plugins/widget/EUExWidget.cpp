@@ -4,10 +4,7 @@
 #include <utility>
 
 #include "browser/BAnimition.h"
-#include "browser/BrowserStatements.h"
 #include "browser/EBrowserController.h"
-#include "browser/EBrowserMainFrame.h"
-#include "browser/EBrowserToolBar.h"
 #include "browser/EBrowserView.h"
 #include "browser/EBrowserWidgetContainer.h"
 #include "browser/EBrowserWindow.h"
@@ -26,24 +23,21 @@ namespace tessera {
 
 namespace {
 
-// A widget coming back to the front with an existing container animates for this long
-// (the transitions keep their own fixed duration).
-constexpr double kShowAgainSeconds = 0.5;
+constexpr std::string_view kCbStartWidget = "uexWidget.cbStartWidget";
+constexpr std::string_view kCbRemoveWidget = "uexWidget.cbRemoveWidget";
+constexpr std::string_view kCbGetOpenerInfo = "uexWidget.cbGetOpenerInfo";
+constexpr std::string_view kCbCheckUpdate = "uexWidget.cbCheckUpdate";
+constexpr std::string_view kCbGetPushInfo = "uexWidget.cbGetPushInfo";
+
+// What cbStartWidget answers besides kSucceeded.
+constexpr int kStartMissingArgument = 1;
+constexpr int kStartNotStartable = 2;
+
+// The error loadApp reports without any address.
+constexpr int kLoadAppWithoutAddress = 1220501;
 
 bool showsMainWidget(const EBrowserWindowContainer* container) {
     return container && container->mwWgt && container->mwWgt->wgtType == F_WWIDGET_MAINWIDGET;
-}
-
-// The key a container is registered under, found by the container itself: a widget whose
-// config.xml names another appId than the one it was started with is still found.
-std::optional<std::string> keyOfContainer(const EBrowserWidgetContainer& widgets,
-                                          const EBrowserWindowContainer* container) {
-    for (const auto& [appId, registered] : widgets.mBrwWndContainerDict) {
-        if (registered.get() == container) {
-            return appId;
-        }
-    }
-    return std::nullopt;
 }
 
 // Texts of the update reply go to the page as texts, whatever the reply made of them.
@@ -53,74 +47,44 @@ std::string textOf(const nlohmann::json& value) {
 
 }  // namespace
 
-EUExWidget::EUExWidget(EBrowserView& view) : EUExBase(view) {
+EUExWidget::EUExWidget(EBrowserView& view)
+    : EUExBase(static_cast<PageChannel&>(view)), view_(view) {
     mType = 23;
-    // Each row names the arguments a method cannot run without; where a missing argument
-    // has an answer of its own, the method reads it optionally and gives that answer.
-    registerMethods({
-        // A missing appId, animation id, result function or opener information is answered with
-        // cbStartWidget 1.
-        {"startWidget", kStartWidget, 0},
-        {"finishWidget", kFinishWidget, 1},
-        {"removeWidget", kRemoveWidget, 1},
-        {"setMySpaceInfo", kSetMySpaceInfo, 3},
-        {"getOpenerInfo", kGetOpenerInfo, 0},
-        // Without an application address the web address is opened; without either, 1220501 is
-        // reported.
-        {"loadApp", kLoadApp, 0},
-        {"checkUpdate", kCheckUpdate, 0},
-        {"getPushInfo", kGetPushInfo, 0},
+    // Where a missing argument has an answer of its own, the method reads it optionally
+    // and gives that answer.
+    declareMethods<EUExWidget>({
+        // A missing appId, animation id, result function or opener information is answered
+        // with cbStartWidget 1.
+        {"startWidget", 0, &EUExWidget::startWidgetWithAppId},
+        {"finishWidget", 1, &EUExWidget::finishWidgetWithRet},
+        {"removeWidget", 2, &EUExWidget::removeWidgetWithAppId},
+        {"setMySpaceInfo", 3, &EUExWidget::setMySpaceInfoWithAnimiId},
+        {"getOpenerInfo", 4, &EUExWidget::getOpenerInfo},
+        // Without an application address the web address is opened; without either,
+        // 1220501 is reported.
+        {"loadApp", 5, &EUExWidget::loadApp},
+        {"checkUpdate", 6, &EUExWidget::checkUpdate},
+        {"getPushInfo", 7, &EUExWidget::getPushInfo},
     });
 }
 
 EUExWidget::~EUExWidget() = default;
 
-void EUExWidget::callMethod(int index, const Arguments& args) {
-    switch (static_cast<Method>(index)) {
-        case kStartWidget:
-            startWidgetWithAppId(args.optional(0), args.optional(1), args.optional(2),
-                                 args.optional(3));
-            break;
-        case kFinishWidget:
-            finishWidgetWithRet(args[0]);
-            break;
-        case kRemoveWidget:
-            removeWidgetWithAppId(args[0]);
-            break;
-        case kSetMySpaceInfo:
-            setMySpaceInfoWithAnimiId(args[0], args[1], args[2]);
-            break;
-        case kGetOpenerInfo:
-            getOpenerInfo();
-            break;
-        case kLoadApp:
-            // The second argument (filter information) has no use.
-            loadApp(args.optional(0), args.optional(2));
-            break;
-        case kCheckUpdate:
-            checkUpdate();
-            break;
-        case kGetPushInfo:
-            getPushInfo();
-            break;
-    }
-}
-
 WWidgetMgr* EUExWidget::widgetManager() const {
-    return meBrwView->meBrwCtrler ? meBrwView->meBrwCtrler->mwWgtMgr : nullptr;
+    return view_.meBrwCtrler ? view_.meBrwCtrler->mwWgtMgr : nullptr;
 }
 
 EBrowserWidgetContainer* EUExWidget::widgetContainer() const {
-    return meBrwView->meBrwCtrler ? meBrwView->meBrwCtrler->widgetContainer() : nullptr;
+    return view_.meBrwCtrler ? view_.meBrwCtrler->widgetContainer() : nullptr;
 }
 
 EBrowserWindowContainer* EUExWidget::callingContainer() const {
-    return meBrwView->meBrwWnd ? meBrwView->meBrwWnd->brwWndContainer() : nullptr;
+    return view_.meBrwWnd ? &view_.meBrwWnd->brwWndContainer() : nullptr;
 }
 
 std::shared_ptr<WWidget> EUExWidget::getStartWgtByAppId(const std::string& appId) const {
     WWidgetMgr* manager = widgetManager();
-    const std::shared_ptr<WWidget>& current = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& current = view_.mwWgt;
     if (!manager || !current) {
         return nullptr;
     }
@@ -136,72 +100,31 @@ std::shared_ptr<WWidget> EUExWidget::getStartWgtByAppId(const std::string& appId
 // 1. Every argument must be there and the appId must not be empty.
 // 2. The record comes from the current widget's plug-in widgets, or, for the space widget,
 //    from the installed widgets.
-// 3. A widget that runs comes to the front again as it is, with the new opener details.
-// 4. Otherwise it gets a window container of its own, which comes to the front once its
-//    start page has loaded.
+// 3. The widget container starts it: a widget that runs comes to the front again as it is,
+//    with the new opener details; otherwise it gets a window container of its own, which
+//    comes to the front once its start page has loaded.
 void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
                                       const std::optional<std::string>& animiId,
                                       const std::optional<std::string>& forRet,
                                       const std::optional<std::string>& openerInfo) {
     GUNSLog("[EUExWidget startWidget]");
-    constexpr const char* kCallback = "uexWidget.cbStartWidget";
     if (!appId || appId->empty() || !animiId || !forRet || !openerInfo) {
-        jsSuccessWithName(kCallback, 0, 2, 1);
+        jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kStartMissingArgument);
         return;
     }
     std::shared_ptr<WWidget> record = getStartWgtByAppId(*appId);
     EBrowserWidgetContainer* widgets = widgetContainer();
     if (!record || !widgets) {
-        jsSuccessWithName(kCallback, 0, 2, 2);
+        jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kStartNotStartable);
         return;
     }
-    const int animationId = intValue(*animiId);
-    EBrowserWindowContainer* opener = callingContainer();
-    auto takeOpenerDetails = [&](EBrowserWindowContainer& container) {
-        container.mStartAnimiId = animationId;
-        container.meOpenerContainer = opener;
-        container.mOpenerForRet = *forRet;
-        container.mOpenerInfo = *openerInfo;
-    };
-
-    if (EBrowserWindowContainer* running = widgets->brwWndContainerForKey(*appId)) {
-        takeOpenerDetails(*running);
-        if (!(running->mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED)) {
-            // Registered but never loaded (the space widget's details set by the main
-            // widget): it comes to the front once its start page has loaded.
-            if (running->meRootBrwWnd && running->meRootBrwWnd->meBrwView) {
-                running->meRootBrwWnd->meBrwView->loadWidget();
-            }
-            jsSuccessWithName(kCallback, 0, 2, 0);
-            return;
-        }
-        if (running->resumePendingStart(*widgets)) {
-            // Started again while its start page still loads (a second tap).
-            jsSuccessWithName(kCallback, 0, 2, 0);
-            return;
-        }
-        widgets->bringToFront(*running, opener, animationId, kShowAgainSeconds);
-        jsSuccessWithName(kCallback, 0, 2, 0);
-        return;
-    }
-
-    Rect bounds = widgets->bounds();
-    auto created = std::make_unique<EBrowserWindowContainer>(
-        Rect{0, 0, bounds.width, bounds.height}, meBrwView->meBrwCtrler, record);
-    takeOpenerDetails(*created);
-    EBrowserWindowContainer* container = widgets->addBrwWndContainer(*appId, std::move(created));
-    if (container && container->meRootBrwWnd && container->meRootBrwWnd->meBrwView) {
-        container->meRootBrwWnd->meBrwView->loadWidget();
-    }
-    jsSuccessWithName(kCallback, 0, 2, 0);
+    widgets->startWidget(*appId, std::move(record), callingContainer(),
+                         windowTransitionFromId(intValue(*animiId)), *forRet, *openerInfo);
+    jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kSucceeded);
 }
 
-// 1. The main widget cannot be finished: its page asks to leave the application.
-// 2. The result goes to the opener's function, when there are both.
-// 3. The container leaves the registry,
-// 4. the tool bar comes back over the main widget,
-// 5. the container leaves the view tree (destroyed once this command is done),
-// 6. and the widget now in front hears that it came to the front.
+// The main widget cannot be finished: its page asks to leave the application. Any other
+// widget is finished by the widget container (its result goes to the opener's function).
 void EUExWidget::finishWidgetWithRet(const std::string& ret) {
     GUNSLog("[EUExWidget finishWidget]");
     EBrowserWindowContainer* container = callingContainer();
@@ -213,56 +136,34 @@ void EUExWidget::finishWidgetWithRet(const std::string& ret) {
         mLeaveAlert = askToLeaveApplication(RemovalLog::FailuresOnly);
         return;
     }
-    EBrowserWindowContainer* opener = container->meOpenerContainer;
-    if (!ret.empty() && container->mOpenerForRet && !container->mOpenerForRet->empty()) {
-        if (EBrowserView* openerView = (opener ? opener->frontView() : nullptr)) {
-            const std::string& function = *container->mOpenerForRet;
-            openerView->evaluateScript(
-                format("if(%@!=null){%@('%@');}", function, function, escapeScriptString(ret)));
-        }
-    }
-    std::optional<std::string> key = keyOfContainer(*widgets, container);
-    std::unique_ptr<EBrowserWindowContainer> taken =
-        key ? widgets->removeBrwWndContainer(*key) : nullptr;
-    if (!taken) {
-        return;
-    }
-    EBrowserMainFrame* mainFrame = meBrwView->meBrwCtrler->meBrwMainFrm.get();
-    if (showsMainWidget(opener) && mainFrame && mainFrame->meBrwToolBar) {
-        mainFrame->meBrwToolBar->setHidden(false);
-    }
-    // This plug-in belongs to a view of the container: the container is taken out of the
-    // tree now and destroyed after this command.
-    meBrwView->meBrwCtrler->retireView(std::move(taken));
-    if (EBrowserWindowContainer* front = widgets->aboveWindowContainer()) {
-        front->evaluateInFrontView(kStateChangeToFront);
-    }
+    widgets->finishWidget(*container, ret);
 }
 
 // Any widget may remove itself; only the main and the space widget may remove others.
 void EUExWidget::removeWidgetWithAppId(const std::string& appId) {
     GUNSLog("[EUExWidget removeWidget]");
-    constexpr const char* kCallback = "uexWidget.cbRemoveWidget";
     WWidgetMgr* manager = widgetManager();
-    const std::shared_ptr<WWidget>& current = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& current = view_.mwWgt;
     if (!manager || !current) {
-        jsSuccessWithName(kCallback, 0, 2, 1);
+        jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer, kFailed);
         return;
     }
     if (current->appId && *current->appId == appId) {
         (void)manager->removeWgtByAppId(appId);
-        jsSuccessWithName(kCallback, 0, 2, 0);
+        jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer, kSucceeded);
         return;
     }
     if (current->wgtType != F_WWIDGET_MAINWIDGET && current->wgtType != F_WWIDGET_SPACEWIDGET) {
-        jsSuccessWithName(kCallback, 0, 2, 1);
+        jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName(kCallback, 0, 2, manager->removeWgtByAppId(appId) == 0 ? 0 : 1);
+    jsSuccessWithName(kCbRemoveWidget, kNoOpId, DataType::Integer,
+                      manager->removeWgtByAppId(appId) == 0 ? kSucceeded : kFailed);
 }
 
 // Only the main widget passes details to its space widget. The space widget's container is
-// made here when it does not run yet; the tool bar's button loads and shows it.
+// made here when it does not run yet; the tool bar's button loads and shows it. An empty
+// transition or function keeps the one before.
 void EUExWidget::setMySpaceInfoWithAnimiId(const std::string& animiId, const std::string& forRet,
                                            const std::string& openerInfo) {
     GUNSLog("[EUExWidget setMySpaceInfo]");
@@ -278,28 +179,22 @@ void EUExWidget::setMySpaceInfoWithAnimiId(const std::string& animiId, const std
     }
     EBrowserWindowContainer* container = widgets->brwWndContainerForKey(*space->appId);
     if (!container) {
-        Rect bounds = widgets->bounds();
-        container = widgets->addBrwWndContainer(
-            *space->appId,
-            std::make_unique<EBrowserWindowContainer>(Rect{0, 0, bounds.width, bounds.height},
-                                                      meBrwView->meBrwCtrler, space));
+        container = widgets->makeBrwWndContainer(*space->appId, space);
         if (!container) {
             return;
         }
     }
-    if (!animiId.empty()) {
-        container->mStartAnimiId = intValue(animiId);
-    }
-    if (!forRet.empty()) {
-        container->mOpenerForRet = forRet;
-    }
-    container->mOpenerInfo = openerInfo;
+    container->setSpaceDetails(
+        animiId.empty()
+            ? std::nullopt
+            : std::optional<WindowTransition>(windowTransitionFromId(intValue(animiId))),
+        forRet.empty() ? std::nullopt : std::optional<std::string>(forRet), openerInfo);
 }
 
 void EUExWidget::getOpenerInfo() {
     EBrowserWindowContainer* container = callingContainer();
-    if (container && container->mOpenerInfo) {
-        jsSuccessWithName("uexWidget.cbGetOpenerInfo", 0, 0, container->mOpenerInfo);
+    if (container && container->openerInfo()) {
+        jsSuccessWithName(kCbGetOpenerInfo, kNoOpId, DataType::Text, container->openerInfo());
     }
 }
 
@@ -307,6 +202,7 @@ void EUExWidget::getOpenerInfo() {
 //    is an error.
 // 2. Otherwise the address goes to the application registered for it, when there is one.
 void EUExWidget::loadApp(const std::optional<std::string>& appUrl,
+                         const std::optional<std::string>& /*filter*/,
                          const std::optional<std::string>& webUrl) {
     GUNSLog("[EUExWidget loadApp],%@", appUrl.value_or("(null)"));
     MainLoop* loop = platform().mainLoop;
@@ -316,7 +212,7 @@ void EUExWidget::loadApp(const std::optional<std::string>& appUrl,
                 (void)loop->openUrl(*webUrl);
             }
         } else {
-            jsFailedWithOpId(0, 1220501, "参数错误");
+            jsFailedWithOpId(kNoOpId, kLoadAppWithoutAddress, kFaultInvalidArgument);
         }
         return;
     }
@@ -357,9 +253,9 @@ std::string EUExWidget::updateResultJson(const std::optional<UpdateDict>& reply)
 // registry never cleans this plug-in, so an answer that arrives after the page changed
 // reaches the view's new page.
 void EUExWidget::checkUpdate() {
-    const std::shared_ptr<WWidget>& widget = meBrwView->mwWgt;
+    const std::shared_ptr<WWidget>& widget = view_.mwWgt;
     if (!widget || !widget->ver || !widget->appId) {
-        jsSuccessWithName("uexWidget.cbCheckUpdate", 0, 1,
+        jsSuccessWithName(kCbCheckUpdate, kNoOpId, DataType::Json,
                           std::optional<std::string>(nlohmann::json{{"result", 3}}.dump()));
         return;
     }
@@ -370,7 +266,7 @@ void EUExWidget::checkUpdate() {
 
 void EUExWidget::updateCallBack(const std::string& json) {
     NSLog("jsonstr=%@", json);
-    jsSuccessWithName("uexWidget.cbCheckUpdate", 0, 1, std::optional<std::string>(json));
+    jsSuccessWithName(kCbCheckUpdate, kNoOpId, DataType::Json, std::optional<std::string>(json));
 }
 
 void EUExWidget::getPushInfo() {
@@ -386,7 +282,7 @@ void EUExWidget::getPushInfo() {
     // The defaults themselves are not written out: they also hold the device token.
     GUNSLog("pushstr = %@ userdefault = %@", text.value_or("(null)"),
             platform().defaults ? platform().defaults->path() : std::string("(null)"));
-    jsSuccessWithName("uexWidget.cbGetPushInfo", 0, 0, text);
+    jsSuccessWithName(kCbGetPushInfo, kNoOpId, DataType::Text, text);
 }
 
 }  // namespace tessera

@@ -10,6 +10,7 @@
 
 namespace tessera {
 
+class EBrowserView;
 class EBrowserWidgetContainer;
 class EBrowserWindowContainer;
 class WWidget;
@@ -22,18 +23,6 @@ class WWidgetMgr;
 // view.
 class EUExWidget : public EUExBase {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kStartWidget = 0,
-        kFinishWidget = 1,
-        kRemoveWidget = 2,
-        kSetMySpaceInfo = 3,
-        kGetOpenerInfo = 4,
-        kLoadApp = 5,
-        kCheckUpdate = 6,
-        kGetPushInfo = 7,
-    };
-
     explicit EUExWidget(EBrowserView& view);
     ~EUExWidget() override;
 
@@ -41,9 +30,6 @@ class EUExWidget : public EUExBase {
     // {"result":0,...} an update exists (with "name", "url", "size" and "version" as far as
     // the reply names them), 1 no update, 2 no answer or an error status.
     static std::string updateResultJson(const std::optional<UpdateDict>& reply);
-
-  protected:
-    void callMethod(int index, const Arguments& args) override;
 
   private:
     void startWidgetWithAppId(const std::optional<std::string>& appId,
@@ -55,7 +41,8 @@ class EUExWidget : public EUExBase {
     void setMySpaceInfoWithAnimiId(const std::string& animiId, const std::string& forRet,
                                    const std::string& openerInfo);
     void getOpenerInfo();
-    void loadApp(const std::optional<std::string>& appUrl,
+    // The filter information (the second argument) has no use.
+    void loadApp(const std::optional<std::string>& appUrl, const std::optional<std::string>& filter,
                  const std::optional<std::string>& webUrl);
     void checkUpdate();
     void updateCallBack(const std::string& json);
@@ -70,6 +57,8 @@ class EUExWidget : public EUExBase {
     // The window container that holds the calling view's window, or null.
     EBrowserWindowContainer* callingContainer() const;
 
+    // The calling page's view: its widget, its window's container and its controller.
+    EBrowserView& view_;
     // The leave-application alert of the main widget; open as long as it is held.
     std::unique_ptr<DialogHandle> mLeaveAlert;
     // The update checks on their way; they go with the plug-in.

@@ -7,6 +7,7 @@
 
 #include "bridge/EUExBase.h"
 #include "browser/KeyboardNotifications.h"
+#include "browser/WindowOptions.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
 #include "plugins/window/BToastView.h"
@@ -14,47 +15,18 @@
 
 namespace tessera {
 
-class EBrowserWindow;
+class EBrowserView;
 
 // The script object uexWindow: a page's control of the windows of its widget. Through it a page
 // opens, closes and switches windows and moves through their history, runs script in other
 // views, opens and shows its window's top and bottom sibling views and its named popovers,
 // raises alerts, confirmations, prompts, action sheets and toasts, and steers the
 // pull-to-refresh behaviour of its view. Arguments it cannot use are ignored silently.
+//
+// The plug-in decodes the page's arguments and asks the calling view's window, its
+// container or the view's pull-to-refresh to act; the windows manage themselves.
 class EUExWindow : public EUExBase, private DeviceOrientationListener {
   public:
-    // The method table's indexes, one per script method.
-    enum Method : int {
-        kForward = 0,
-        kBack = 1,
-        kAlert = 2,
-        kConfirm = 3,
-        kPrompt = 4,
-        kActionSheet = 5,
-        kOpen = 6,
-        kClose = 7,
-        kOpenSlibing = 8,
-        kCloseSlibing = 9,
-        kShowSlibing = 10,
-        kEvaluateScript = 11,
-        kWindowForward = 12,
-        kWindowBack = 13,
-        kLoadObfuscationData = 14,
-        kToast = 15,
-        kCloseToast = 16,
-        kGetState = 17,
-        kOpenPopover = 18,
-        kClosePopover = 19,
-        kSetPopoverFrame = 20,
-        kEvaluatePopoverScript = 21,
-        kSetBounce = 22,
-        kNotifyBounceEvent = 23,
-        kShowBounceView = 24,
-        kHiddenBounceView = 25,
-        kResetBounceView = 26,
-        kGetUrlQuery = 27,
-    };
-
     explicit EUExWindow(EBrowserView& view);
     ~EUExWindow() override;
 
@@ -158,23 +130,20 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     std::unique_ptr<BToastView> mToastView;
     Timer mToastTimer;
 
-  protected:
-    void callMethod(int index, const Arguments& args) override;
-
   private:
-    // Brings a shown window to the front of its container with the transition and the
-    // state events: the calling page goes to the background, the window's page comes to
-    // the front. A window that is not shown cannot come to the front: nothing happens.
-    void bringWindowToFront(EBrowserWindow& window, int animiId);
-    // Loads a sibling or popover page by its data type; false when nothing was loaded.
-    bool loadByDataType(EBrowserView& view, int dataType, const std::string& url,
-                        const std::string& data, bool dataNeeded);
-    void addSlibing(EBrowserWindow& window, EBrowserView& sibling, int type);
+    // Whether an obfuscated widget's file needs the data appended to it.
+    enum class FileData { MayBeEmpty, Needed };
+    // The page a sibling, popover or window is given by its source, address and data.
+    PageContent pageContent(std::optional<PageSource> source, const std::string& url,
+                            const std::string& data, FileData fileData) const;
     // Shows an alert-like dialog; a new one replaces the holder of the one before.
     void showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder);
     // A button of a dialog was tapped: answered by the newest dialog's kind.
     void alertAnswered(int buttonIndex, const std::string& text);
 
+    // The calling page's view: its window, its container and its pull-to-refresh are
+    // what the page steers.
+    EBrowserView& view_;
     // Dialogs replaced by a newer one stay on screen until tapped.
     std::vector<std::unique_ptr<BUIAlertView>> mReplacedAlertViews;
 };

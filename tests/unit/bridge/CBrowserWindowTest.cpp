@@ -198,9 +198,6 @@ TEST(CBrowserWindowWithoutView, AllowsEveryNavigation) {
     CBrowserWindow delegate(nullptr);
     EXPECT_TRUE(delegate.webViewShouldStartLoad("uex://uexWindow.close", NavigationType::Other));
     delegate.flushCommandQueue();
-    delegate.webViewDidStartLoad();
-    delegate.webViewDidFinishLoad();
-    delegate.webViewDidFailLoad("offline", "http://example.com/");
 }
 
 }  // namespace

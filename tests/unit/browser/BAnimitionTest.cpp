@@ -5,27 +5,45 @@
 namespace tessera {
 namespace {
 
-TEST(BAnimition, ReverseIds) {
-    const std::vector<std::pair<int, int>> cases = {
-        {0, 0}, {1, 2}, {2, 1}, {3, 4}, {4, 3}, {5, 5}, {6, 7}, {7, 6}, {8, 0}, {9, 0}, {-1, 0},
+TEST(BAnimition, PagesNameTransitionsByNumber) {
+    const std::vector<std::pair<int, WindowTransition>> cases = {
+        {0, WindowTransition::None},          {1, WindowTransition::PushFromLeft},
+        {2, WindowTransition::PushFromRight}, {3, WindowTransition::PushFromBottom},
+        {4, WindowTransition::PushFromTop},   {5, WindowTransition::Fade},
+        {6, WindowTransition::FlipFromLeft},  {7, WindowTransition::FlipFromRight},
+        {8, WindowTransition::None},          {-1, WindowTransition::None},
     };
-    for (const auto& [id, reverse] : cases) {
-        EXPECT_EQ(BAnimition::ReverseAnimiId(id), reverse) << id;
+    for (const auto& [id, transition] : cases) {
+        EXPECT_EQ(windowTransitionFromId(id), transition) << id;
     }
 }
 
-TEST(BAnimition, PlaysTheTransitionOfTheIdOnTheParentInAFixedTime) {
-    const std::vector<std::pair<int, TransitionKind>> cases = {
-        {1, TransitionKind::PushFromLeft},   {2, TransitionKind::PushFromRight},
-        {3, TransitionKind::PushFromBottom}, {4, TransitionKind::PushFromTop},
-        {5, TransitionKind::Fade},           {6, TransitionKind::FlipFromLeft},
-        {7, TransitionKind::FlipFromRight},
+TEST(BAnimition, Reverses) {
+    const std::vector<std::pair<int, int>> cases = {
+        {0, 0}, {1, 2}, {2, 1}, {3, 4}, {4, 3}, {5, 5}, {6, 7}, {7, 6}, {8, 0}, {-1, 0},
     };
-    for (const auto& [id, kind] : cases) {
+    for (const auto& [id, reverse] : cases) {
+        EXPECT_EQ(BAnimition::Reverse(windowTransitionFromId(id)), windowTransitionFromId(reverse))
+            << id;
+    }
+}
+
+TEST(BAnimition, PlaysTheTransitionOnTheParentInAFixedTime) {
+    const std::vector<std::pair<WindowTransition, TransitionKind>> cases = {
+        {WindowTransition::PushFromLeft, TransitionKind::PushFromLeft},
+        {WindowTransition::PushFromRight, TransitionKind::PushFromRight},
+        {WindowTransition::PushFromBottom, TransitionKind::PushFromBottom},
+        {WindowTransition::PushFromTop, TransitionKind::PushFromTop},
+        {WindowTransition::Fade, TransitionKind::Fade},
+        {WindowTransition::FlipFromLeft, TransitionKind::FlipFromLeft},
+        {WindowTransition::FlipFromRight, TransitionKind::FlipFromRight},
+    };
+    for (const auto& [transition, kind] : cases) {
+        const int id = static_cast<int>(transition);
         View container;
         View window;
         container.addSubview(window);
-        BAnimition::SwapAnimationWithView(window, id, 3.0);
+        BAnimition::SwapAnimationWithView(window, transition, 3.0);
         ASSERT_TRUE(container.lastTransition().has_value()) << id;
         EXPECT_EQ(container.lastTransition()->kind, kind) << id;
         EXPECT_DOUBLE_EQ(container.lastTransition()->durationSeconds, 0.2) << id;
@@ -33,16 +51,15 @@ TEST(BAnimition, PlaysTheTransitionOfTheIdOnTheParentInAFixedTime) {
     }
 }
 
-TEST(BAnimition, OtherIdsChangeThePictureWithoutATransition) {
-    for (int id : {0, 8, 9, -1}) {
-        View container;
-        View window;
-        container.addSubview(window);
-        BAnimition::SwapAnimationWithView(window, id, 0.2);
-        EXPECT_FALSE(container.lastTransition().has_value()) << id;
-    }
+TEST(BAnimition, NoneChangesThePictureWithoutATransition) {
+    View container;
+    View window;
+    container.addSubview(window);
+    BAnimition::SwapAnimationWithView(window, WindowTransition::None, 0.2);
+    EXPECT_FALSE(container.lastTransition().has_value());
     View orphan;
-    BAnimition::SwapAnimationWithView(orphan, 1, 0.2);  // no parent: nothing to animate
+    BAnimition::SwapAnimationWithView(orphan, WindowTransition::PushFromLeft,
+                                      0.2);  // no parent: nothing to animate
     EXPECT_FALSE(orphan.lastTransition().has_value());
 }
 

@@ -40,7 +40,7 @@ TEST_F(BrowserController, BuildsTheStartImageOverTheHiddenMainFrameAndLoadsTheSt
     EXPECT_EQ(stage.mainContainer().mwWgt->appId, "main1");
     ASSERT_EQ(stage.rootPage().loads().size(), 1u);
     EXPECT_EQ(stage.rootPage().loads()[0].url, stage.mainIndexUrl());
-    EXPECT_TRUE(stage.mainContainer().mFlag & F_EBRW_WNDCONTAINER_FLAG_LOADED);
+    EXPECT_TRUE(stage.mainContainer().startPageLoaded());
     // A widget without a widgetId is registered, then its start is reported.
     EXPECT_EQ(stage.registrations->calls, (std::vector<std::string>{"wgtRegist main1"}));
 }
@@ -171,14 +171,12 @@ TEST_F(BrowserController, TheFrontWidgetsMaskDecidesRotationAndTheOrientationEve
 TEST_F(BrowserController, NoRotationWithoutAWidgetInFrontOrWhileTheKeyboardHoldsABottomView) {
     BrowserStage stage(test, "<orientation>15</orientation>");
     EBrowserWindow& root = stage.rootWindow();
-    root.meBottomSlibingBrwView =
-        root.makeBrowserView(Rect{0, 440, 320, 40}, "", F_EBRW_VIEW_TYPE_SLIBING_BOTTOM);
-    root.meBottomSlibingBrwView->mFlag |=
-        F_EBRW_VIEW_FLAG_KEYBOARD_MOVED | F_EBRW_VIEW_FLAG_KEYBOARD_LOCK;
+    EBrowserView& bottom = root.openSlibing(SiblingSide::Bottom, 40);
+    bottom.mFlag |= F_EBRW_VIEW_FLAG_KEYBOARD_MOVED | F_EBRW_VIEW_FLAG_KEYBOARD_LOCK;
     EXPECT_FALSE(stage.controller->shouldAutorotateToInterfaceOrientation(1));
     EXPECT_FALSE(stage.controller->setDeviceOrientation(4));
 
-    root.meBottomSlibingBrwView->mFlag = 0;
+    bottom.mFlag = 0;
     EXPECT_TRUE(stage.controller->shouldAutorotateToInterfaceOrientation(4));
     stage.mainContainer().removeFromSuperview();
     EXPECT_FALSE(stage.controller->shouldAutorotateToInterfaceOrientation(1));

@@ -99,6 +99,50 @@ TEST_F(BrowserView, APageStartCleansThePluginsOfTheOldPage) {
     EXPECT_EQ(log->cleaned, (std::vector<std::string>{"uexFileMgr"}));
 }
 
+// Writes each load event it hears into a log shared with the page's statements.
+class RecordingObserver final : public BrowserViewObserver {
+  public:
+    RecordingObserver(std::string tag, std::vector<std::string>& log)
+        : tag_(std::move(tag)), log_(log) {}
+    void browserViewDidStartLoad(EBrowserView&) override { log_.push_back(tag_ + " start"); }
+    void browserViewDidFinishLoad(EBrowserView& view) override {
+        log_.push_back(tag_ + (view.mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED ? " finish" : " early"));
+    }
+    void browserViewDidFailLoad(EBrowserView& view) override {
+        log_.push_back(tag_ + (view.lastLoadFailed() ? " fail" : " early"));
+    }
+
+  private:
+    std::string tag_;
+    std::vector<std::string>& log_;
+};
+
+TEST_F(BrowserView, ObserversHearLoadEventsInTheirOrderAfterTheViewsOwnPart) {
+    ScopedBridgeScriptOverride script(std::string("bridge();"));
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    std::vector<std::string> log;
+    page.setScriptHandler([&](const std::string& statement) -> std::optional<std::string> {
+        log.push_back(statement);
+        return std::nullopt;
+    });
+    RecordingObserver first("first", log);
+    RecordingObserver second("second", log);
+    view->addObserver(first);
+    view->addObserver(second);
+    view->addObserver(first);  // listed once
+
+    page.simulateStart();
+    page.simulateFinish();
+    page.simulateFail("offline", "http://example.com/");
+    view->removeObserver(first);
+    page.simulateStart();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"first start", "second start", "bridge();",
+                                             "window.uexOnload(0)", "first finish", "second finish",
+                                             "first fail", "second fail", "second start"}));
+}
+
 TEST_F(BrowserView, LoadsAndAddressGoToThePage) {
     auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
     FakeWebContent& page = *test.webContents.last();

@@ -77,14 +77,10 @@ TEST_F(BrowserWindows, AStartedWidgetComesToTheFrontOnlyWhenItsStartPageLoads) {
     auto record = stage->manager->wgtPluginDataByAppId("p1", *stage->manager->mainWidget());
     ASSERT_TRUE(record);
 
-    // What starting a widget does: a container under its appId, loaded in its root window.
-    auto* started = stage->widgets().addBrwWndContainer(
-        "p1", std::make_unique<EBrowserWindowContainer>(stage->widgets().bounds(),
-                                                        stage->controller.get(), record));
+    stage->widgets().startWidget("p1", record, &stage->mainContainer(), WindowTransition::Fade, "",
+                                 "");
+    EBrowserWindowContainer* started = stage->widgets().brwWndContainerForKey("p1");
     ASSERT_NE(started, nullptr);
-    started->mStartAnimiId = 5;
-    started->meOpenerContainer = &stage->mainContainer();
-    started->meRootBrwWnd->meBrwView->loadWidget();
     FakeWebContent& startedPage = BrowserStage::pageOf(*started->meRootBrwWnd->meBrwView);
     ASSERT_EQ(startedPage.loads().size(), 1u);
     // Its pages share a web process of their own, not the main widget's.
@@ -104,7 +100,7 @@ TEST_F(BrowserWindows, AStartedWidgetComesToTheFrontOnlyWhenItsStartPageLoads) {
 TEST_F(BrowserWindows, AnOAuthWindowReportsEveryPageToItsOpener) {
     EBrowserWindow* login = open("login", "login.html", 0, 1);
     ASSERT_NE(login, nullptr);
-    EXPECT_EQ(login->mOAuthWndName, "root");
+    EXPECT_EQ(login->oauthWindowName(), "root");
     EXPECT_TRUE(login->meBrwView->scalesPageToFit());
     FakeWebContent& loginPage = BrowserStage::pageOf(*login->meBrwView);
     ASSERT_TRUE(loginPage.completeLoad());
@@ -125,24 +121,21 @@ TEST_F(BrowserWindows, AnOAuthWindowReportsEveryPageToItsOpener) {
 
 TEST_F(BrowserWindows, LayoutPutsSiblingsAtTheEdgesOverAFullMainView) {
     EBrowserWindow& window = stage->rootWindow();
-    window.meTopSlibingBrwView =
-        window.makeBrowserView(Rect{5, 5, 100, 44}, "", F_EBRW_VIEW_TYPE_SLIBING_TOP);
-    window.meBottomSlibingBrwView =
-        window.makeBrowserView(Rect{0, 0, 10, 60}, "", F_EBRW_VIEW_TYPE_SLIBING_BOTTOM);
-    window.addSubview(*window.meTopSlibingBrwView);
-    window.addSubview(*window.meBottomSlibingBrwView);
+    EBrowserView& top = window.openSlibing(SiblingSide::Top, 44);
+    // Opened without a height: it follows its page.
+    EBrowserView& bottom = window.openSlibing(SiblingSide::Bottom, std::nullopt);
+    top.setFrame(Rect{5, 5, 100, 44});
+    bottom.setFrame(Rect{0, 0, 10, 60});
     window.setFrame(Rect{0, 0, 1, 1});
 
     window.layoutSubviews();
     EXPECT_EQ(window.frame(), (Rect{0, 0, 320, 480}));
     EXPECT_EQ(window.meBrwView->frame(), (Rect{0, 0, 320, 480}));
-    EXPECT_EQ(window.meTopSlibingBrwView->frame(), (Rect{0, 0, 320, 44}));
-    EXPECT_EQ(window.meBottomSlibingBrwView->frame(), (Rect{0, 420, 320, 60}));
+    EXPECT_EQ(top.frame(), (Rect{0, 0, 320, 44}));
+    EXPECT_EQ(bottom.frame(), (Rect{0, 420, 320, 60}));
 
     // A bottom sibling opened without a height takes its content's and stays at the
     // bottom; the window's own page hears that it loaded.
-    EBrowserView& bottom = *window.meBottomSlibingBrwView;
-    bottom.mFlag |= F_EBRW_VIEW_FLAG_HEIGHT_AUTO;
     FakeWebContent& bottomPage = BrowserStage::pageOf(bottom);
     bottomPage.setScrollMetrics(ScrollMetrics{0, 80, 60});
     bottomPage.simulateFinish();
@@ -153,23 +146,23 @@ TEST_F(BrowserWindows, LayoutPutsSiblingsAtTheEdgesOverAFullMainView) {
 
 TEST_F(BrowserWindows, APopoverShowsItselfWhenLoadedWithItsFontSize) {
     EBrowserWindow& window = stage->rootWindow();
-    auto popover = window.makeBrowserView(Rect{10, 10, 100, 100}, "pop", F_EBRW_VIEW_TYPE_POPOVER);
-    popover->mPageInfoDict["pFontSize"] = 18;
-    EBrowserView* raw = popover.get();
-    window.mPopoverBrwViewDict["pop"] = std::move(popover);
-    BrowserStage::pageOf(*raw).simulateFinish();
-    EXPECT_EQ(window.subviews().back(), raw);
-    EXPECT_EQ(BrowserStage::pageOf(*raw).statements(),
+    EBrowserView* popover = window.openPopover("pop", Rect{10, 10, 100, 100}, 18);
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->superview(), nullptr);
+    BrowserStage::pageOf(*popover).simulateFinish();
+    EXPECT_EQ(window.subviews().back(), popover);
+    EXPECT_EQ(BrowserStage::pageOf(*popover).statements(),
               (std::vector<std::string>{"document.body.style.fontSize='18px';"}));
-    EXPECT_EQ(window.popBrwViewForKey("pop"), raw);
-    EXPECT_EQ(window.removeFromPopBrwViewDict("pop").get(), raw);
+    EXPECT_EQ(window.popBrwViewForKey("pop"), popover);
+    window.closePopover("pop");
+    EXPECT_EQ(window.popBrwViewForKey("pop"), nullptr);
+    EXPECT_EQ(window.indexOfSubview(*popover), std::nullopt);
 }
 
 TEST_F(BrowserWindows, ABottomSiblingMovesForTheKeyboardOnlyWhenItsPageAsks) {
     EBrowserWindow& window = stage->rootWindow();
-    window.meBottomSlibingBrwView =
-        window.makeBrowserView(Rect{0, 420, 320, 60}, "", F_EBRW_VIEW_TYPE_SLIBING_BOTTOM);
-    EBrowserView& bottom = *window.meBottomSlibingBrwView;
+    EBrowserView& bottom = window.openSlibing(SiblingSide::Bottom, 60);
+    ASSERT_EQ(bottom.frame(), (Rect{0, 420, 320, 60}));
     FakeWebContent& page = BrowserStage::pageOf(bottom);
     const Rect keyboard{0, 264, 320, 216};
 

@@ -51,8 +51,8 @@ TEST_F(WindowMethods, OpeningAnUnchangedWindowAgainJustBringsItToTheFront) {
     EXPECT_EQ(detailPage.loads().size(), 1u) << "not loaded again";
     EXPECT_EQ(stateEvents(stage->rootPage()), (std::vector<std::string>{kStateChangeToBackground}));
     EXPECT_EQ(stateEvents(detailPage), (std::vector<std::string>{kStateChangeToFront}));
-    EXPECT_EQ(detail->meBackWnd, &stage->rootWindow());
-    EXPECT_EQ(stage->rootWindow().meFrontWnd, detail);
+    EXPECT_EQ(detail->backWindow(), &stage->rootWindow());
+    EXPECT_EQ(stage->rootWindow().frontWindow(), detail);
 
     // Flag 4 loads it again.
     run(root(), "open?detail&0&detail.html&3&&&4");
@@ -62,8 +62,8 @@ TEST_F(WindowMethods, OpeningAnUnchangedWindowAgainJustBringsItToTheFront) {
 TEST_F(WindowMethods, NamelessAndEmptyOpens) {
     run(root(), "open?&0&a.html&0&&&0");
     run(root(), "open?&0&a.html&0&&&0");
-    EXPECT_EQ(container().mUnnamedWnds.size(), 2u);
-    EXPECT_EQ(container().mBrwWndDict.size(), 1u);
+    EXPECT_EQ(container().windowCount(), 3u) << "the root window and two without a name";
+    EXPECT_EQ(container().brwWndForKey(""), nullptr);
 
     // A new window without data is made and linked, but nothing shows and nobody hears.
     clearAll();
@@ -71,7 +71,7 @@ TEST_F(WindowMethods, NamelessAndEmptyOpens) {
     EBrowserWindow* blank = container().brwWndForKey("blank");
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->superview(), nullptr);
-    EXPECT_EQ(stage->rootWindow().meFrontWnd, blank);
+    EXPECT_EQ(stage->rootWindow().frontWindow(), blank);
     EXPECT_TRUE(stateEvents(stage->rootPage()).empty());
 
     // Page text is loaded with the calling page as base.
@@ -85,7 +85,24 @@ TEST_F(WindowMethods, NamelessAndEmptyOpens) {
     // A window cannot be opened from itself.
     EBrowserWindow* detail = openShown("detail");
     run(*detail->meBrwView, "open?detail&0&x.html&0&&&0");
-    EXPECT_EQ(detail->meFrontWnd, nullptr);
+    EXPECT_EQ(detail->frontWindow(), nullptr);
+}
+
+TEST_F(WindowMethods, AWindowWithoutNameThatCanNeverShowIsFreed) {
+    const size_t pages = test.webContents.contents().size();
+    run(root(), "open?&0&&0&&&0");        // no page
+    run(root(), "open?&7&a.html&0&&&1");  // a page of an unknown source, as an OAuth window
+    run(root(), "open?&0&a.html&2&&&0");  // on its way: it stays
+    EXPECT_EQ(container().windowCount(), 2u);
+    EBrowserWindow* kept = stage->rootWindow().frontWindow();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->backWindow(), &stage->rootWindow());
+    EXPECT_TRUE(stateEvents(stage->rootPage()).empty());
+
+    test.mainLoop.advance(0);
+    EXPECT_EQ(test.webContents.contents().size(), pages + 1);
+    ASSERT_TRUE(BrowserStage::pageOf(*kept->meBrwView).completeLoad());
+    EXPECT_EQ(container().aboveWindow(), kept);
 }
 
 TEST_F(WindowMethods, CloseReversesTheOpenTransitionAndWakesTheNewFrontPage) {
@@ -98,7 +115,7 @@ TEST_F(WindowMethods, CloseReversesTheOpenTransitionAndWakesTheNewFrontPage) {
     EXPECT_EQ(container().lastTransition()->kind, TransitionKind::PushFromLeft);
     EXPECT_EQ(container().brwWndForKey("detail"), nullptr);
     EXPECT_EQ(container().aboveWindow(), &stage->rootWindow());
-    EXPECT_EQ(stage->rootWindow().meFrontWnd, nullptr);
+    EXPECT_EQ(stage->rootWindow().frontWindow(), nullptr);
     EXPECT_EQ(stateEvents(stage->rootPage()), (std::vector<std::string>{kStateChangeToFront}));
     EXPECT_EQ(detailPage->client(), nullptr) << "its page stopped and was detached";
     EXPECT_EQ(detailPage->stopCount(), 1);
@@ -111,11 +128,10 @@ TEST_F(WindowMethods, CloseReversesTheOpenTransitionAndWakesTheNewFrontPage) {
 
 TEST_F(WindowMethods, OnlyAMainViewOfAWindowOtherThanRootCloses) {
     EBrowserWindow* detail = openShown("detail");
-    detail->meTopSlibingBrwView =
-        detail->makeBrowserView(Rect{0, 0, 320, 40}, "", F_EBRW_VIEW_TYPE_SLIBING_TOP);
-    auto popover = detail->makeBrowserView(Rect{0, 0, 50, 50}, "pop", F_EBRW_VIEW_TYPE_POPOVER);
+    EBrowserView& top = detail->openSlibing(SiblingSide::Top, 40);
+    EBrowserView* popover = detail->openPopover("pop", Rect{0, 0, 50, 50}, 0);
     run(root(), "close?0");
-    run(*detail->meTopSlibingBrwView, "close?0");
+    run(top, "close?0");
     run(*popover, "close?0");
     EXPECT_EQ(container().brwWndForKey("detail"), detail);
     EXPECT_EQ(container().aboveWindow(), detail);
@@ -132,14 +148,36 @@ TEST_F(WindowMethods, ClosingAWindowLeavesNoLinkToIt) {
     run(*a->meBrwView, "open?c&0&c.html&0&&&0");
     EBrowserWindow* c = container().brwWndForKey("c");
     BrowserStage::pageOf(*c->meBrwView).completeLoad();
-    ASSERT_EQ(b->meBackWnd, a);
+    ASSERT_EQ(b->backWindow(), a);
 
     run(*a->meBrwView, "close?0");
     test.mainLoop.advance(0);
-    EXPECT_EQ(b->meBackWnd, nullptr);
-    EXPECT_EQ(c->meBackWnd, &stage->rootWindow());
+    EXPECT_EQ(b->backWindow(), nullptr);
+    EXPECT_EQ(c->backWindow(), &stage->rootWindow());
     run(*b->meBrwView, "windowBack?0");  // nothing to go back to, and nothing breaks
     EXPECT_EQ(container().aboveWindow(), c);
+}
+
+TEST_F(WindowMethods, AClosedWindowsPagesStopAtOnceAndOpenNothing) {
+    EBrowserWindow* detail = openShown("detail");
+    run(*detail->meBrwView, "openPopover?pop&0&pop.html&&0&0&10&10&0&0");
+    EBrowserView* popover = detail->popBrwViewForKey("pop");
+    ASSERT_NE(popover, nullptr);
+    FakeWebContent& popoverPage = BrowserStage::pageOf(*popover);
+    ASSERT_TRUE(popoverPage.completeLoad());
+
+    run(*detail->meBrwView, "close?0");
+    EXPECT_EQ(popoverPage.client(), nullptr) << "the popover stopped with its window";
+    EXPECT_EQ(popoverPage.stopCount(), 1);
+    // A command of the popover that was already on its way (taken in the same drain)
+    // opens no window that would link back to the closed one.
+    run(*popover, "open?late&0&late.html&0&&&0");
+    EXPECT_EQ(container().brwWndForKey("late"), nullptr);
+    EXPECT_EQ(container().windowCount(), 1u);
+
+    test.mainLoop.advance(0);  // the closed window goes
+    EXPECT_EQ(stage->rootWindow().frontWindow(), nullptr);
+    EXPECT_EQ(container().aboveWindow(), &stage->rootWindow());
 }
 
 TEST_F(WindowMethods, WindowForwardAndBackFollowTheLinksWithoutChangingThem) {
@@ -151,8 +189,8 @@ TEST_F(WindowMethods, WindowForwardAndBackFollowTheLinksWithoutChangingThem) {
     run(root(), "windowForward?");
     EXPECT_EQ(container().aboveWindow(), detail);
     EXPECT_EQ(stateEvents(stage->rootPage()), (std::vector<std::string>{kStateChangeToBackground}));
-    EXPECT_EQ(detail->meBackWnd, &stage->rootWindow());
-    EXPECT_EQ(stage->rootWindow().meFrontWnd, detail);
+    EXPECT_EQ(detail->backWindow(), &stage->rootWindow());
+    EXPECT_EQ(stage->rootWindow().frontWindow(), detail);
     run(*detail->meBrwView, "windowForward?0");  // none
     EXPECT_EQ(container().aboveWindow(), detail);
 }

@@ -38,7 +38,7 @@ TEST_F(WidgetStart, AnswersOneForMissingArgumentsAndTwoForWidgetsItCannotStart) 
         run(root(), std::string("uexWidget.") + c.command);
         EXPECT_EQ(lastStatement(rootPage()), intCallback(kStart, 2, c.answer)) << c.command;
     }
-    EXPECT_EQ(widgets().mBrwWndContainerDict.size(), 1u) << "no container was made";
+    EXPECT_EQ(widgets().brwWndContainerCount(), 1u) << "no container was made";
 }
 
 TEST_F(WidgetStart, APluginWidgetComesToTheFrontOnceItsStartPageHasLoaded) {
@@ -46,10 +46,10 @@ TEST_F(WidgetStart, APluginWidgetComesToTheFrontOnceItsStartPageHasLoaded) {
     EXPECT_EQ(lastStatement(rootPage()), intCallback(kStart, 2, 0));
     EBrowserWindowContainer* started = widgets().brwWndContainerForKey("plug1");
     ASSERT_NE(started, nullptr);
-    EXPECT_EQ(started->mStartAnimiId, 5);
-    EXPECT_EQ(started->meOpenerContainer, &stage->mainContainer());
-    EXPECT_EQ(started->mOpenerForRet, "onDone");
-    EXPECT_EQ(started->mOpenerInfo, "hello");
+    EXPECT_EQ(started->startTransition(), WindowTransition::Fade);
+    EXPECT_EQ(started->openerContainer(), &stage->mainContainer());
+    EXPECT_EQ(started->openerForRet(), "onDone");
+    EXPECT_EQ(started->openerInfo(), "hello");
     EXPECT_EQ(started->mwWgt->wgtType, F_WWIDGET_PLUGINWIDGET);
     EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer()) << "not before its load";
 
@@ -75,9 +75,9 @@ TEST_F(WidgetStart, ARunningWidgetIsShownAgainWithoutReloadingAndWithNewOpenerDe
     EBrowserWindowContainer* started = widgets().brwWndContainerForKey("plug1");
     EXPECT_EQ(widgets().aboveWindowContainer(), started);
     EXPECT_EQ(BrowserStage::pageOf(*plugin).loads().size(), 1u) << "not loaded again";
-    EXPECT_EQ(started->mStartAnimiId, 3);
-    EXPECT_EQ(started->mOpenerForRet, "again");
-    EXPECT_EQ(started->mOpenerInfo, "second");
+    EXPECT_EQ(started->startTransition(), WindowTransition::PushFromBottom);
+    EXPECT_EQ(started->openerForRet(), "again");
+    EXPECT_EQ(started->openerInfo(), "second");
     EXPECT_EQ(widgets().lastTransition()->kind, TransitionKind::PushFromBottom);
     EXPECT_EQ(rootPage().statements(),
               (std::vector<std::string>{kStateChangeToBackground, intCallback(kStart, 2, 0)}));
@@ -102,8 +102,8 @@ TEST_F(WidgetStart, AWidgetStartedAgainWhileItsPageLoadsComesToTheFrontOnceLoade
     EXPECT_EQ(widgets().lastTransition()->kind, TransitionKind::Fade) << "the second start's";
     EXPECT_EQ(lastStatement(page), kStateChangeToFront);
     EXPECT_EQ(lastStatement(rootPage()), kStateChangeToBackground);
-    EXPECT_EQ(started->mOpenerForRet, "second");
-    EXPECT_EQ(started->mOpenerInfo, "two");
+    EXPECT_EQ(started->openerForRet(), "second");
+    EXPECT_EQ(started->openerInfo(), "two");
 }
 
 TEST_F(WidgetStart, AWidgetWhoseStartPageFailedIsLoadedAgainWhenStartedAgain) {
@@ -149,7 +149,7 @@ TEST_F(WidgetStart, OnlyTheSpaceWidgetStartsInstalledWidgets) {
     EBrowserWindowContainer* started = widgets().brwWndContainerForKey("inst1");
     ASSERT_NE(started, nullptr);
     EXPECT_EQ(started->mwWgt->wgtType, F_WWIDGET_INSTALLED);
-    EXPECT_EQ(started->meOpenerContainer, widgets().brwWndContainerForKey("space1"));
+    EXPECT_EQ(started->openerContainer(), widgets().brwWndContainerForKey("space1"));
 }
 
 using WidgetFinish = testing::WidgetPluginTest;
@@ -185,6 +185,29 @@ TEST_F(WidgetFinish, WithoutResultOrFunctionTheContainerStillGoes) {
     }
 }
 
+TEST_F(WidgetFinish, AFinishedWidgetsPagesStopAtOnceAndReachNothing) {
+    EBrowserToolBar& toolBar = *stage->controller->meBrwMainFrm->meBrwToolBar;
+    toolBar.LoadSpace();
+    EBrowserView* space = rootViewOf("space1");
+    ASSERT_NE(space, nullptr);
+    FakeWebContent& spacePage = BrowserStage::pageOf(*space);
+    ASSERT_TRUE(spacePage.completeLoad());
+
+    run(*space, "uexWidget.finishWidget?");
+    EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer());
+    EXPECT_EQ(spacePage.client(), nullptr) << "its pages stopped with it";
+    // A load of its page that was under way does not bring it back.
+    spacePage.simulateFinish();
+    EXPECT_EQ(widgets().aboveWindowContainer(), &stage->mainContainer());
+    EXPECT_EQ(widgets().subviews().size(), 1u);
+    // A command of its page taken in the same drain starts a widget, but the finished
+    // container is not recorded as that widget's opener.
+    run(*space, "uexWidget.startWidget?inst1&0&onDone&i");
+    EBrowserWindowContainer* started = widgets().brwWndContainerForKey("inst1");
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->openerContainer(), nullptr);
+}
+
 TEST_F(WidgetFinish, TheMainWidgetAsksToLeaveTheApplication) {
     const std::string temporary = test.home() + "/tmp";
     testing::writeTextFile(temporary + "/a.txt", "a");
@@ -200,7 +223,7 @@ TEST_F(WidgetFinish, TheMainWidgetAsksToLeaveTheApplication) {
     ASSERT_TRUE(test.dialogs.answer(1));
     EXPECT_TRUE(appControl.quitStatuses().empty());
     EXPECT_TRUE(testing::pathExists(temporary + "/a.txt"));
-    EXPECT_EQ(widgets().mBrwWndContainerDict.size(), 1u);
+    EXPECT_EQ(widgets().brwWndContainerCount(), 1u);
 
     run(root(), "uexWidget.finishWidget?x");
     ASSERT_TRUE(test.dialogs.answer(0));
@@ -267,16 +290,16 @@ TEST_F(WidgetSpaceInfo, OnlyTheMainWidgetPassesDetailsToItsSpaceWidget) {
     ASSERT_NE(space, nullptr);
     EXPECT_EQ(space->superview(), nullptr) << "not shown";
     EXPECT_TRUE(BrowserStage::pageOf(*space->meRootBrwWnd->meBrwView).loads().empty());
-    EXPECT_EQ(space->mStartAnimiId, 2);
-    EXPECT_EQ(space->mOpenerForRet, "onSpace");
-    EXPECT_EQ(space->mOpenerInfo, "info");
+    EXPECT_EQ(space->startTransition(), WindowTransition::PushFromRight);
+    EXPECT_EQ(space->openerForRet(), "onSpace");
+    EXPECT_EQ(space->openerInfo(), "info");
 
     // Empty texts keep the animation and the function; the information is always taken.
     run(root(), "uexWidget.setMySpaceInfo?&&");
     EXPECT_EQ(widgets().brwWndContainerForKey("space1"), space);
-    EXPECT_EQ(space->mStartAnimiId, 2);
-    EXPECT_EQ(space->mOpenerForRet, "onSpace");
-    EXPECT_EQ(space->mOpenerInfo, "");
+    EXPECT_EQ(space->startTransition(), WindowTransition::PushFromRight);
+    EXPECT_EQ(space->openerForRet(), "onSpace");
+    EXPECT_EQ(space->openerInfo(), "");
 }
 
 TEST_F(WidgetSpaceInfo, GetOpenerInfoWithoutInformationSaysNothing) {

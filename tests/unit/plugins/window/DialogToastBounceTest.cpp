@@ -210,168 +210,73 @@ TEST_F(WindowFeedback, ANewPageClosesTheToast) {
 }
 
 // --- Pull-to-refresh ----------------------------------------------------------------------
+// How the page steers its view's pull-to-refresh; the behaviour itself is
+// PullToRefresh's (browser/PullToRefreshTest).
 
-class PullToRefresh : public WindowFeedback {
+class PullToRefreshCommands : public WindowFeedback {
   protected:
     std::vector<std::string> events() const { return statementsWith("onBounceStateChange"); }
     static std::string event(int edge, int state) {
         return bounceEventStatement(static_cast<BounceEdge>(edge), static_cast<BounceEvent>(state));
     }
+    tessera::PullToRefresh& pull() const { return root().pullToRefresh(); }
     // Content 1000 high in a 400-high viewport: the bottom threshold lies at 665.
-    void scroll(double y) { root().scrollChanged(y, 1000, 400); }
+    void scroll(double y) const { pull().scrollChanged(ScrollMetrics{y, 1000, 400}); }
 };
 
-TEST_F(PullToRefresh, APullPastTheTopThresholdRefreshesUntilReset) {
+TEST_F(PullToRefreshCommands, APullPastTheTopThresholdRefreshesUntilReset) {
     run(root(), "notifyBounceEvent?0&");  // an empty value turns the events on
     scroll(-40);
     scroll(-50);
     scroll(-70);
     EXPECT_EQ(events(), (std::vector<std::string>{event(0, 0), event(0, 1)}));
-    root().dragEnded();
+    pull().dragEnded();
     EXPECT_EQ(events().back(), event(0, 2));
-    EXPECT_EQ(root().mTopBounceState, 2);
-    EXPECT_TRUE(root().mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING);
-    EXPECT_EQ(root().contentInsetTop(), 60);
+    EXPECT_EQ(pull().pullState(BounceEdge::Top), 2);
+    EXPECT_TRUE(pull().isRefreshing(BounceEdge::Top));
+    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 60);
 
     // While refreshing, pulls are not reported and the hold stays.
     scroll(-60);
     scroll(-80);
-    root().dragEnded();
+    pull().dragEnded();
     EXPECT_EQ(events().size(), 3u);
-    EXPECT_EQ(root().contentInsetTop(), 60);
+    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 60);
 
     run(root(), "resetBounceView?0");
-    EXPECT_EQ(root().contentInsetTop(), 0);
-    EXPECT_FALSE(root().mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING);
-    EXPECT_EQ(root().mTopBounceState, 2) << "until the next pull changes it";
+    EXPECT_EQ(pull().contentInset(BounceEdge::Top), 0);
+    EXPECT_FALSE(pull().isRefreshing(BounceEdge::Top));
+    EXPECT_EQ(pull().pullState(BounceEdge::Top), 2) << "until the next pull changes it";
     scroll(-70);
     EXPECT_EQ(events().back(), event(0, 1));
 }
 
-TEST_F(PullToRefresh, CrossingTheThresholdBackAndForthReportsEachCrossing) {
-    run(root(), "notifyBounceEvent?0&1");
-    for (double y : {-10.0, -30.0, -66.0, -90.0, -64.0, -20.0, -70.0, -50.0}) {
-        scroll(y);
-    }
-    EXPECT_EQ(events(), (std::vector<std::string>{event(0, 0), event(0, 1), event(0, 0),
-                                                  event(0, 1), event(0, 0)}));
-    root().dragEnded();  // short of the threshold: no refresh
-    EXPECT_EQ(events().size(), 5u);
-    EXPECT_FALSE(root().mFlag & F_EBRW_VIEW_FLAG_TOP_BOUNCE_LOADING);
-}
-
-TEST_F(PullToRefresh, WithEventsOffNothingIsSentOrHeld) {
-    run(root(), "showBounceView?0");
-    run(root(), "notifyBounceEvent?0&1");
-    run(root(), "notifyBounceEvent?0&0");
-    scroll(-40);
-    scroll(-80);
-    root().dragEnded();
-    EXPECT_TRUE(events().empty());
-    EXPECT_EQ(root().contentInsetTop(), 0);
-    EXPECT_EQ(root().mTopBounceView->status(), EBrowserViewBounceView::kPullToUpdate);
-}
-
-TEST_F(PullToRefresh, TheBottomEdge) {
-    run(root(), "notifyBounceEvent?1&1");
-    scroll(100);  // any scroll below the top counts as pulling the bottom edge
-    scroll(600);
-    scroll(670);
-    scroll(650);
-    EXPECT_EQ(events(), (std::vector<std::string>{event(1, 0), event(1, 1), event(1, 0)}));
-    scroll(665);
-    root().dragEnded();  // the threshold itself releases
-    EXPECT_EQ(events().back(), event(1, 2));
-    EXPECT_EQ(root().contentInsetBottom(), 60);
-    EXPECT_EQ(root().contentInsetTop(), 0);
-    run(root(), "resetBounceView?1");
-    EXPECT_EQ(root().contentInsetBottom(), 0);
-}
-
-TEST_F(PullToRefresh, TheHeaderShowsEachStage) {
-    run(root(), "notifyBounceEvent?0&1");
-    run(root(), "showBounceView?0");
-    EBrowserViewBounceView* header = root().mTopBounceView.get();
-    ASSERT_NE(header, nullptr);
-    const Rect bounds = root().bounds();
-    EXPECT_EQ(header->contentFrame(), (Rect{0, -bounds.height, bounds.width, bounds.height}));
-    EXPECT_EQ(header->superview(), &root());
-    EXPECT_EQ(header->mStatusLabel->text(), "Pull down to update...");
-    EXPECT_EQ(header->arrowHalfTurns(), 1);
-
-    scroll(-70);
-    EXPECT_EQ(header->mStatusLabel->text(), "Release to update...");
-    EXPECT_EQ(header->arrowHalfTurns(), 2);
-    EXPECT_EQ(header->frame().y, -bounds.height + 70) << "it moves with the content";
-    root().dragEnded();
-    EXPECT_EQ(header->mStatusLabel->text(), "Updating...");
-    EXPECT_TRUE(header->mActivityView->isAnimating());
-    EXPECT_TRUE(header->mArrowImage->isHidden());
-    EXPECT_EQ(root().contentInsetTop(), 60);
-
-    run(root(), "resetBounceView?");
-    EXPECT_EQ(header->status(), EBrowserViewBounceView::kPullToUpdate);
-    EXPECT_FALSE(header->mActivityView->isAnimating());
-    EXPECT_EQ(root().contentInsetTop(), 0);
-
-    // A hidden header keeps the page from being held.
-    run(root(), "hiddenBounceView?0");
-    EXPECT_TRUE(header->isHidden());
-    scroll(-70);
-    root().dragEnded();
-    EXPECT_EQ(events().back(), event(0, 2));
-    EXPECT_EQ(root().contentInsetTop(), 0);
-    run(root(), "showBounceView?0");
-    EXPECT_EQ(root().mTopBounceView.get(), header);
-    EXPECT_FALSE(header->isHidden());
-}
-
-TEST_F(PullToRefresh, TheFooterLiesBelowTheContent) {
-    scroll(0);
-    run(root(), "showBounceView?1");
-    EBrowserViewBounceView* footer = root().mBottomBounceView.get();
-    ASSERT_NE(footer, nullptr);
-    const Rect bounds = root().bounds();
-    EXPECT_EQ(footer->contentFrame(), (Rect{0, 1000, bounds.width, bounds.height}));
-    EXPECT_EQ(footer->arrowHalfTurns(), 0);
-    // Shown again after the page grew, a hidden footer moves below the new content.
-    run(root(), "hiddenBounceView?1");
-    root().scrollChanged(0, 1500, 400);
-    run(root(), "showBounceView?1");
-    EXPECT_EQ(footer->contentFrame().y, 1500);
-    // A shown footer stays below content that grows (a page loading more at its end).
-    root().scrollChanged(1500, 1800, 400);
-    EXPECT_EQ(footer->contentFrame().y, 1800);
-    EXPECT_EQ(footer->frame().y, 300) << "on screen it moves with the content";
-}
-
-TEST_F(PullToRefresh, ControlArguments) {
+TEST_F(PullToRefreshCommands, ControlArguments) {
     // Edge type rules.
     run(root(), "notifyBounceEvent?&1");
     run(root(), "notifyBounceEvent?2&1");
-    EXPECT_EQ(
-        root().mFlag & (F_EBRW_VIEW_FLAG_TOP_BOUNCE_EVENTS | F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS),
-        0);
+    EXPECT_FALSE(pull().eventsEnabled(BounceEdge::Top));
+    EXPECT_FALSE(pull().eventsEnabled(BounceEdge::Bottom));
     run(root(), "showBounceView?");
     run(root(), "showBounceView?2");
-    EXPECT_EQ(root().mTopBounceView, nullptr);
-    EXPECT_EQ(root().mBottomBounceView, nullptr);
+    EXPECT_EQ(pull().bounceView(BounceEdge::Top), nullptr);
+    EXPECT_EQ(pull().bounceView(BounceEdge::Bottom), nullptr);
 
     // setBounce: 1 on, 0 or empty off, others nothing.
     run(root(), "setBounce?1");
-    EXPECT_TRUE(root().bounces());
+    EXPECT_TRUE(pull().bounces());
     run(root(), "setBounce?7");
-    EXPECT_TRUE(root().bounces());
+    EXPECT_TRUE(pull().bounces());
     run(root(), "setBounce?");
-    EXPECT_FALSE(root().bounces());
+    EXPECT_FALSE(pull().bounces());
 
     // Bounce views belong to main views and popovers, not siblings; events to any view.
     run(root(), "openSlibing?1&0&top.html&&&50");
-    EBrowserView& top = *stage->rootWindow().meTopSlibingBrwView;
+    EBrowserView& top = *stage->rootWindow().slibingView(SiblingSide::Top);
     run(top, "showBounceView?0");
     run(top, "notifyBounceEvent?1&1");
-    EXPECT_EQ(top.mTopBounceView, nullptr);
-    EXPECT_TRUE(top.mFlag & F_EBRW_VIEW_FLAG_BOTTOM_BOUNCE_EVENTS);
+    EXPECT_EQ(top.pullToRefresh().bounceView(BounceEdge::Top), nullptr);
+    EXPECT_TRUE(top.pullToRefresh().eventsEnabled(BounceEdge::Bottom));
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ TEST_F(WindowViews, OpenSlibingArgumentsAndHeights) {
     run(root(), "openSlibing?&0&top.html&&&50");
     run(root(), "openSlibing?1&&top.html&&&50");
     run(root(), "openSlibing?3&0&top.html&&&50");
-    EXPECT_EQ(window().meTopSlibingBrwView, nullptr);
-    EXPECT_EQ(window().meBottomSlibingBrwView, nullptr);
+    EXPECT_EQ(window().slibingView(SiblingSide::Top), nullptr);
+    EXPECT_EQ(window().slibingView(SiblingSide::Bottom), nullptr);
 
     struct Case {
         std::string height;
@@ -38,22 +38,22 @@ TEST_F(WindowViews, OpenSlibingArgumentsAndHeights) {
                           Case{"-20", 0, false}, Case{"", 1, true}}) {
         SCOPED_TRACE(c.height);
         run(root(), "openSlibing?2&0&bottom.html&&999&" + c.height);
-        ASSERT_NE(window().meBottomSlibingBrwView, nullptr);
-        EBrowserView& bottom = *window().meBottomSlibingBrwView;
+        ASSERT_NE(window().slibingView(SiblingSide::Bottom), nullptr);
+        EBrowserView& bottom = *window().slibingView(SiblingSide::Bottom);
         EXPECT_EQ(bottom.frame(), (Rect{0, height() - c.expected, width(), c.expected}));
         EXPECT_EQ((bottom.mFlag & F_EBRW_VIEW_FLAG_HEIGHT_AUTO) != 0, c.followsContent);
         EXPECT_EQ(bottom.mType, F_EBRW_VIEW_TYPE_SLIBING_BOTTOM);
         EXPECT_EQ(bottom.superview(), nullptr) << "not shown yet";
     }
     // Reopening keeps the view and loads each page, resolved against the calling page.
-    FakeWebContent& page = BrowserStage::pageOf(*window().meBottomSlibingBrwView);
+    FakeWebContent& page = BrowserStage::pageOf(*window().slibingView(SiblingSide::Bottom));
     EXPECT_EQ(page.loads().size(), 4u);
     EXPECT_EQ(page.loads().back().url,
               BUtility::stringToUrl(*BUtility::makeUrl(stage->mainIndexUrl(), "bottom.html")));
 
     // Page text loads with the calling page as base; empty data loads nothing.
     run(root(), "openSlibing?1&1&&%3Cb%3Ehi%3C%2Fb%3E&&40");
-    FakeWebContent& top = BrowserStage::pageOf(*window().meTopSlibingBrwView);
+    FakeWebContent& top = BrowserStage::pageOf(*window().slibingView(SiblingSide::Top));
     ASSERT_EQ(top.loads().size(), 1u);
     EXPECT_EQ(top.loads()[0].html, "<b>hi</b>");
     EXPECT_EQ(top.loads()[0].url, stage->mainIndexUrl());
@@ -61,13 +61,13 @@ TEST_F(WindowViews, OpenSlibingArgumentsAndHeights) {
     EXPECT_EQ(top.loads().size(), 1u);
 
     // Only a main view opens siblings.
-    run(*window().meTopSlibingBrwView, "openSlibing?2&0&other.html&&&10");
+    run(*window().slibingView(SiblingSide::Top), "openSlibing?2&0&other.html&&&10");
     EXPECT_EQ(page.loads().size(), 4u);
 }
 
 TEST_F(WindowViews, ASiblingThatFollowsItsContentTakesItsHeightAndTellsTheMainPage) {
     run(root(), "openSlibing?2&0&bottom.html&&&");
-    EBrowserView& bottom = *window().meBottomSlibingBrwView;
+    EBrowserView& bottom = *window().slibingView(SiblingSide::Bottom);
     FakeWebContent& page = BrowserStage::pageOf(bottom);
     page.setScrollMetrics(ScrollMetrics{0, 44, 1});
     ASSERT_TRUE(page.completeLoad());
@@ -79,8 +79,8 @@ TEST_F(WindowViews, ASiblingThatFollowsItsContentTakesItsHeightAndTellsTheMainPa
 TEST_F(WindowViews, TwoSiblingsShowTogetherOnceBothHaveLoaded) {
     run(root(), "openSlibing?1&0&top.html&&&50");
     run(root(), "openSlibing?2&0&bottom.html&&&60");
-    EBrowserView& top = *window().meTopSlibingBrwView;
-    EBrowserView& bottom = *window().meBottomSlibingBrwView;
+    EBrowserView& top = *window().slibingView(SiblingSide::Top);
+    EBrowserView& bottom = *window().slibingView(SiblingSide::Bottom);
     ASSERT_TRUE(BrowserStage::pageOf(top).completeLoad());
 
     run(root(), "showSlibing?1");  // the bottom page is still loading
@@ -107,7 +107,7 @@ TEST_F(WindowViews, TwoSiblingsShowTogetherOnceBothHaveLoaded) {
 TEST_F(WindowViews, ASingleSiblingShowsBeforeItsPageHasLoaded) {
     run(root(), "openSlibing?1&0&top.html&&&50");
     run(root(), "showSlibing?1");
-    EBrowserView& top = *window().meTopSlibingBrwView;
+    EBrowserView& top = *window().slibingView(SiblingSide::Top);
     EXPECT_EQ(top.superview(), &window());
     EXPECT_EQ(top.frame(), (Rect{0, 0, width(), 50}));
     EXPECT_EQ(rootEvents(), (std::vector<std::string>{"window.uexOnshow(1)"}));
@@ -119,10 +119,10 @@ TEST_F(WindowViews, CloseSlibingRemovesAndReleasesTheView) {
     run(root(), "openSlibing?1&0&top.html&&&50");
     run(root(), "showSlibing?1");
     run(root(), "closeSlibing?2");  // none there
-    ASSERT_NE(window().meTopSlibingBrwView, nullptr);
+    ASSERT_NE(window().slibingView(SiblingSide::Top), nullptr);
     const size_t pages = test.webContents.contents().size();
     run(root(), "closeSlibing?1");
-    EXPECT_EQ(window().meTopSlibingBrwView, nullptr);
+    EXPECT_EQ(window().slibingView(SiblingSide::Top), nullptr);
     EXPECT_EQ(window().subviews().size(), 1u);
     test.mainLoop.advance(0);
     EXPECT_EQ(test.webContents.contents().size(), pages - 1);
@@ -152,7 +152,7 @@ TEST_F(WindowViews, PopoverFrameRules) {
         EXPECT_EQ(window().popBrwViewForKey(name) != nullptr, cases[i].opens);
     }
     run(root(), "openPopover?&0&pop.html&&0&0&10&10&0&0");
-    EXPECT_EQ(window().mPopoverBrwViewDict.size(), 2u);
+    EXPECT_EQ(window().popoverCount(), 2u);
 }
 
 TEST_F(WindowViews, PopoverLifecycle) {
@@ -174,7 +174,7 @@ TEST_F(WindowViews, PopoverLifecycle) {
     // Without a page it comes to the front.
     run(root(), "openSlibing?1&0&top.html&&&50");
     run(root(), "showSlibing?1");
-    ASSERT_EQ(window().subviews().back(), window().meTopSlibingBrwView.get());
+    ASSERT_EQ(window().subviews().back(), window().slibingView(SiblingSide::Top));
     run(root(), "openPopover?pop&&&&0&0&50&50&0&0");
     EXPECT_EQ(window().subviews().back(), pop);
     run(root(), "openPopover?pop&7&x.html&&0&0&50&50&0&0");  // unknown data type: nothing
@@ -207,12 +207,35 @@ TEST_F(WindowViews, PopoverLifecycle) {
     EXPECT_EQ(test.webContents.contents().size(), pages - 1);
 }
 
+TEST_F(WindowViews, AWidgetFileIsReadWithTheDataAppendedAndItsOwnAddressAsBase) {
+    test.writeBundleFile("widget/part.html", "<p>part</p>");
+    const std::string address = "file://" + test.bundle() + "/widget/part.html";
+    run(root(), "openSlibing?1&2&part.html&%3Ci%3Etail%3C%2Fi%3E&&40");
+    const FakeWebContent& top = BrowserStage::pageOf(*window().slibingView(SiblingSide::Top));
+    ASSERT_EQ(top.loads().size(), 1u);
+    EXPECT_EQ(top.loads()[0].kind, FakeWebContent::Load::Kind::Html);
+    EXPECT_EQ(top.loads()[0].html, "<p>part</p><i>tail</i>");
+    EXPECT_EQ(top.loads()[0].url, address);
+
+    // A popover needs the data; without it no page was given.
+    run(root(), "openPopover?pop&2&part.html&&0&0&10&10&0&0");
+    EBrowserView* pop = window().popBrwViewForKey("pop");
+    ASSERT_NE(pop, nullptr);
+    EXPECT_TRUE(BrowserStage::pageOf(*pop).loads().empty());
+    run(root(), "openPopover?pop&2&part.html&!&0&0&10&10&0&0");
+    ASSERT_EQ(BrowserStage::pageOf(*pop).loads().size(), 1u);
+    EXPECT_EQ(BrowserStage::pageOf(*pop).loads()[0].html, "<p>part</p>!");
+    // A file that cannot be read loads nothing.
+    run(root(), "openPopover?pop&2&missing.html&!&0&0&10&10&0&0");
+    EXPECT_EQ(BrowserStage::pageOf(*pop).loads().size(), 1u);
+}
+
 TEST_F(WindowViews, SiblingsAndPopoversShareTheWindowsWebProcess) {
     run(root(), "openSlibing?1&0&top.html&&&50");
     run(root(), "openPopover?pop&0&pop.html&&0&0&10&10&0&0");
     auto* group = BrowserStage::pageOf(root()).group();
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(BrowserStage::pageOf(*window().meTopSlibingBrwView).group(), group);
+    EXPECT_EQ(BrowserStage::pageOf(*window().slibingView(SiblingSide::Top)).group(), group);
     EXPECT_EQ(BrowserStage::pageOf(*window().popBrwViewForKey("pop")).group(), group);
 }
 
