@@ -13,12 +13,6 @@
 
 #include "app/Screenshot.h"
 #include "app/shell/TesseraPseudoDelegate.h"
-#include "bridge/BridgeTrace.h"
-#include "bridge/PluginFactory.h"
-#include "browser/EBrowserController.h"
-#include "browser/EBrowserView.h"
-#include "platform/Platform.h"
-#include "plugins/PluginCatalog.h"
 #include "backends/gtk/AdwDialogs.h"
 #include "backends/gtk/DialogAutomation.h"
 #include "backends/gtk/GLibMainLoop.h"
@@ -27,6 +21,12 @@
 #include "backends/gtk/GtkViewPeer.h"
 #include "backends/gtk/WebKitWebContent.h"
 #include "backends/soup/SoupHttpClient.h"
+#include "bridge/BridgeTrace.h"
+#include "bridge/PluginFactory.h"
+#include "browser/EBrowserController.h"
+#include "browser/EBrowserView.h"
+#include "platform/Platform.h"
+#include "plugins/PluginCatalog.h"
 #include "util/AppEnvironment.h"
 #include "util/Defaults.h"
 #include "util/GLibPtr.h"
@@ -154,7 +154,7 @@ std::string absolutePath(const std::string& path) {
 
 // The running application: the window, the platform services and the delegate that
 // launches the system and carries its lifecycle.
-class Runner {
+class Runner : private BrowserViewObserver {
   public:
     explicit Runner(RunOptions options) : options_(std::move(options)) {}
 
@@ -246,24 +246,22 @@ class Runner {
         installPluginFactory(nullptr);
     }
 
-    // The first finished load of the front page, for tools that wait for it.
+    // The first finished load of the front page, for tools that wait for it. The front
+    // view goes only when the delegate does, at shutdown, after which nothing is told.
     void watchFrontPageLoad() {
         EBrowserController* controller = delegate_->meBrwCtrler.get();
-        EBrowserView* front = controller ? controller->frontBrowserView() : nullptr;
-        if (!front) {
-            return;
+        if (EBrowserView* front = controller ? controller->frontBrowserView() : nullptr) {
+            front->addObserver(*this);
         }
-        GtkWidget* webView = static_cast<gtk::WebKitWebContent&>(front->content()).widget();
-        g_signal_connect(webView, "load-changed", G_CALLBACK(&Runner::onFrontLoadChanged), this);
     }
 
-    static void onFrontLoadChanged(GtkWidget* webView, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_FINISHED) {
-            return;
-        }
-        g_signal_handlers_disconnect_by_func(
-            webView, reinterpret_cast<gpointer>(&Runner::onFrontLoadChanged), data);
-        if (static_cast<Runner*>(data)->options_.exitAfterLoad) {
+    // A page that failed has finished loading too: tools waiting for it must not hang.
+    void browserViewDidFinishLoad(EBrowserView& view) override { frontPageLoaded(view); }
+    void browserViewDidFailLoad(EBrowserView& view) override { frontPageLoaded(view); }
+
+    void frontPageLoaded(EBrowserView& view) {
+        view.removeObserver(*this);
+        if (options_.exitAfterLoad) {
             // Tools that start the runner (benchmarks, scripts) wait for this line.
             std::printf("front page loaded\n");
             std::fflush(stdout);

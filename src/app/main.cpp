@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/devserver/DevServerCommand.h"
 #include "app/PackCommand.h"
 #include "app/RunCommand.h"
+#include "app/devserver/DevServerCommand.h"
 
 namespace {
 

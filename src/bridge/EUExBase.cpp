@@ -17,15 +17,6 @@ void EUExBase::addMethod(const PluginMethod& row) {
     methods_[row.index] = row;
 }
 
-void EUExBase::registerMethods(std::initializer_list<MethodEntry> methods) {
-    for (const MethodEntry& entry : methods) {
-        int index = entry.index;
-        addMethod(PluginMethod{
-            entry.name, index, entry.requiredArguments,
-            [index](EUExBase& plugin, const Arguments& args) { plugin.callMethod(index, args); }});
-    }
-}
-
 const PluginMethod* EUExBase::methodFor(const Command& command) const {
     auto named = methodDict.find(command.method);
     if (named == methodDict.end()) {
@@ -80,19 +71,6 @@ void EUExBase::jsFailedWithOpId(OpId opId, int errorCode, std::string_view error
                                    opId.value(), errorCode, text);
     RHNSLog("jsFailedStr=%@", statement);
     evaluate(statement);
-}
-
-void EUExBase::jsSuccessWithName(std::string_view name, int opId, int dataType, int intData) {
-    jsSuccessWithName(name, OpId(opId), static_cast<DataType>(dataType), intData);
-}
-
-void EUExBase::jsSuccessWithName(std::string_view name, int opId, int dataType,
-                                 const std::optional<std::string>& strData) {
-    jsSuccessWithName(name, OpId(opId), static_cast<DataType>(dataType), strData);
-}
-
-void EUExBase::jsFailedWithOpId(int opId, int errorCode, std::string_view errorDes) {
-    jsFailedWithOpId(OpId(opId), errorCode, errorDes);
 }
 
 }  // namespace tessera

@@ -15,8 +15,6 @@
 
 namespace tessera {
 
-class EBrowserView;
-
 // Base of every plug-in object that pages can call.
 //
 // A plug-in declares its methods once, in its constructor, one row per method (script
@@ -37,13 +35,6 @@ class EBrowserView;
 class EUExBase {
   public:
     explicit EUExBase(PageChannel& page);  // initWithBrwView:
-    // Legacy path, for plug-ins that still work on meBrwView (below) as a browser view:
-    // the view is their page channel as well. Goes with the last of them.
-    template <class BrowserView>
-    requires std::same_as<BrowserView, EBrowserView>
-    explicit EUExBase(BrowserView& view) : EUExBase(static_cast<PageChannel&>(view)) {
-        meBrwView = &view;
-    }
     virtual ~EUExBase();
     EUExBase(const EUExBase&) = delete;
     EUExBase& operator=(const EUExBase&) = delete;
@@ -79,13 +70,6 @@ class EUExBase {
     // percent-decoded first (one that does not decode is written as (null)).
     void jsFailedWithOpId(OpId opId, int errorCode, std::string_view errorDes);
 
-    // Legacy path: the same replies with the operation id and the data type as bare
-    // numbers. Goes once the last plug-in answers through the typed ones.
-    void jsSuccessWithName(std::string_view name, int opId, int dataType, int intData);
-    void jsSuccessWithName(std::string_view name, int opId, int dataType,
-                           const std::optional<std::string>& strData);
-    void jsFailedWithOpId(int opId, int errorCode, std::string_view errorDes);
-
     // The view whose page the plug-in serves (non-owning: the view owns the registry,
     // which owns the plug-in).
     PageChannel& page() const { return *page_; }
@@ -94,10 +78,6 @@ class EUExBase {
     int mType = 0;
     // Script method name to method index, filled from the method table.
     std::unordered_map<std::string, int> methodDict;
-
-    // Legacy path: the browser view of plug-ins made with the legacy constructor, null for
-    // the others. Plug-ins that work on a browser view keep their own reference to it.
-    EBrowserView* meBrwView = nullptr;
 
   protected:
     // Declares the plug-in's method table; see the example above.
@@ -111,18 +91,6 @@ class EUExBase {
 
     // Evaluates a statement in the plug-in's page, in order, without waiting.
     void evaluate(const std::string& statement) const;
-
-    // --- Legacy path: an index table and a switch -----------------------------------------
-    // Goes once the last plug-in declares its methods with declareMethods.
-    struct MethodEntry {
-        std::string_view name;
-        int index;
-        int requiredArguments;
-    };
-    void registerMethods(std::initializer_list<MethodEntry> methods);
-    // Runs the method with the given index; the arguments hold at least as many
-    // elements as its row requires.
-    virtual void callMethod(int /*index*/, const Arguments& /*args*/) {}
 
   private:
     void addMethod(const PluginMethod& row);

@@ -25,11 +25,6 @@ class PageChannel {
     // The plug-in registry of the view; null while the view is being built or taken apart.
     virtual EUExManager* pluginRegistry() const = 0;
 
-    // The load events of the page, as the navigation delegate passes them on.
-    virtual void notifyPageStart() = 0;
-    virtual void notifyPageFinish() = 0;
-    virtual void notifyPageError() = 0;
-
     // The bridge script's command queue (statements in bridge/BridgeStatements.h).
     // The number of commands queued now (0 when the answer is not a number).
     int queueLength();

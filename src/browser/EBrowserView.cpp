@@ -62,7 +62,7 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
         registerKeyboardListener(true);
     }
     // The page view is there: the backend may show it.
-    setViewContent(PageContent{content_.get()});
+    setViewContent(WebPageContent{content_.get()});
 }
 
 EBrowserView::~EBrowserView() {

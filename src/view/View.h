@@ -16,7 +16,7 @@ class WebContent;
 
 // What a view draws under its children. The backend mirrors each kind with a widget of
 // its own and reads what to show from here; it never needs the class of the view.
-struct PageContent {
+struct WebPageContent {
     WebContent* page = nullptr;  // non-owning: the view that shows it owns it
 };
 struct ImageContent {
@@ -35,8 +35,8 @@ struct ActivityIndicatorContent {
     ActivityIndicatorStyle style = ActivityIndicatorStyle::Gray;
     bool animating = false;
 };
-using ViewContent =
-    std::variant<std::monostate, PageContent, ImageContent, LabelContent, ActivityIndicatorContent>;
+using ViewContent = std::variant<std::monostate, WebPageContent, ImageContent, LabelContent,
+                                 ActivityIndicatorContent>;
 
 // How a transition looks; the ids pages use map onto these (see BAnimition).
 enum class TransitionKind {

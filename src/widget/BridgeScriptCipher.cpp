@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "util/GLibPtr.h"
 #include "util/AppEnvironment.h"
+#include "util/GLibPtr.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
 #include "widget/FileTree.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/Screenshot.h"
-#include "view/View.h"
 #include "backends/gtk/GtkViewPeer.h"
+#include "view/View.h"
 
 namespace tessera {
 namespace {

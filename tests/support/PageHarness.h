@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "browser/EBrowserView.h"
 #include "backends/gtk/AdwDialogs.h"
 #include "backends/gtk/GLibMainLoop.h"
 #include "backends/gtk/WebKitWebContent.h"
+#include "browser/EBrowserView.h"
 #include "util/Defaults.h"
 
 namespace tessera::testing {

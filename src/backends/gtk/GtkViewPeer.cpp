@@ -161,7 +161,7 @@ class GtkViewPeer final : public ViewPeer {
             return;
         }
         contentChecked_ = true;
-        if (const auto* page = std::get_if<PageContent>(&content)) {
+        if (const auto* page = std::get_if<WebPageContent>(&content)) {
             // Pages on this backend are always shown by its own page views.
             if (auto* web = dynamic_cast<WebKitWebContent*>(page->page)) {
                 content_ = web->widget();
@@ -204,7 +204,7 @@ class GtkViewPeer final : public ViewPeer {
     // view joins the tree.
     void parkIfDetached() {
         if (!gParkingArea || gtk_widget_get_parent(box_.get()) ||
-            !std::holds_alternative<PageContent>(view_.viewContent())) {
+            !std::holds_alternative<WebPageContent>(view_.viewContent())) {
             return;
         }
         gtk_fixed_put(GTK_FIXED(gParkingArea), box_.get(), 0, 0);
@@ -384,8 +384,8 @@ class GtkViewPeer final : public ViewPeer {
                                pango_attr_foreground_new(static_cast<guint16>(c.red * 65535),
                                                          static_cast<guint16>(c.green * 65535),
                                                          static_cast<guint16>(c.blue * 65535)));
-        pango_attr_list_insert(
-            attributes, pango_attr_size_new(static_cast<int>(label.fontSize * PANGO_SCALE)));
+        pango_attr_list_insert(attributes,
+                               pango_attr_size_new(static_cast<int>(label.fontSize * PANGO_SCALE)));
         gtk_label_set_attributes(GTK_LABEL(content_), attributes);
         pango_attr_list_unref(attributes);
     }

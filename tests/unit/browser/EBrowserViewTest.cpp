@@ -197,9 +197,6 @@ class FarewellPlugin final : public EUExBase {
   public:
     explicit FarewellPlugin(EBrowserView& view) : EUExBase(view) {}
     ~FarewellPlugin() override { evaluate("farewell();"); }
-
-  protected:
-    void callMethod(int, const Arguments&) override {}
 };
 
 TEST_F(BrowserView, PluginsCanStillReachThePageWhileTheViewIsDestroyed) {

@@ -43,8 +43,8 @@ TEST(Format, SurplusDirectivesStayAsTheyAre) {
 TEST(Format, NumbersIgnoreTheUserLocale) {
     testing::TempDir locales;
     const std::string name = "de_DE.UTF-8";
-    const std::string make = "localedef -i de_DE -f UTF-8 '" + locales.path() + "/" + name +
-                             "' 2>/dev/null";
+    const std::string make =
+        "localedef -i de_DE -f UTF-8 '" + locales.path() + "/" + name + "' 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << "localedef could not make a comma locale";
     const char* oldPath = std::getenv("LOCPATH");
     const std::string restorePath = oldPath ? oldPath : "";

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DataPluginTestSupport.h"
-#include "platform/Platform.h"
 #include "doubles/ScriptedFilePicker.h"
+#include "platform/Platform.h"
 
 namespace tessera {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "../../browser/BrowserTestSupport.h"
 #include "bridge/BridgeScript.h"
-#include "platform/Platform.h"
 #include "doubles/RecordingAppControl.h"
+#include "platform/Platform.h"
 #include "util/GLibPtr.h"
 #include "util/TextCoding.h"
 
