@@ -24,7 +24,10 @@ std::optional<std::string> utf8Text(std::string text) {
 
 std::optional<std::string> localPath(const std::string& url) {
     if (url.starts_with("file://")) {
-        GUniqueString path(g_filename_from_uri(url.c_str(), nullptr, nullptr));
+        // The query and the fragment belong to the page; a file name's own '?' and '#'
+        // are percent-encoded in its address.
+        const std::string file = url.substr(0, url.find_first_of("?#"));
+        GUniqueString path(g_filename_from_uri(file.c_str(), nullptr, nullptr));
         if (!path) {
             return std::nullopt;
         }

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "util/AppEnvironment.h"
 #include "util/Log.h"
+#include "widget/FileTree.h"
 
 namespace tessera {
 
@@ -31,10 +32,10 @@ int emptyTemporaryFolder(const std::string& folder, RemovalLog log) {
         if (log == RemovalLog::EveryEntry) {
             NSLog("+++++Broad+++++: %@", entry.string());
         }
-        std::error_code removeError;
-        std::filesystem::remove_all(entry, removeError);
-        if (removeError) {
-            NSLog("Failed to delete: %@ (error: %@)", entry.string(), removeError.message());
+        // Every item is tried: one that cannot go does not keep the others of its folder.
+        if (!removeTree(entry.string())) {
+            NSLog("Failed to delete: %@ (error: %@)", entry.string(),
+                  "not every item could be removed");
             ++failures;
         }
     }

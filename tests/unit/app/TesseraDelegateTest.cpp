@@ -148,14 +148,25 @@ TEST_F(Delegate, ItemsThatCannotBeRemovedAreReportedAndTheRestGoes) {
     std::ofstream(tmp / "locked/file.txt") << "x";
     std::ofstream(tmp / "free.txt") << "y";
     fs::permissions(tmp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    // Inside a folder, an item that cannot go keeps none of its neighbours.
+    fs::create_directories(tmp / "mixed/locked");
+    std::ofstream(tmp / "mixed/locked/file.txt") << "x";
+    for (const char* name : {"a.txt", "m.txt", "z.txt"}) {
+        std::ofstream(tmp / "mixed" / name) << "y";
+    }
+    fs::permissions(tmp / "mixed/locked", fs::perms::owner_read | fs::perms::owner_exec);
 
     std::vector<std::string> console;
     setConsoleSink([&](std::string_view line) { console.emplace_back(line); });
     int failures = TesseraDelegate::emptyTemporaryFolder(tmp.string());
     setConsoleSink(nullptr);
     fs::permissions(tmp / "locked", fs::perms::owner_all);
-    EXPECT_GE(failures, 1);
+    fs::permissions(tmp / "mixed/locked", fs::perms::owner_all);
+    EXPECT_GE(failures, 2);
     EXPECT_FALSE(fs::exists(tmp / "free.txt"));
+    for (const char* name : {"a.txt", "m.txt", "z.txt"}) {
+        EXPECT_FALSE(fs::exists(tmp / "mixed" / name)) << name;
+    }
     ASSERT_FALSE(console.empty());
     EXPECT_TRUE(console[0].starts_with("Failed to delete: ")) << console[0];
 }

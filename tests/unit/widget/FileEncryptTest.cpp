@@ -94,6 +94,13 @@ TEST(FileEncrypt, ReadsPagesByUrl) {
         EXPECT_EQ(FileEncrypt::decryptWithPath("file://" + path, c.append, settings), c.expected)
             << c.name;
         EXPECT_EQ(FileEncrypt::decryptWithPath(path, c.append, settings), c.expected) << c.name;
+        // A page address may carry a query and a fragment: they are the page's, not part
+        // of the file's name.
+        for (const char* suffix : {"?a=1&b=2", "#top", "?a=1#top"}) {
+            EXPECT_EQ(FileEncrypt::decryptWithPath("file://" + path + suffix, c.append, settings),
+                      c.expected)
+                << c.name << suffix;
+        }
     }
     EXPECT_EQ(
         FileEncrypt::decryptWithPath("file://" + (dir / "missing.html"), std::nullopt, settings),
