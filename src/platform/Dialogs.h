@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ struct AlertRequest {
     bool hasTextField = false;
     std::string textFieldValue;        // the text the field starts with
     std::string textFieldPlaceholder;  // shown greyed while the field is empty
+    // The button that Escape and closing the dialog answer. Without one they close the
+    // dialog with no answer: they never choose an action for the user.
+    std::optional<size_t> cancelButton;
 };
 
 // The answer to an alert: the index of the pressed button and the field's text.

@@ -176,7 +176,7 @@ TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
     EXPECT_EQ(control.command("press Nope"), "error the newest dialog has no button 'Nope'");
     EXPECT_EQ(control.command("type abc"), "error the newest dialog has no text field");
     EXPECT_EQ(control.command("wave"),
-              "error unknown command 'wave' (list, press LABEL or type TEXT)");
+              "error unknown command 'wave' (list, press LABEL, type TEXT or escape)");
     // The second button, whose label keeps its underscore, answers 1 as an integer.
     EXPECT_EQ(control.command("press Discard_all"), "ok");
     ASSERT_TRUE(runner.waitForLine("\"extras confirm answered 2 1\""));
@@ -190,8 +190,17 @@ TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
     EXPECT_EQ(loggedText(runner, "prompt answered "),
               "prompt answered 1 {\"num\":1,\"value\":\"Ann\\tLee\"}");
 
+    // Escape never chooses a button for the user: a dialog without a cancel button
+    // closes with no answer.
+    ASSERT_TRUE(runner.waitForLine("\"extras last asked\""));
+    EXPECT_EQ(control.list(),
+              std::vector<std::string>{"Extras last\tDelete everything?\tDelete\tKeep"});
+    EXPECT_EQ(control.command("escape"), "ok");
     EXPECT_TRUE(control.list().empty());
     EXPECT_EQ(control.command("press OK"), "error no dialog is shown");
+    EXPECT_EQ(control.command("escape"), "error no dialog is shown");
+    // An answer would reach the page's log within a moment; none comes.
+    EXPECT_FALSE(runner.waitForLine("extras last answered", std::chrono::seconds(2)));
 }
 
 TEST(WindowExtrasE2E, AControlPathThatIsTakenStopsTheRunnerAndKeepsTheFile) {

@@ -1,6 +1,7 @@
 #include "backends/gtk/AdwDialogs.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "util/GLibPtr.h"
@@ -12,6 +13,9 @@ struct AdwDialogs::Registry {
 };
 
 namespace {
+
+// The response of Escape and of closing a dialog that has no cancel button.
+constexpr std::string_view kDismissed = "dismissed";
 
 // Response labels are mnemonic texts: an underscore marks the access key and is not
 // shown. A page's label is shown as it was written, so each underscore is doubled.
@@ -59,6 +63,11 @@ class MessageDialogHandle final : public DialogHandle {
   private:
     static void onResponse(AdwMessageDialog*, const char* response, gpointer data) {
         auto* self = static_cast<MessageDialogHandle*>(data);
+        if (std::string_view(response) == kDismissed) {
+            self->answer_ = nullptr;
+            self->close();
+            return;
+        }
         int index = static_cast<int>(g_ascii_strtoll(response, nullptr, 10));
         std::string text =
             self->shown_.entry ? gtk_editable_get_text(GTK_EDITABLE(self->shown_.entry)) : "";
@@ -113,8 +122,12 @@ std::unique_ptr<DialogHandle> AdwDialogs::showAlert(const AlertRequest& request,
     for (size_t i = 0; i < shown.labels.size(); ++i) {
         addResponse(dialog, i, shown.labels[i]);
     }
-    // Escape answers like the first button, the one that dismisses.
-    adw_message_dialog_set_close_response(dialog, "0");
+    // Escape and closing answer the cancel button, or close the dialog with no answer.
+    const std::string closeResponse =
+        request.cancelButton && *request.cancelButton < shown.labels.size()
+            ? std::to_string(*request.cancelButton)
+            : std::string(kDismissed);
+    adw_message_dialog_set_close_response(dialog, closeResponse.c_str());
     if (request.hasTextField) {
         shown.entry = GTK_ENTRY(gtk_entry_new());
         gtk_editable_set_text(GTK_EDITABLE(shown.entry), request.textFieldValue.c_str());

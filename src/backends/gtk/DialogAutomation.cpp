@@ -250,6 +250,9 @@ std::string DialogAutomation::answer(const std::string& line) {
     if (command == "list" && !hasArgument) {
         return list();
     }
+    if (command == "escape" && !hasArgument) {
+        return escape();
+    }
     if ((command == "press" || command == "type") && hasArgument) {
         std::optional<std::string> argument = unescaped(line.substr(space + 1));
         if (!argument) {
@@ -257,7 +260,8 @@ std::string DialogAutomation::answer(const std::string& line) {
         }
         return command == "press" ? press(*argument) : type(*argument);
     }
-    return "error unknown command '" + escaped(line) + "' (list, press LABEL or type TEXT)\n";
+    return "error unknown command '" + escaped(line) +
+           "' (list, press LABEL, type TEXT or escape)\n";
 }
 
 std::string DialogAutomation::list() const {
@@ -303,6 +307,18 @@ std::string DialogAutomation::press(const std::string& label) {
         return "error the button '" + escaped(label) + "' is disabled\n";
     }
     adw_message_dialog_response(dialog.get(), id.c_str());
+    return "ok\n";
+}
+
+// What the Escape key does: the dialog's close response (its cancel button, or closing it
+// with no answer).
+std::string DialogAutomation::escape() {
+    const ShownDialog* shown = newestOnScreen(dialogs_);
+    if (!shown) {
+        return "error no dialog is shown\n";
+    }
+    GRefPtr<AdwMessageDialog> dialog = retainGRef(shown->dialog);
+    adw_message_dialog_response(dialog.get(), adw_message_dialog_get_close_response(dialog.get()));
     return "ok\n";
 }
 

@@ -55,6 +55,7 @@ class DialogAutomation {
     void endSession(Session* session);
 
     std::string list() const;
+    std::string escape();
     std::string press(const std::string& label);
     std::string type(const std::string& text);
 

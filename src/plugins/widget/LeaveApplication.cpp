@@ -52,6 +52,8 @@ std::unique_ptr<DialogHandle> askToLeaveApplication(RemovalLog log) {
     request.title = "退出提示";
     request.message = "确定要退出应用吗？";
     request.buttons = {"退出", "取消"};
+    // Escape must never quit (and empty the temporary folder): it answers "取消".
+    request.cancelButton = 1;
     return dialogs->showAlert(request, [log](int buttonIndex, const std::string& /*text*/) {
         if (buttonIndex != 0) {
             return;
