@@ -84,16 +84,7 @@ void EBrowserView::loadWithData(const std::string& html, const std::string& base
 }
 
 bool EBrowserView::loadPage(const std::string& url, bool decipher) {
-    if (!decipher) {
-        loadWithUrl(url);
-        return true;
-    }
-    std::optional<std::string> page = FileEncrypt::decryptWithPath(url, std::nullopt);
-    if (!page) {
-        return false;
-    }
-    loadWithData(*page, url);
-    return true;
+    return loadContent(decipher ? PageContent::obfuscatedFile(url, {}) : PageContent::address(url));
 }
 
 bool EBrowserView::loadContent(const PageContent& content) {
