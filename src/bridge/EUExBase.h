@@ -12,6 +12,7 @@
 #include "bridge/PageChannel.h"
 #include "bridge/PluginMethod.h"
 #include "bridge/Replies.h"
+#include "widget/FileConfinement.h"
 
 namespace tessera {
 
@@ -59,6 +60,12 @@ class EUExBase {
     // absPath for plug-ins that work on files: no value unless the result is an absolute
     // file-system path (a web address or a text that stayed relative names no file).
     std::optional<std::string> absFilePath(const std::string& path) const;
+    // absFilePath followed by the confinement step (widget/FileConfinement.h): the real
+    // path when the page may reach it with that access, else no value and one console
+    // line naming the method (never the path, which may be private). Every plug-in that
+    // takes a path from a page goes through here.
+    std::optional<std::string> confinedFilePath(const std::string& path, FileAccess access,
+                                                std::string_view method) const;
 
     // --- Replies ------------------------------------------------------------------------
     // "if(%@!=null){%@(%d,%d,%d);}"

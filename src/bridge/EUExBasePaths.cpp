@@ -3,6 +3,7 @@
 #include "bridge/EUExBase.h"
 
 #include "util/AppEnvironment.h"
+#include "util/Log.h"
 #include "widget/PathResolution.h"
 #include "widget/WidgetFolders.h"
 
@@ -23,6 +24,20 @@ std::optional<std::string> EUExBase::absFilePath(const std::string& path) const 
         return std::nullopt;
     }
     return resolved;
+}
+
+std::optional<std::string> EUExBase::confinedFilePath(const std::string& path, FileAccess access,
+                                                      std::string_view method) const {
+    std::optional<std::string> resolved = absFilePath(path);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    Result<std::string> confined = FileConfinement::current().confine(*resolved, access);
+    if (!confined) {
+        consoleLog(format("%@: %@", method, confined.error()));
+        return std::nullopt;
+    }
+    return std::move(confined).value();
 }
 
 }  // namespace tessera
