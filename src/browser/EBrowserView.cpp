@@ -14,6 +14,7 @@
 #include "util/BUtility.h"
 #include "util/Format.h"
 #include "util/Log.h"
+#include "widget/BundleCheck.h"
 #include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
 #include "widget/WWidgetMgr.h"
@@ -178,33 +179,40 @@ void EBrowserView::notifyPageError() {
         [this](BrowserViewObserver& observer) { observer.browserViewDidFailLoad(*this); });
 }
 
-// 1. Find the window container of the view's widget.
-// 2. Make a URL of the widget's start page.
+// 1. The window container is the one this view's window belongs to. A widget is
+//    registered under the name a page started it by, which need not be the appId its
+//    config.xml gives, so the record's appId cannot be used to find it.
+// 2. A widget whose start page is missing (none named, or a file that does not exist)
+//    cannot load: nothing is asked for, and the container's start page stays unloaded,
+//    which is how the caller hears of it.
 // 3. An obfuscated widget's page is deciphered, entered in the root window's history as
 //    a page to decipher again, and loaded as text with its own URL as base; any other
 //    page is loaded by its URL. Either goes into the root window's main view.
-// 4. The container's start page has been loaded.
+// 4. The container's start page has been asked for.
 // 5. The platform server hears of the widget (registered the first time) and its start.
 void EBrowserView::loadWidget() {
-    if (!mwWgt || !meBrwCtrler) {
+    if (!mwWgt || !meBrwCtrler || !meBrwWnd) {
         return;
     }
-    EBrowserWidgetContainer* widgets = meBrwCtrler->widgetContainer();
-    EBrowserWindowContainer* container =
-        widgets ? widgets->brwWndContainerForKey(mwWgt->appId.value_or("")) : nullptr;
-    if (!container) {
+    EBrowserWindowContainer& container = meBrwWnd->brwWndContainer();
+    if (!hasLoadableStartPage(*mwWgt)) {
+        consoleLog("the widget " + mwWgt->appId.value_or("(null)") +
+                   " cannot load: its start page " + mwWgt->indexUrl.value_or("(none)") +
+                   " does not exist");
         return;
     }
-    EBrowserWindow& rootWindow = *container->meRootBrwWnd;
-    if (mwWgt->indexUrl && !mwWgt->indexUrl->empty()) {
-        std::string url = BUtility::stringToUrl(*mwWgt->indexUrl);
-        const bool decipher = mwWgt->obfuscation == 1;
-        if (decipher) {
-            rootWindow.addHisEntry(EBrowserHistoryEntry(url, true));
-        }
-        rootWindow.meBrwView->loadPage(url, decipher);
+    EBrowserWindow& rootWindow = *container.meRootBrwWnd;
+    std::string url = BUtility::stringToUrl(*mwWgt->indexUrl);
+    const bool decipher = mwWgt->obfuscation == 1;
+    if (decipher) {
+        rootWindow.addHisEntry(EBrowserHistoryEntry(url, true));
     }
-    container->setStartPageLoaded();
+    if (!rootWindow.meBrwView->loadPage(url, decipher)) {
+        consoleLog("the widget " + mwWgt->appId.value_or("(null)") +
+                   " cannot load: its start page cannot be read");
+        return;
+    }
+    container.setStartPageLoaded();
     if (WWidgetMgr* manager = meBrwCtrler->mwWgtMgr) {
         // The record is shared: keep it alive across the manager's calls.
         std::shared_ptr<WWidget> widget = mwWgt;

@@ -103,6 +103,9 @@ EBrowserWindowContainer* EBrowserWidgetContainer::makeBrwWndContainer(
                                                          meBrwCtrler, std::move(widget)));
 }
 
+// A widget that cannot load (its start page is missing or unreadable) is not started: a
+// container made for it goes again at once, so the caller finds no container with its
+// start page asked for.
 void EBrowserWidgetContainer::startWidget(const std::string& appId, std::shared_ptr<WWidget> record,
                                           EBrowserWindowContainer* opener,
                                           WindowTransition transition, const std::string& forRet,
@@ -131,6 +134,13 @@ void EBrowserWidgetContainer::startWidget(const std::string& appId, std::shared_
     }
     container->startFrom(opener, transition, forRet, openerInfo);
     container->loadWidget();
+    if (!container->startPageLoaded()) {
+        // Nothing of it was shown or asked for: it goes at once, as if never started.
+        std::unique_ptr<EBrowserWindowContainer> taken = std::move(mBrwWndContainerDict[appId]);
+        mBrwWndContainerDict.erase(appId);
+        taken->detachPages();
+        graveyardFor(meBrwCtrler).bury(std::move(taken));
+    }
 }
 
 bool EBrowserWidgetContainer::finishWidget(EBrowserWindowContainer& container,

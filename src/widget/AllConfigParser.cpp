@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "util/Log.h"
+#include "widget/ConfigReading.h"
 #include "widget/XmlEventParser.h"
 
 namespace tessera {
@@ -92,17 +93,26 @@ class ConfigReader : public XmlEventHandler {
 
 }  // namespace
 
-ConfigDict AllConfigParser::parseBytes(std::string_view bytes) {
+ConfigReading readConfigDocument(std::string_view bytes) {
     ConfigReader reader;
     XmlEventParser parser(reader);
-    XmlEventParser::Outcome outcome = parser.parse(bytes);
-    if (outcome == XmlEventParser::Outcome::Failed) {
+    ConfigReading reading;
+    if (parser.parse(bytes) == XmlEventParser::Outcome::Failed) {
+        reading.fault = parser.errorMessage();
+    }
+    reading.dictionary = std::move(reader.dictionary);
+    return reading;
+}
+
+ConfigDict AllConfigParser::parseBytes(std::string_view bytes) {
+    ConfigReading reading = readConfigDocument(bytes);
+    if (reading.fault) {
         consoleLog("[XMLparser failed]");
-        consoleLog("config.xml: " + parser.errorMessage());
+        consoleLog("config.xml: " + *reading.fault);
     } else {
         consoleLog("[XMLparser success]");
     }
-    return std::move(reader.dictionary);
+    return std::move(reading.dictionary);
 }
 
 std::optional<ConfigDict> AllConfigParser::initwithReqData(const ReqData& source) {

@@ -120,7 +120,13 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
     }
     widgets->startWidget(*appId, std::move(record), callingContainer(),
                          windowTransitionFromId(intValue(*animiId)), *forRet, *openerInfo);
-    jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kSucceeded);
+    // A widget that cannot load (its start page is missing or unreadable) has no container
+    // with its start page asked for; it is answered like one that cannot be found, since
+    // it will never show.
+    EBrowserWindowContainer* started = widgets->brwWndContainerForKey(*appId);
+    started = started && started->startPageLoaded() ? started : nullptr;
+    jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer,
+                      started ? kSucceeded : kStartNotStartable);
 }
 
 // The main widget cannot be finished: its page asks to leave the application. Any other

@@ -65,6 +65,47 @@ TEST_F(WidgetStart, APluginWidgetComesToTheFrontOnceItsStartPageHasLoaded) {
     EXPECT_EQ(lastStatement(page), textCallback("uexWidget.cbGetOpenerInfo", 0, "hello"));
 }
 
+// A plug-in widget is found by its folder's name; its config.xml may give another appId.
+// It runs under the name it was started by, and a second start finds it running.
+TEST_F(WidgetStart, APluginWidgetWhoseAppIdDiffersFromItsFolderLoadsUnderItsFolderName) {
+    test.writeBundleFile("widget/plugin/plugdir/config.xml", testing::widgetConfig("otherid"));
+    test.writeBundleFile("widget/plugin/plugdir/index.html", "<html>plug</html>");
+
+    run(root(), "uexWidget.startWidget?plugdir&0&f&i");
+    EXPECT_EQ(lastStatement(rootPage()), intCallback(kStart, 2, 0));
+    EXPECT_EQ(widgets().brwWndContainerForKey("otherid"), nullptr);
+    EBrowserWindowContainer* started = widgets().brwWndContainerForKey("plugdir");
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->mwWgt->appId, "otherid");
+    FakeWebContent& page = BrowserStage::pageOf(*started->meRootBrwWnd->meBrwView);
+    ASSERT_EQ(page.loads().size(), 1u) << "the start page was asked for";
+    EXPECT_EQ(page.loads()[0].url, "file://" + test.bundle() + "/widget/plugin/plugdir/index.html");
+    ASSERT_TRUE(page.completeLoad());
+    EXPECT_EQ(widgets().aboveWindowContainer(), started);
+
+    widgets().showWindowContainerOnTop(stage->mainContainer());
+    run(root(), "uexWidget.startWidget?plugdir&0&f&i");
+    EXPECT_EQ(widgets().aboveWindowContainer(), started) << "shown again";
+    EXPECT_EQ(page.loads().size(), 1u) << "not loaded again";
+    EXPECT_EQ(widgets().brwWndContainerCount(), 2u);
+}
+
+// A widget that can never show is answered 2, not 0, and leaves no container behind.
+TEST_F(WidgetStart, AWidgetWithoutAStartPageIsAnsweredTwoAndLeavesNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nocontent", "<widget appId=\"nocontent\" version=\"1\"><name>x</name></widget>"},
+        {"nofile", "<widget appId=\"nofile\" version=\"1\"><content src=\"gone.html\"/></widget>"},
+    };
+    for (const auto& [folder, config] : cases) {
+        test.writeBundleFile(std::string("widget/plugin/") + folder + "/config.xml", config);
+        run(root(), std::string("uexWidget.startWidget?") + folder + "&0&f&i");
+        EXPECT_EQ(lastStatement(rootPage()), intCallback(kStart, 2, 2)) << folder;
+        EXPECT_EQ(widgets().brwWndContainerForKey(folder), nullptr) << folder;
+    }
+    EXPECT_EQ(widgets().brwWndContainerCount(), 1u);
+    test.mainLoop.advance(100);
+}
+
 TEST_F(WidgetStart, ARunningWidgetIsShownAgainWithoutReloadingAndWithNewOpenerDetails) {
     EBrowserView* plugin = startShown(root(), "plug1");
     ASSERT_NE(plugin, nullptr);

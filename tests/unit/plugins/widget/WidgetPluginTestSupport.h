@@ -40,8 +40,10 @@ class WidgetPluginTest : public ::testing::Test {
         test.writeBundleFile("widget/plugin/plug1/index.html", "<html>plug</html>");
         for (const char* appId : {"inst1", "inst2"}) {
             writeTextFile(documents() + "/widgets/" + appId + "/config.xml", widgetConfig(appId));
+            writeTextFile(documents() + "/widgets/" + appId + "/index.html", "<html>inst</html>");
         }
         writeTextFile(documents() + "/apps/main1/myspace/config.xml", widgetConfig("space1"));
+        writeTextFile(documents() + "/apps/main1/myspace/index.html", "<html>space</html>");
         prepare();
         stage = std::make_unique<BrowserStage>(test, mainConfigExtra);
         ASSERT_TRUE(stage->rootPage().completeLoad());
