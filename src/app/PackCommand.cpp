@@ -39,6 +39,10 @@ constexpr const char* kPackUsage =
     "The settings file becomes the bundle's Settings.json. An existing BUNDLE.app is\n"
     "replaced only when the new one is complete.\n"
     "\n"
+    "First the source is checked: Info.json, the settings, the bridge script and every\n"
+    "widget's config.xml (well-formed, an appId, a start page that exists). Every problem\n"
+    "is listed with its file, nothing is written and the exit status is 1.\n"
+    "\n"
     "  --settings FILE       the settings to pack with (see tessera keygen)\n"
     "  --encrypt-widgets     encrypt the pages (.html, .htm) and wgtRes/payConfig.txt of\n"
     "                        widgets whose config.xml says <obfuscation>true</obfuscation>\n"
@@ -170,7 +174,18 @@ int runPackCommand(int argc, char** argv) {
         std::fputs("\r\033[K", stderr);
     }
     if (!report) {
-        std::fprintf(stderr, "tessera pack: %s\n", report.error().c_str());
+        // Every problem found, one a line, each naming its file.
+        std::string_view problems = report.error();
+        while (!problems.empty()) {
+            size_t end = problems.find('\n');
+            std::string_view line = problems.substr(0, end);
+            std::fprintf(stderr, "tessera pack: %.*s\n", static_cast<int>(line.size()),
+                         line.data());
+            problems =
+                end == std::string_view::npos ? std::string_view() : problems.substr(end + 1);
+        }
+        std::fprintf(stderr, "tessera pack: nothing was written to %s\n",
+                     options.bundleFolder.c_str());
         return 1;
     }
     std::fprintf(stderr, "packed %s: %d files, %d encrypted\n", options.bundleFolder.c_str(),

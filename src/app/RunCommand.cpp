@@ -30,7 +30,9 @@
 #include "util/AppEnvironment.h"
 #include "util/Defaults.h"
 #include "util/GLibPtr.h"
+#include "widget/BundleCheck.h"
 #include "widget/PlatformServerClient.h"
+#include "widget/WWidgetMgr.h"
 
 namespace tessera::app {
 
@@ -44,6 +46,8 @@ struct RunOptions {
     std::string screenshot;
     int screenshotDelayMs = 500;
     bool exitAfterLoad = false;
+    // How long --exit-after-load waits for the start page before it gives up.
+    int loadTimeoutSeconds = 60;
     bool inspect = false;
     bool traceBridge = false;
 };
@@ -60,10 +64,16 @@ constexpr const char* kUsage =
     "  --settings FILE       settings that override the bundle's Settings.json\n"
     "  --screenshot FILE     write a PNG of the window once the front page has loaded\n"
     "  --screenshot-delay MS how long after the load the picture is taken (500)\n"
-    "  --exit-after-load     quit once the front page has loaded (after the screenshot)\n"
+    "  --exit-after-load     quit once the front page has loaded (after the screenshot);\n"
+    "                        exit with status 1 and the reason when it fails to load\n"
+    "  --load-timeout SECS   how long --exit-after-load waits for the front page (60)\n"
     "  --inspect             enable WebKit's inspector\n"
     "  --trace-bridge        print every command dispatched and every statement evaluated\n"
-    "  -h, --help            show this help\n";
+    "  -h, --help            show this help\n"
+    "\n"
+    "A folder that is not a packed bundle, a bundle whose bridge script does not decrypt\n"
+    "with the settings in use, and a main widget without a start page are refused with\n"
+    "exit status 1.\n";
 
 std::optional<DeviceProfile> parseDevice(const std::string& text) {
     if (text == "phone") {
@@ -107,6 +117,17 @@ std::optional<std::string> parseOptions(int argc, char** argv, RunOptions& optio
                 return "--screenshot-delay takes milliseconds from 0 to 600000, got '" + *v + "'";
             }
             options.screenshotDelayMs = static_cast<int>(delay);
+        } else if (arg == "--load-timeout") {
+            auto v = value("--load-timeout");
+            if (!v) {
+                return "--load-timeout needs a value";
+            }
+            char* end = nullptr;
+            long seconds = std::strtol(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
+                return "--load-timeout takes seconds from 1 to 3600, got '" + *v + "'";
+            }
+            options.loadTimeoutSeconds = static_cast<int>(seconds);
         } else if (arg == "--home" || arg == "--settings" || arg == "--screenshot" ||
                    arg == "--device") {
             auto v = value(arg.c_str());
@@ -145,6 +166,16 @@ std::optional<std::string> parseOptions(int argc, char** argv, RunOptions& optio
         return "no bundle given";
     }
     return std::nullopt;
+}
+
+// Where the settings in use come from, for messages (never their values).
+std::string settingsOrigin(const std::string& bundle, const std::string& overrideFile) {
+    const std::string bundled = bundle + "/Settings.json";
+    const bool hasBundled = g_file_test(bundled.c_str(), G_FILE_TEST_EXISTS);
+    if (overrideFile.empty()) {
+        return hasBundled ? bundled : "none: the bundle has no Settings.json and no --settings";
+    }
+    return hasBundled ? bundled + " with " + overrideFile + " over it" : overrideFile;
 }
 
 std::string absolutePath(const std::string& path) {
@@ -239,6 +270,7 @@ class Runner : private BrowserViewObserver {
         if (!delegate_) {
             return;
         }
+        stopWatching();
         delegate_->applicationWillTerminate();
         delegate_.reset();
         requestedStatus_ = appControl_ ? appControl_->requestedStatus() : 0;
@@ -248,24 +280,83 @@ class Runner : private BrowserViewObserver {
 
     // The first finished load of the front page, for tools that wait for it. The front
     // view goes only when the delegate does, at shutdown, after which nothing is told.
+    // With --exit-after-load a page that fails, or does not load in time, ends the run
+    // with status 1 and the reason, so tools waiting for it neither hang nor take a
+    // failure for a success.
     void watchFrontPageLoad() {
         EBrowserController* controller = delegate_->meBrwCtrler.get();
         if (EBrowserView* front = controller ? controller->frontBrowserView() : nullptr) {
             front->addObserver(*this);
+            frontView_ = front;
+        }
+        if (options_.exitAfterLoad) {
+            loadDeadline_ = mainLoop_.startTimer(
+                std::chrono::seconds(options_.loadTimeoutSeconds), TimerRepeat::Once, [this] {
+                    giveUpOnFrontPage("did not load within " +
+                                      std::to_string(options_.loadTimeoutSeconds) +
+                                      " s (--load-timeout changes the limit)");
+                });
         }
     }
 
-    // A page that failed has finished loading too: tools waiting for it must not hang.
-    void browserViewDidFinishLoad(EBrowserView& view) override { frontPageLoaded(view); }
-    void browserViewDidFailLoad(EBrowserView& view) override { frontPageLoaded(view); }
+    void browserViewDidStartLoad(EBrowserView&) override {
+        // A page that replaces itself while it loads cancels its first load; the next
+        // one decides.
+        failureSettling_.stop();
+    }
 
-    void frontPageLoaded(EBrowserView& view) {
+    void browserViewDidFinishLoad(EBrowserView& view) override {
         view.removeObserver(*this);
+        frontView_ = nullptr;
+        loadDeadline_.stop();
+        failureSettling_.stop();
+        frontPageLoaded_ = true;
         if (options_.exitAfterLoad) {
             // Tools that start the runner (benchmarks, scripts) wait for this line.
             std::printf("front page loaded\n");
             std::fflush(stdout);
         }
+        scheduleFinish();
+    }
+
+    // A load that fails is final unless the page starts another at once (a load the page
+    // cancelled by navigating is reported as a failure too).
+    void browserViewDidFailLoad(EBrowserView&) override {
+        failureSettling_ = mainLoop_.startTimer(
+            std::chrono::milliseconds(kFailureSettleMs), TimerRepeat::Once, [this] {
+                std::fprintf(stderr, "tessera run: the start page %s failed to load\n",
+                             startPageName().c_str());
+                if (options_.exitAfterLoad) {
+                    stopWatching();
+                    exitStatus_ = 1;
+                    g_application_quit(G_APPLICATION(app_.get()));
+                }
+            });
+    }
+
+    void giveUpOnFrontPage(const std::string& reason) {
+        stopWatching();
+        std::fprintf(stderr, "tessera run: the start page %s %s\n", startPageName().c_str(),
+                     reason.c_str());
+        exitStatus_ = 1;
+        g_application_quit(G_APPLICATION(app_.get()));
+    }
+
+    void stopWatching() {
+        if (frontView_) {
+            frontView_->removeObserver(*this);
+            frontView_ = nullptr;
+        }
+        loadDeadline_.stop();
+        failureSettling_.stop();
+        afterStart_.stop();
+    }
+
+    std::string startPageName() const {
+        EBrowserController* controller = delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
+        WWidgetMgr* manager = controller ? controller->mwWgtMgr : nullptr;
+        std::shared_ptr<WWidget> main = manager ? manager->mainWidget() : nullptr;
+        return main && main->indexUrl ? *main->indexUrl : std::string("(none)");
     }
 
     static void onActiveChanged(GtkWindow* window, GParamSpec*, gpointer data) {
@@ -318,9 +409,20 @@ class Runner : private BrowserViewObserver {
 
     // The start image has gone and the main frame shows the front page.
     void startFinished() {
+        startFinished_ = true;
+        scheduleFinish();
+    }
+
+    // The screenshot and the exit follow the start, and with --exit-after-load also the
+    // front page's load (the start image also goes when the page fails).
+    void scheduleFinish() {
         if (options_.screenshot.empty() && !options_.exitAfterLoad) {
             return;
         }
+        if (!startFinished_ || (options_.exitAfterLoad && !frontPageLoaded_) || finishScheduled_) {
+            return;
+        }
+        finishScheduled_ = true;
         // Give the page a moment to draw its first frames.
         afterStart_ = mainLoop_.startTimer(std::chrono::milliseconds(options_.screenshotDelayMs),
                                            TimerRepeat::Once, [this] { finishAfterStart(); });
@@ -364,6 +466,13 @@ class Runner : private BrowserViewObserver {
     std::unique_ptr<gtk::GtkAppControl> appControl_;
     std::unique_ptr<TesseraPseudoDelegate> delegate_;
     Timer afterStart_;
+    Timer loadDeadline_;
+    Timer failureSettling_;
+    EBrowserView* frontView_ = nullptr;
+    bool frontPageLoaded_ = false;
+    bool startFinished_ = false;
+    bool finishScheduled_ = false;
+    static constexpr int kFailureSettleMs = 1000;
     int exitStatus_ = 0;
     int requestedStatus_ = 0;
     int screenshotTries_ = 0;
@@ -385,10 +494,15 @@ int runRunCommand(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // A bundle that cannot work is refused before any window opens, with one line that
+    // names the cause.
+    auto refuse = [](const std::string& reason) {
+        std::fprintf(stderr, "tessera run: %s\n", reason.c_str());
+        return 1;
+    };
     std::string bundle = absolutePath(options.bundle);
-    if (!g_file_test(bundle.c_str(), G_FILE_TEST_IS_DIR)) {
-        std::fprintf(stderr, "tessera run: '%s' is not a bundle folder\n", options.bundle.c_str());
-        return 2;
+    if (auto problem = packedBundleProblem(bundle)) {
+        return refuse(*problem);
     }
     AppEnvironment& environment = AppEnvironment::current();
     auto optional = [](const std::string& text) {
@@ -397,8 +511,14 @@ int runRunCommand(int argc, char** argv) {
     if (Status loaded =
             environment.loadBundle(bundle, optional(options.home), optional(options.settings));
         !loaded) {
-        std::fprintf(stderr, "tessera run: %s\n", loaded.error().c_str());
-        return 2;
+        return refuse(loaded.error());
+    }
+    if (auto problem = bridgeScriptProblem(bundle, environment.settings(),
+                                           settingsOrigin(bundle, options.settings))) {
+        return refuse(*problem);
+    }
+    if (auto problem = mainWidgetStartProblem(bundle)) {
+        return refuse(*problem);
     }
     environment.setDevice(options.device);
     if (!environment.createHomeFolders()) {

@@ -13,6 +13,7 @@
 #include "util/TextCoding.h"
 #include "widget/AllConfigParser.h"
 #include "widget/BridgeScriptCipher.h"
+#include "widget/BundleCheck.h"
 #include "widget/FileTree.h"
 #include "widget/ReqData.h"
 #include "widget/ZipArchive.h"
@@ -295,27 +296,75 @@ constexpr std::string_view kPrintable =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
     "!#$%&()*+,-./:;<=>?@[]^_{|}~";
 
+std::string bundleFolderOf(const PackOptions& options) {
+    std::string bundle = options.bundleFolder;
+    while (bundle.size() > 1 && bundle.back() == '/') {
+        bundle.pop_back();
+    }
+    return bundle;
+}
+
+std::string bridgeScriptOf(const PackOptions& options) {
+    return options.bridgeScript.value_or(options.sourceFolder + "/uex/uex.js");
+}
+
 }  // namespace
 
-Result<PackReport> packBundle(const PackOptions& options) {
+std::vector<std::string> packProblems(const PackOptions& options) {
     if (!isFolder(options.sourceFolder)) {
-        return Error{"the source " + options.sourceFolder + " is not a folder"};
+        return {options.sourceFolder + ": is not a folder"};
+    }
+    std::vector<std::string> problems;
+    if (auto settings = Settings::fromFile(options.settingsFile); !settings) {
+        problems.push_back(settings.error());
+    } else {
+        // The faulty settings, and the missing ones packing needs.
+        std::vector<std::string> found = settings->problems();
+        auto need = [&](const auto& setting) {
+            if (!setting && std::find(found.begin(), found.end(), setting.error()) == found.end()) {
+                found.push_back(setting.error());
+            }
+        };
+        need(settings->bridgeScriptPassphrase());
+        if (options.encryption == WidgetEncryption::ObfuscatedWidgets) {
+            need(settings->fileCipherKey());
+            need(settings->fileCipherTable());
+        }
+        for (const std::string& problem : found) {
+            problems.push_back(options.settingsFile + ": " + problem);
+        }
+    }
+    for (std::string& problem : sourceFolderProblems(options.sourceFolder)) {
+        problems.push_back(std::move(problem));
+    }
+    const std::string bridgeScript = bridgeScriptOf(options);
+    if (!g_file_test(bridgeScript.c_str(), G_FILE_TEST_EXISTS)) {
+        problems.push_back(bridgeScript + ": the bridge script does not exist");
+    } else if (std::optional<std::string> script = readWholeFile(bridgeScript);
+               !script || !isValidUtf8(*script)) {
+        problems.push_back(bridgeScript + ": the bridge script cannot be read as UTF-8 text");
+    }
+    const std::string bundle = bundleFolderOf(options);
+    if (!isReplaceableBundle(bundle)) {
+        problems.push_back(bundle + ": exists and is not a bundle; it is left as it is");
+    }
+    return problems;
+}
+
+Result<PackReport> packBundle(const PackOptions& options) {
+    if (std::vector<std::string> problems = packProblems(options); !problems.empty()) {
+        std::string message;
+        for (const std::string& problem : problems) {
+            message += (message.empty() ? "" : "\n") + problem;
+        }
+        return Error{message};
     }
     auto settings = Settings::fromFile(options.settingsFile);
     if (!settings) {
         return Error{settings.error()};
     }
-    if (auto problems = settings->problems(); !problems.empty()) {
-        return Error{problems.front()};
-    }
-    std::string bundle = options.bundleFolder;
-    while (bundle.size() > 1 && bundle.back() == '/') {
-        bundle.pop_back();
-    }
-    if (!isReplaceableBundle(bundle)) {
-        return Error{bundle + " exists and is not a bundle; it is left as it is"};
-    }
-    std::string bridgeScript = options.bridgeScript.value_or(options.sourceFolder + "/uex/uex.js");
+    const std::string bundle = bundleFolderOf(options);
+    const std::string bridgeScript = bridgeScriptOf(options);
 
     GUniqueString parent(g_path_get_dirname(bundle.c_str()));
     if (g_mkdir_with_parents(parent.get(), 0755) != 0) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "util/Result.h"
 #include "util/Settings.h"
@@ -38,10 +39,19 @@ struct PackReport {
 // enciphered into the marker format. Scripts, styles and images stay plain: the web
 // engine loads them directly and could not read them otherwise.
 //
+// Before anything is written the source is checked (packProblems); when anything is wrong
+// the error lists every problem, one a line, and nothing is written.
+//
 // The bundle is built beside the target and moved into place at the end, so a failed
 // pack leaves an earlier bundle untouched. A target that exists and is not a bundle (no
 // Info.json) and not empty is never replaced.
 Result<PackReport> packBundle(const PackOptions& options);
+
+// Everything that keeps the source from being packed, one line each with the file it is
+// in: the settings file, Info.json, every widget's config.xml and start page (the main
+// widget, the space widget folder and their plug-in widgets), the bridge script, and a
+// target that must not be replaced.
+std::vector<std::string> packProblems(const PackOptions& options);
 
 // A fresh set of settings: a random file cipher key, a random initial table (a
 // permutation), a random bridge passphrase and random digest texts, with the other keys

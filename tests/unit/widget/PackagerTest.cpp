@@ -161,6 +161,56 @@ TEST_F(PackagerTest, FailuresLeaveEarlierBundlesAndOtherFoldersAlone) {
     EXPECT_EQ(names, std::vector<std::string>{"Fixture.app"});
 }
 
+// Every problem of a source is reported at once, each with the file it is in, and nothing
+// is written: not the bundle, not a staging folder beside it.
+TEST_F(PackagerTest, EveryProblemOfTheSourceIsListedAndNothingIsWritten) {
+    const std::string src = dir / "bad-src";
+    writeFile(src + "/Info.json", "{\"CFBundleIdentifier\": ");
+    writeFile(src + "/uex/uex.js", "var uex = {};");
+    // The main widget is not well-formed.
+    writeFile(src + "/widget/config.xml", "<widget appId=\"m\"><content src=\"index.html\">");
+    writeFile(src + "/widget/index.html", "<html></html>");
+    // Plug-in widgets without an appId, without a start page and with a missing one.
+    writeFile(src + "/widget/plugin/a/config.xml",
+              "<widget><content src=\"index.html\"/></widget>");
+    writeFile(src + "/widget/plugin/a/index.html", "<html></html>");
+    writeFile(src + "/widget/plugin/b/config.xml", "<widget appId=\"b\"/>");
+    writeFile(src + "/widget/plugin/c/config.xml",
+              "<widget appId=\"c\"><content src=\"start.html?x=1\"/></widget>");
+    // A space widget folder whose appId cannot name a folder.
+    writeFile(src + "/space/config.xml", "<widget appId=\"..\"><content src=\"#\"/></widget>");
+    writeFile(src + "/space/index.html", "<html></html>");
+    // Start pages that are fine: a web address and a query on an existing file.
+    writeFile(src + "/widget/plugin/d/config.xml",
+              "<widget appId=\"d\"><content src=\"https://example.org/\"/></widget>");
+    writeFile(src + "/widget/plugin/e/config.xml",
+              "<widget appId=\"e\"><content src=\"my%20page.html#top\"/></widget>");
+    writeFile(src + "/widget/plugin/e/my page.html", "<html></html>");
+
+    PackOptions o = options(WidgetEncryption::Off);
+    o.sourceFolder = src;
+    const std::vector<std::string> expected = {
+        src + "/Info.json: the information list " + src + "/Info.json is not valid JSON",
+        src + "/widget/config.xml: not well-formed XML (line 1: no element found)",
+        src + "/widget/plugin/a/config.xml: names no appId (<widget appId=\"...\">)",
+        src + "/widget/plugin/b/config.xml: names no start page (<content src=\"index.html\"/>)",
+        src +
+            "/widget/plugin/c/config.xml: names the start page \"start.html?x=1\", which is "
+            "not in " +
+            src + "/widget/plugin/c",
+        src + "/space/config.xml: the appId \"..\" cannot name a folder",
+    };
+    EXPECT_EQ(packProblems(o), expected);
+
+    auto failed = packBundle(o);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().find(expected.back()) != std::string::npos, true) << failed.error();
+    EXPECT_FALSE(pathExists(dir / "out")) << "nothing written";
+
+    // The fixture source has none of these problems.
+    EXPECT_TRUE(packProblems(options(WidgetEncryption::ObfuscatedWidgets)).empty());
+}
+
 TEST(KeyGeneration, FreshValidSettingsWrittenPrivately) {
     auto first = generateSettings();
     auto second = generateSettings();
