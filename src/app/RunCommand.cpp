@@ -306,6 +306,12 @@ class Runner : private BrowserViewObserver {
     }
 
     void browserViewDidFinishLoad(EBrowserView& view) override {
+        // The engine refuses some addresses (restricted ports) by showing an empty page
+        // instead of failing: that is no start page.
+        if (view.curUrl() == "about:blank") {
+            browserViewDidFailLoad(view);
+            return;
+        }
         view.removeObserver(*this);
         frontView_ = nullptr;
         loadDeadline_.stop();

@@ -200,17 +200,24 @@ TEST(CommandLineE2E, ExitAfterLoadFailsWithTheReasonWhenTheStartPageDoesNotLoad)
     Port closed(false);
     struct Case {
         std::string page;
+        std::string timeout;
         std::string reason;
     };
     const Case cases[] = {
-        {silent.url(), "tessera run: the start page " + silent.url() +
-                           " did not load within 3 s (--load-timeout changes the limit)"},
-        {closed.url(), "tessera run: the start page " + closed.url() + " failed to load"},
+        {silent.url(), "3",
+         "tessera run: the start page " + silent.url() +
+             " did not load within 3 s (--load-timeout changes the limit)"},
+        // A refused connection fails long before the limit; the engine may take a few
+        // seconds to say so on a busy machine.
+        {closed.url(), "120", "tessera run: the start page " + closed.url() + " failed to load"},
+        // Port 9 is one the engine refuses to use: it shows an empty page instead.
+        {"http://127.0.0.1:9/", "120",
+         "tessera run: the start page http://127.0.0.1:9/ failed to load"},
     };
     for (const Case& c : cases) {
         const std::string bundle = packBundle(scratch, "web" + std::to_string(&c - cases),
                                               "<content src=\"" + c.page + "\"/>");
-        RunnerProcess runner({bundle, "--exit-after-load", "--load-timeout", "3"});
+        RunnerProcess runner({bundle, "--exit-after-load", "--load-timeout", c.timeout});
         ASSERT_TRUE(runner.started());
         EXPECT_EQ(runner.waitForExit(), 1) << c.page;
         bool reported = false;
@@ -218,7 +225,11 @@ TEST(CommandLineE2E, ExitAfterLoadFailsWithTheReasonWhenTheStartPageDoesNotLoad)
             reported = reported || line == c.reason;
             EXPECT_EQ(line.find("front page loaded"), std::string::npos) << line;
         }
-        EXPECT_TRUE(reported) << c.reason;
+        std::string output;
+        for (const std::string& line : runner.lines()) {
+            output += line + "\n";
+        }
+        EXPECT_TRUE(reported) << c.reason << "\nin:\n" << output;
     }
 }
 
