@@ -63,9 +63,16 @@ class EUExBase {
     // absFilePath followed by the confinement step (widget/FileConfinement.h): the real
     // path when the page may reach it with that access, else no value and one console
     // line naming the method (never the path, which may be private). Every plug-in that
-    // takes a path from a page goes through here.
+    // takes a path from a page goes through here. The method is its script name, like
+    // "uexZip.unzip". Open what it returns with openRegularFile (util/RegularFile.h), so
+    // that a link appearing at its last component is not followed.
     std::optional<std::string> confinedFilePath(const std::string& path, FileAccess access,
                                                 std::string_view method) const;
+    // The confinement step alone, for a file-system path a plug-in resolved by another
+    // road (such as a page address it made a URL of): the same answer and console line.
+    std::optional<std::string> confineResolvedPath(const std::string& resolvedPath,
+                                                   FileAccess access,
+                                                   std::string_view method) const;
 
     // --- Replies ------------------------------------------------------------------------
     // "if(%@!=null){%@(%d,%d,%d);}"

@@ -32,7 +32,13 @@ std::optional<std::string> EUExBase::confinedFilePath(const std::string& path, F
     if (!resolved) {
         return std::nullopt;
     }
-    Result<std::string> confined = FileConfinement::current().confine(*resolved, access);
+    return confineResolvedPath(*resolved, access, method);
+}
+
+std::optional<std::string> EUExBase::confineResolvedPath(const std::string& resolvedPath,
+                                                         FileAccess access,
+                                                         std::string_view method) const {
+    Result<std::string> confined = FileConfinement::current().confine(resolvedPath, access);
     if (!confined) {
         consoleLog(format("%@: %@", method, confined.error()));
         return std::nullopt;

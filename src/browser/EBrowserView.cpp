@@ -15,6 +15,7 @@
 #include "util/Format.h"
 #include "util/Log.h"
 #include "widget/BundleCheck.h"
+#include "widget/FileConfinement.h"
 #include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
 #include "widget/WWidgetMgr.h"
@@ -96,13 +97,24 @@ bool EBrowserView::loadContent(const PageContent& content) {
         case PageContent::Kind::Text:
             loadWithData(content.page, content.baseUrl);
             return true;
-        case PageContent::Kind::ObfuscatedFile:
+        case PageContent::Kind::ObfuscatedFile: {
+            // The file is read here rather than by the engine, for whichever road asked
+            // for it (a plug-in, the history, a link): it must be one pages may read.
+            std::optional<std::string> file = FileEncrypt::localPathOf(content.page);
+            Result<std::string> real =
+                file ? FileConfinement::current().confine(*file, FileAccess::Read)
+                     : Result<std::string>(Error{"the address names no file"});
+            if (!real) {
+                consoleLog("cannot decipher a page: " + real.error());
+                return false;
+            }
             if (std::optional<std::string> page = FileEncrypt::decryptWithPath(
-                    content.page, std::optional<std::string>(content.appendText))) {
+                    *real, std::optional<std::string>(content.appendText))) {
                 loadWithData(*page, content.page);
                 return true;
             }
             return false;
+        }
         case PageContent::Kind::None:
         case PageContent::Kind::Unreadable:
             break;

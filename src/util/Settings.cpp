@@ -161,8 +161,33 @@ std::string Settings::iioRoot() const {
     return text(keys::kIioRoot).value_or("/sys/bus/iio/devices");
 }
 
+std::vector<std::string> Settings::extraFileRoots() const {
+    std::vector<std::string> roots;
+    auto it = values_.find(keyName(keys::kFileExtraRoots));
+    if (it == values_.end() || !it->is_array()) {
+        return roots;
+    }
+    for (const auto& item : *it) {
+        if (item.is_string() && item.get_ref<const std::string&>().starts_with("/")) {
+            roots.push_back(item.get<std::string>());
+        }
+    }
+    return roots;
+}
+
 std::vector<std::string> Settings::problems() const {
     std::vector<std::string> found;
+    if (has(keys::kFileExtraRoots)) {
+        const auto& roots = values_.at(keyName(keys::kFileExtraRoots));
+        bool valid = roots.is_array();
+        for (size_t i = 0; valid && i < roots.size(); ++i) {
+            valid = roots[i].is_string() && roots[i].get_ref<const std::string&>().starts_with("/");
+        }
+        if (!valid) {
+            found.push_back("the setting " + keyName(keys::kFileExtraRoots) +
+                            " must be a list of absolute folder paths");
+        }
+    }
     for (std::string_view key :
          {keys::kPlatformServerAddress, keys::kImDomain, keys::kReachabilityHost,
           keys::kPaymentScheme, keys::kPaymentStorePage, keys::kNominatimAddress,

@@ -30,6 +30,8 @@ inline constexpr std::string_view kNominatimAddress = "geocoder.nominatimAddress
 inline constexpr std::string_view kCameraSource = "camera.source";
 inline constexpr std::string_view kGpsdAddress = "gpsd.address";
 inline constexpr std::string_view kIioRoot = "iio.root";
+// Absolute paths of folders that pages may read and write besides the application's home.
+inline constexpr std::string_view kFileExtraRoots = "files.extraRoots";
 }  // namespace settings_keys
 
 inline constexpr std::array<size_t, 4> kDigestTextLengths = {22, 21, 22, 22};
@@ -72,6 +74,9 @@ class Settings {
     std::string cameraSource() const;  // "v4l2src" unless set
     std::optional<std::string> gpsdAddress() const;
     std::string iioRoot() const;  // "/sys/bus/iio/devices" unless set
+    // The absolute paths listed in files.extraRoots; none unless set (entries that are not
+    // absolute paths are left out and reported by problems()).
+    std::vector<std::string> extraFileRoots() const;
 
     // Checks the type of every known key that is present and the form of the secrets;
     // one message per faulty key. Unknown keys are allowed (later builds may add some).

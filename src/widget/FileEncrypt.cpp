@@ -22,7 +22,9 @@ std::optional<std::string> utf8Text(std::string text) {
     return text;
 }
 
-std::optional<std::string> localPath(const std::string& url) {
+}  // namespace
+
+std::optional<std::string> FileEncrypt::localPathOf(const std::string& url) {
     if (url.starts_with("file://")) {
         // The query and the fragment belong to the page; a file name's own '?' and '#'
         // are percent-encoded in its address.
@@ -38,8 +40,6 @@ std::optional<std::string> localPath(const std::string& url) {
     }
     return url;
 }
-
-}  // namespace
 
 bool FileEncrypt::isEncrypted(std::string_view bytes) {
     return endsWithEncryptionMarker(bytes);
@@ -75,7 +75,7 @@ std::optional<std::string> FileEncrypt::decryptWithPath(
     const std::string& url, const std::optional<std::string>& appendData,
     const Settings& settings) {
     NSLog("decryptWithPath: ur is %@", url);
-    std::optional<std::string> path = localPath(url);
+    std::optional<std::string> path = localPathOf(url);
     std::optional<std::string> content = path ? readWholeFile(*path) : std::nullopt;
     if (!content) {
         return std::nullopt;

@@ -25,6 +25,10 @@ class FileEncrypt {
                                                       const std::optional<std::string>& appendData,
                                                       const Settings& settings);
 
+    // The file a page URL names for decryptWithPath: a file URL without its query and
+    // fragment, decoded, or a plain path as it is. No value for other URLs.
+    static std::optional<std::string> localPathOf(const std::string& url);
+
     // The page text of content already read.
     static std::optional<std::string> pageText(std::string_view content, const Settings& settings);
 };

@@ -447,6 +447,7 @@ Result<Settings> generateSettings() {
     settings.set(keys::kCameraSource, "v4l2src");
     settings.set(keys::kGpsdAddress, "localhost:2947");
     settings.set(keys::kIioRoot, "/sys/bus/iio/devices");
+    settings.set(keys::kFileExtraRoots, nlohmann::json::array());
     return settings;
 }
 

@@ -1,7 +1,10 @@
 #include "widget/PathResolution.h"
 
+#include <glib.h>
+
 #include "util/BUtility.h"
 #include "util/Format.h"
+#include "util/GLibPtr.h"
 #include "util/TextCoding.h"
 #include "widget/WidgetFolders.h"
 
@@ -14,6 +17,25 @@ bool isInsideFolder(std::string_view path, std::string_view folder) {
         return false;
     }
     return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+// The engine reports a local page's address percent-encoded ("My%20Apps"), while the text
+// a page passes is decoded first: the address is decoded as well, so that both name files
+// the same way. Its query and fragment belong to the page, not to the file's place. No
+// value for a file address that does not decode.
+std::optional<std::string> pageBase(const std::optional<std::string>& pageUrl) {
+    if (!pageUrl || pageUrl->empty()) {
+        return std::nullopt;
+    }
+    if (!pageUrl->starts_with("file://")) {
+        return pageUrl;
+    }
+    const std::string file = pageUrl->substr(0, pageUrl->find_first_of("?#"));
+    GUniqueString path(g_filename_from_uri(file.c_str(), nullptr, nullptr));
+    if (!path) {
+        return std::nullopt;
+    }
+    return "file://" + std::string(path.get());
 }
 
 }  // namespace
@@ -43,8 +65,7 @@ std::optional<std::string> resolvePagePath(const std::string& path,
     }
 
     // 3. Relative texts are relative to the page.
-    std::optional<std::string> resolved =
-        BUtility::makeUrl(pageUrl && !pageUrl->empty() ? pageUrl : std::nullopt, decoded);
+    std::optional<std::string> resolved = BUtility::makeUrl(pageBase(pageUrl), decoded);
     if (!resolved) {
         return std::nullopt;
     }

@@ -13,7 +13,8 @@ class WidgetFolders;
 //  - sandbox paths (the application's home and bundle folders, and the platform sandbox
 //    prefixes pages have always used) are returned unchanged, so a path one plug-in hands
 //    back can be given to another;
-//  - everything else is resolved against the page address; then "wgt://" is the current
+//  - everything else is resolved against the page address (a local page's address
+//    percent-decoded, without its query and fragment); then "wgt://" is the current
 //    widget's data folder, "res://" its resource folder, "wgts://" the installed widgets
 //    folder, and "file://" is dropped.
 // No value when the text does not percent-decode as UTF-8, when there is no page address,

@@ -5,6 +5,7 @@
 
 #include "util/GLibPtr.h"
 #include "util/Log.h"
+#include "util/RegularFile.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -14,13 +15,11 @@ std::string encodeQueryValue(std::string_view value) {
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-    char* raw = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &raw, &length, nullptr)) {
+    Result<std::string> bytes = readRegularFile(path);
+    if (!bytes) {
         return std::nullopt;
     }
-    GUniqueString contents(raw);
-    return std::string(raw, length);
+    return std::move(bytes).value();
 }
 
 std::optional<std::string> fetchHttpBody(const std::string& address) {

@@ -21,7 +21,8 @@ using ReqData = std::variant<std::string, ReqBytes>;
 // requests and the update check send their values this way.
 std::string encodeQueryValue(std::string_view value);
 
-// Reads a whole file; no value when it cannot be read.
+// Reads a whole regular file (never a device or FIFO, and never more than its size when
+// opened); no value when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
 // Fetches an http:// address with a plain GET and returns the body of a successful

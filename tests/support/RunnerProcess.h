@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -74,9 +76,23 @@ inline RunnerProcess::RunnerProcess(std::vector<std::string> arguments, Environm
 #endif
 
 #ifdef TESSERA_BINARY_DIR
-// A bundle the build packed from tests/fixtures/bundles/NAME.
+// A bundle the build packed from tests/fixtures/bundles/NAME. When TESSERA_E2E_BUNDLES
+// names a folder, the bundle is copied there first (once per run) and run from there: the
+// suite runs once from folders whose names hold a space and a Chinese character, as the
+// engine reports them percent-encoded in page addresses.
 inline std::string testBundle(const std::string& name) {
-    return std::string(TESSERA_BINARY_DIR) + "/tests/bundles/" + name + ".app";
+    const std::string packed = std::string(TESSERA_BINARY_DIR) + "/tests/bundles/" + name + ".app";
+    const char* copies = g_getenv("TESSERA_E2E_BUNDLES");
+    if (copies == nullptr || *copies == '\0') {
+        return packed;
+    }
+    const std::string copy = std::string(copies) + "/" + name + ".app";
+    std::error_code error;
+    if (!std::filesystem::exists(copy, error)) {
+        std::filesystem::create_directories(copies, error);
+        std::filesystem::copy(packed, copy, std::filesystem::copy_options::recursive, error);
+    }
+    return copy;
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -26,21 +27,6 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
 }
 
 }  // namespace
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        reset();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-void FileHandle::reset() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
 
 std::string fileUrlOf(const std::string& path) {
     for (std::string_view word : {"Documents", ".app"}) {
@@ -65,7 +51,7 @@ bool EUExFile::initWithFileType(int type, const std::string& path, int mode, EUE
         return false;
     }
     if (type == F_FILE_TYPE_DIR) {
-        return File::fileIsExist(path) || File::createDir(path);
+        return File::fileIsExist(path) || (writable && File::createDir(path));
     }
     switch (mode) {
         case 1:
@@ -79,6 +65,9 @@ bool EUExFile::initWithFileType(int type, const std::string& path, int mode, EUE
             if (File::fileIsExist(path)) {
                 return true;
             }
+            if (!writable) {
+                return false;
+            }
             std::string parent = parentFolderOf(path);
             if (!File::fileIsExist(parent) && !File::createDir(parent)) {
                 return false;
@@ -91,56 +80,46 @@ bool EUExFile::initWithFileType(int type, const std::string& path, int mode, EUE
 }
 
 void EUExFile::writeWithData(const std::string& data, const std::string& mode) {
+    if (!writable) {
+        return;
+    }
     bool append = trimSpacesAndTabs(mode) == "1";
     // Opening never creates: a file that has gone since it was opened stays gone.
-    FileHandle handle(open(appFilePath.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0)));
-    if (!handle.isOpen()) {
+    Result<UniqueFd> handle = openRegularFile(appFilePath, O_WRONLY | (append ? O_APPEND : 0));
+    if (!handle) {
         return;
     }
-    if (!append && ftruncate(handle.get(), 0) != 0) {
+    if (!append && ftruncate(handle->get(), 0) != 0) {
         return;
     }
-    writeAll(handle.get(), data);
+    writeAll(handle->get(), data);
 }
 
 std::optional<std::string> EUExFile::read(int len) {
-    FileHandle handle(open(appFilePath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!handle.isOpen()) {
+    Result<UniqueFd> handle = openRegularFile(appFilePath, O_RDONLY);
+    if (!handle) {
         return std::nullopt;
     }
-    int32_t size = File::getFileLength(appFilePath);
-    bool toEnd = len < 0 || len >= size;
-    std::string bytes;
-    char block[64 * 1024];
-    while (toEnd || bytes.size() < static_cast<size_t>(len)) {
-        size_t want = sizeof block;
-        if (!toEnd) {
-            want = std::min(want, static_cast<size_t>(len) - bytes.size());
-        }
-        ssize_t n = ::read(handle.get(), block, want);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(block, static_cast<size_t>(n));
+    Result<std::string> bytes =
+        readToSizeAtOpen(handle->get(), len >= 0 ? static_cast<size_t>(len) : SIZE_MAX);
+    if (!bytes) {
+        return std::nullopt;
     }
-    return BUtility::getTransferredString(bytes);
+    return BUtility::getTransferredString(*bytes);
 }
 
+// A seek keeps a handle of its own; a place that cannot be opened leaves none.
 void EUExFile::seekFile(int64_t position) {
-    fileHandle = FileHandle(open(appFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    Result<UniqueFd> handle = openRegularFile(appFilePath, O_RDONLY);
+    fileHandle = handle ? std::move(handle).value() : UniqueFd();
     if (fileHandle.isOpen() && position >= 0) {
         lseek(fileHandle.get(), static_cast<off_t>(position), SEEK_SET);
     }
 }
 
 void EUExFile::seekEndOfFile() {
-    fileHandle = FileHandle(open(appFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    Result<UniqueFd> handle = openRegularFile(appFilePath, O_RDONLY);
+    fileHandle = handle ? std::move(handle).value() : UniqueFd();
     if (fileHandle.isOpen()) {
         lseek(fileHandle.get(), 0, SEEK_END);
     }

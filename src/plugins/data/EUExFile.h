@@ -5,29 +5,11 @@
 #include <string>
 
 #include "plugins/data/PagingReader.h"
+#include "util/RegularFile.h"
 
 namespace tessera {
 
 class EUExFileMgr;
-
-// A file descriptor owned by one object; closed when replaced or destroyed.
-class FileHandle {
-  public:
-    FileHandle() = default;
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() { reset(); }
-    FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileHandle& operator=(FileHandle&& other) noexcept;
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-    void reset();
-
-  private:
-    int fd_ = -1;
-};
 
 // The kinds of item a file object stands for.
 enum EUExFileType : int { F_FILE_TYPE_FILE = 0, F_FILE_TYPE_DIR = 1 };
@@ -40,15 +22,16 @@ class EUExFile {
     // succeeds. Files are opened by mode: 1 and 8 need the file to exist; 2 to 6 create
     // it (and its missing parent folders) when missing, 2 only inside the documents
     // folder; every other mode fails. A folder is created when missing, whatever the mode.
+    // Nothing is created unless the object is writable. The path is a confined real path.
     bool initWithFileType(int type, const std::string& path, int mode, EUExFileMgr* owner);
 
     // Replaces the contents with the text's UTF-8 bytes, or appends them when the mode
-    // (trimmed of spaces and tabs) is "1". A file that cannot be opened for writing is
-    // left alone.
+    // (trimmed of spaces and tabs) is "1". A file that cannot be opened for writing (or
+    // an object that only reads) is left alone.
     void writeWithData(const std::string& data, const std::string& mode);
     // The first len bytes (all of them for -1, any other negative length, or a length at
     // or above the size) as callback text; no value when the file cannot be read or its
-    // bytes are not UTF-8.
+    // bytes are not UTF-8. Never more than the size the file had when it was opened.
     std::optional<std::string> read(int len);
 
     void seekFile(int64_t position);
@@ -62,10 +45,13 @@ class EUExFile {
     EUExFileMgr* euexObj = nullptr;
     int fileType = F_FILE_TYPE_FILE;
     std::string appFilePath;
+    // Whether the page may change the item (create, write, delete): false for one that
+    // lies where pages may only read, such as the bundle.
+    bool writable = false;
     // The tail of the path after "Documents" (or ".app"), as getFilePath answers it.
     std::string fileUrl;
     // The handle of the latest seek.
-    FileHandle fileHandle;
+    UniqueFd fileHandle;
     ReaderState reader;
 };
 

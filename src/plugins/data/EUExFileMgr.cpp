@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "plugins/data/File.h"
 #include "util/AppEnvironment.h"
+#include "util/Format.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
 
@@ -76,16 +77,30 @@ EUExFile* EUExFileMgr::fileFor(const std::string& opId) const {
     return found == fobjDict.end() ? nullptr : found->second.get();
 }
 
+// 1. The path must be readable for the page; whether the page may also change it is
+//    asked without a console line, since most objects are opened to be read.
+// 2. An object that would have to create its file or folder needs a place the page may
+//    write: elsewhere it fails with a console line.
 void EUExFileMgr::openObject(const std::string& opId, const std::string& path, int type, int mode,
-                             std::string_view callback) {
+                             std::string_view callback, std::string_view method) {
     OpId id = OpId::fromText(opId);
     if (fileFor(opId) != nullptr) {
         jsSuccessWithName(callback, id, DataType::Integer, kFailed);
         return;
     }
-    std::optional<std::string> resolved = absFilePath(path);
+    std::optional<std::string> real = confinedFilePath(path, FileAccess::Read, method);
+    if (!real) {
+        jsSuccessWithName(callback, id, DataType::Integer, kFailed);
+        return;
+    }
     auto file = std::make_unique<EUExFile>();
-    if (!resolved || !file->initWithFileType(type, *resolved, mode, this)) {
+    Result<std::string> writable = FileConfinement::current().confine(*real, FileAccess::ReadWrite);
+    file->writable = writable.ok();
+    bool mayCreate = type == F_FILE_TYPE_DIR || (mode >= 2 && mode <= 6);
+    if (!file->writable && mayCreate && !File::fileIsExist(*real)) {
+        consoleLog(format("%@: %@", method, writable.error()));
+    }
+    if (!file->initWithFileType(type, *real, mode, this)) {
         jsSuccessWithName(callback, id, DataType::Integer, kFailed);
         return;
     }
@@ -94,25 +109,26 @@ void EUExFileMgr::openObject(const std::string& opId, const std::string& path, i
 }
 
 void EUExFileMgr::createFileWithOpId(const std::string& opId, const std::string& path) {
-    openObject(opId, path, F_FILE_TYPE_FILE, 4, kCbCreateFile);
+    openObject(opId, path, F_FILE_TYPE_FILE, 4, kCbCreateFile, "uexFileMgr.createFile");
 }
 
 void EUExFileMgr::createDirWithOpId(const std::string& opId, const std::string& path) {
-    openObject(opId, path, F_FILE_TYPE_DIR, 4, kCbCreateDir);
+    openObject(opId, path, F_FILE_TYPE_DIR, 4, kCbCreateDir, "uexFileMgr.createDir");
 }
 
 void EUExFileMgr::openFileWithOpId(const std::string& opId, const std::string& path,
                                    const std::string& mode) {
-    openObject(opId, path, F_FILE_TYPE_FILE, intValue(mode), kCbOpenFile);
+    openObject(opId, path, F_FILE_TYPE_FILE, intValue(mode), kCbOpenFile, "uexFileMgr.openFile");
 }
 
 void EUExFileMgr::openDirWithOpId(const std::string& opId, const std::string& path) {
-    openObject(opId, path, F_FILE_TYPE_DIR, 0, kCbOpenDir);
+    openObject(opId, path, F_FILE_TYPE_DIR, 0, kCbOpenDir, "uexFileMgr.openDir");
 }
 
 void EUExFileMgr::deleteFileByPath(const std::string& path) {
-    std::optional<std::string> resolved = absFilePath(path);
-    bool removed = resolved && File::removeFile(*resolved);
+    std::optional<std::string> real =
+        confinedFilePath(path, FileAccess::ReadWrite, "uexFileMgr.deleteFileByPath");
+    bool removed = real && File::removeFile(*real);
     jsSuccessWithName(kCbDeleteFileByPath, kNoOpId, DataType::Integer,
                       removed ? kSucceeded : kFailed);
 }
@@ -120,7 +136,10 @@ void EUExFileMgr::deleteFileByPath(const std::string& path) {
 void EUExFileMgr::deleteFileByOpId(const std::string& opId) {
     OpId id = OpId::fromText(opId);
     EUExFile* file = fileFor(opId);
-    if (file == nullptr || !File::removeFile(file->appFilePath)) {
+    if (file != nullptr && !file->writable) {
+        consoleLog("uexFileMgr.deleteFileByID: pages may only read there");
+    }
+    if (file == nullptr || !file->writable || !File::removeFile(file->appFilePath)) {
         jsSuccessWithName(kCbDeleteFileByID, id, DataType::Integer, kFailed);
         return;
     }
@@ -129,8 +148,9 @@ void EUExFileMgr::deleteFileByOpId(const std::string& opId) {
 }
 
 void EUExFileMgr::getFileTypeByPath(const std::string& path) {
-    std::optional<std::string> resolved = absFilePath(path);
-    int kind = resolved ? File::fileisDirectoy(*resolved) : -1;
+    std::optional<std::string> real =
+        confinedFilePath(path, FileAccess::Read, "uexFileMgr.getFileTypeByPath");
+    int kind = real ? File::fileisDirectoy(*real) : -1;
     if (kind < 0) {
         return;
     }
@@ -138,8 +158,9 @@ void EUExFileMgr::getFileTypeByPath(const std::string& path) {
 }
 
 void EUExFileMgr::isFileExistByPathWithPath(const std::string& path) {
-    std::optional<std::string> resolved = absFilePath(path);
-    bool exists = resolved && File::fileIsExist(*resolved);
+    std::optional<std::string> real =
+        confinedFilePath(path, FileAccess::Read, "uexFileMgr.isFileExistByPath");
+    bool exists = real && File::fileIsExist(*real);
     jsSuccessWithName(kCbIsFileExistByPath, kNoOpId, DataType::Integer, exists ? 1 : 0);
 }
 
@@ -170,20 +191,23 @@ void EUExFileMgr::getFileTypeByIDWithOpId(const std::string& opId) {
 }
 
 // The picker opens at the page's folder, or at the documents folder when the page names
-// none (reported as a fault, the picker still opens), an empty one or one that does not
-// exist. A new call replaces a picker that is still open.
+// none (reported as a fault, the picker still opens), an empty one, one that does not
+// exist or one the page may not read. A new call replaces a picker that is still open.
+// The file the user chooses becomes readable for the pages of this run.
 void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
     const AppEnvironment& environment = AppEnvironment::current();
     std::string root;
     if (!path) {
         jsFailedWithOpId(kNoOpId, 1091001, kFaultInvalidArgument);
     } else if (!path->empty()) {
-        root = absFilePath(*path).value_or(std::string());
+        root = confinedFilePath(*path, FileAccess::Read, "uexFileMgr.explorer")
+                   .value_or(std::string());
     }
     fExplorer.reset();
     fExplorer = std::make_unique<FileExplorer>(
         root, environment.homePath(), environment.documentsPath(), environment.bundlePath());
     bool shown = fExplorer->open(platform().filePicker, [this](const std::string& chosen) {
+        FileConfinement::current().addChosenFile(chosen);
         // A name that is not UTF-8 cannot reach a page as text.
         jsSuccessWithName(kCbExplorer, kNoOpId, DataType::Text,
                           isValidUtf8(chosen) ? std::optional<std::string>(chosen) : std::nullopt);
@@ -226,6 +250,10 @@ void EUExFileMgr::writeFileWithOpId(const std::string& opId, const std::string& 
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
         jsFailedWithOpId(OpId::fromText(opId), 1091401, kFaultInvalidArgument);
+        return;
+    }
+    if (!file->writable) {
+        consoleLog("uexFileMgr.writeFile: pages may only read there");
         return;
     }
     file->writeWithData(data, mode);

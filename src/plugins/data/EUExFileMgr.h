@@ -64,8 +64,9 @@ class EUExFileMgr : public EUExBase {
   private:
     EUExFile* fileFor(const std::string& opId) const;
     // Builds and registers a file object; answers the callback with kSucceeded or kFailed.
+    // The method is the script name the console names when the path is refused.
     void openObject(const std::string& opId, const std::string& path, int type, int mode,
-                    std::string_view callback);
+                    std::string_view callback, std::string_view method);
 };
 
 }  // namespace tessera

@@ -36,12 +36,20 @@ std::optional<std::string> EUExZip::filePath(const std::optional<std::string>& p
     return path && !path->empty() ? absFilePath(*path) : std::nullopt;
 }
 
+// 1. Missing paths, and paths that name no file, are invalid arguments.
+// 2. The source must be readable and the archive's place writable for the page; a
+//    refused path fails the call.
 void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
                              const std::optional<std::string>& zippedPath) {
-    std::optional<std::string> source = filePath(srcPath);
-    std::optional<std::string> archive = filePath(zippedPath);
-    if (!source || !archive) {
+    if (!filePath(srcPath) || !filePath(zippedPath)) {
         jsFailedWithOpId(kNoOpId, 1260101, kFaultInvalidArgument);
+        return;
+    }
+    std::optional<std::string> source = confinedFilePath(*srcPath, FileAccess::Read, "uexZip.zip");
+    std::optional<std::string> archive =
+        source ? confinedFilePath(*zippedPath, FileAccess::ReadWrite, "uexZip.zip") : std::nullopt;
+    if (!source || !archive) {
+        jsSuccessWithName(kCbZip, kNoOpId, DataType::Integer, kFailed);
         return;
     }
     Status zipped = worker().zip(*source, *archive);
@@ -55,14 +63,18 @@ void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
 // The target folder is made first, so it exists even when there is nothing to unpack.
 void EUExZip::unzipWithSrcPath(const std::optional<std::string>& srcPath,
                                const std::optional<std::string>& unzippedPath) {
-    std::optional<std::string> archive = filePath(srcPath);
-    std::optional<std::string> target = filePath(unzippedPath);
-    if (!archive || !target) {
+    if (!filePath(srcPath) || !filePath(unzippedPath)) {
         jsFailedWithOpId(kNoOpId, 1260201, kFaultInvalidArgument);
         return;
     }
-    File::createDir(*target);
-    if (!File::fileIsExist(*archive)) {
+    std::optional<std::string> target =
+        confinedFilePath(*unzippedPath, FileAccess::ReadWrite, "uexZip.unzip");
+    std::optional<std::string> archive =
+        target ? confinedFilePath(*srcPath, FileAccess::Read, "uexZip.unzip") : std::nullopt;
+    if (target) {
+        File::createDir(*target);
+    }
+    if (!archive || !File::fileIsExist(*archive)) {
         jsSuccessWithName(kCbUnZip, kNoOpId, DataType::Integer, kFailed);
         return;
     }

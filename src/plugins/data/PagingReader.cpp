@@ -10,6 +10,7 @@
 
 #include "plugins/data/File.h"
 #include "util/BUtility.h"
+#include "util/RegularFile.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -23,29 +24,27 @@ int32_t clampTo32(int64_t value) {
 // A read handle of its own for one reader call.
 class ReadHandle {
   public:
-    explicit ReadHandle(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadHandle() {
-        if (fd_ >= 0) {
-            close(fd_);
+    // Only a regular file is read, and a link at its place is not followed.
+    explicit ReadHandle(const std::string& path) {
+        if (Result<UniqueFd> fd = openRegularFile(path, O_RDONLY)) {
+            fd_ = std::move(fd).value();
         }
     }
-    ReadHandle(const ReadHandle&) = delete;
-    ReadHandle& operator=(const ReadHandle&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.isOpen(); }
 
     // Up to length bytes from start; fewer at the end of the file. The buffer never
     // grows beyond what the file holds, whatever length a page asks for.
     std::string readAt(int64_t start, int64_t length) const {
         std::string bytes;
         struct stat info {};
-        if (length <= 0 || start < 0 || fstat(fd_, &info) != 0 || start >= info.st_size) {
+        if (length <= 0 || start < 0 || fstat(fd_.get(), &info) != 0 || start >= info.st_size) {
             return bytes;
         }
         bytes.resize(static_cast<size_t>(std::min<int64_t>(length, info.st_size - start)));
         size_t filled = 0;
         while (filled < bytes.size()) {
-            ssize_t n = pread(fd_, bytes.data() + filled, bytes.size() - filled,
+            ssize_t n = pread(fd_.get(), bytes.data() + filled, bytes.size() - filled,
                               static_cast<off_t>(start + static_cast<int64_t>(filled)));
             if (n < 0 && errno == EINTR) {
                 continue;
@@ -60,7 +59,7 @@ class ReadHandle {
     }
 
   private:
-    int fd_;
+    UniqueFd fd_;
 };
 
 // Whether the bytes decode as UTF-8. NUL is a character of its own there (GLib's

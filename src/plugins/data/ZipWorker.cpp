@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 
 #include "plugins/data/File.h"
 #include "util/Log.h"
+#include "util/RegularFile.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -32,7 +35,8 @@ std::string temporaryNameIn(const std::string& folder) {
 
 ZipWorker::ZipWorker() : buffer_(kCopyBlock) {}
 
-// 1. Something must be there to pack, and no folder may stand where the archive goes.
+// 1. A file or a folder must be there to pack, and no folder may stand where the archive
+//    goes.
 // 2. The archive's folder is made with its parents.
 // 3. The archive is written under a temporary name: one entry named after the source,
 //    deflated at the default level, stamped with the source's modification time.
@@ -41,6 +45,10 @@ Status ZipWorker::zip(const std::string& sourcePath, const std::string& archiveP
     struct stat source {};
     if (stat(sourcePath.c_str(), &source) != 0) {
         return Error{"there is nothing to pack at " + sourcePath};
+    }
+    // Devices, FIFOs and sockets have no end to pack.
+    if (!S_ISREG(source.st_mode) && !S_ISDIR(source.st_mode)) {
+        return Error{"only files and folders can be packed"};
     }
     if (File::fileisDirectoy(archivePath) == 1) {
         return Error{"a folder stands where the archive " + archivePath + " would go"};
@@ -80,27 +88,32 @@ Status ZipWorker::zip(const std::string& sourcePath, const std::string& archiveP
         zipOpenNewFileInZip4_64(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
                                 Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, zip64) == ZIP_OK;
-    // A source that cannot be opened or read from the start (a folder) is an empty entry;
-    // one that fails part way would give a cut entry, so the archive fails instead.
-    int fd = ok ? open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    bool readAny = false;
-    while (ok && fd >= 0) {
-        ssize_t n = read(fd, buffer_.data(), buffer_.size());
+    // A source that cannot be opened (a folder) is an empty entry. A file is read up to
+    // the size it had when it was opened, so one that keeps growing cannot hold the main
+    // thread; one that fails part way would give a cut entry, so the archive fails.
+    UniqueFd fd;
+    if (ok && S_ISREG(source.st_mode)) {
+        if (Result<UniqueFd> opened = openRegularFile(sourcePath, O_RDONLY)) {
+            fd = std::move(opened).value();
+        }
+    }
+    struct stat opened {};
+    off_t remaining = fd.isOpen() && fstat(fd.get(), &opened) == 0 ? opened.st_size : 0;
+    while (ok && remaining > 0) {
+        size_t want = static_cast<size_t>(std::min<off_t>(remaining, buffer_.size()));
+        ssize_t n = read(fd.get(), buffer_.data(), want);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            ok = !readAny;
+            ok = false;
             break;
         }
         if (n == 0) {
             break;
         }
-        readAny = true;
+        remaining -= n;
         ok = zipWriteInFileInZip(archive, buffer_.data(), static_cast<unsigned>(n)) == ZIP_OK;
-    }
-    if (fd >= 0) {
-        close(fd);
     }
     ok = zipCloseFileInZip(archive) == ZIP_OK && ok;
     ok = zipClose(archive, nullptr) == ZIP_OK && ok;

@@ -20,8 +20,9 @@ class ZipWorker {
     // modification time. A source that cannot be read (a folder) gives an empty entry.
     // The archive is written beside its final place and moved there when complete, so
     // an older archive is replaced only by a whole one (and zipping a file onto itself
-    // keeps its data). Fails when the source does not exist, when a folder is in the
-    // archive's place, or when the archive cannot be written.
+    // keeps its data). Fails when the source does not exist or is neither a file nor a
+    // folder (a device, FIFO or socket), when a folder is in the archive's place, or when
+    // the archive cannot be written. A file is read up to the size it had when opened.
     Status zip(const std::string& sourcePath, const std::string& archivePath);
 
     // Unpacks every entry into the target folder (which must exist) with unzipArchive,

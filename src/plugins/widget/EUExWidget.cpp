@@ -16,6 +16,7 @@
 #include "util/Format.h"
 #include "util/Log.h"
 #include "util/TextCoding.h"
+#include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
 #include "widget/WWidgetMgr.h"
 
@@ -221,6 +222,13 @@ void EUExWidget::loadApp(const std::optional<std::string>& appUrl,
             jsFailedWithOpId(kNoOpId, kLoadAppWithoutAddress, kFaultInvalidArgument);
         }
         return;
+    }
+    // A local file handed to another application must be one the page may read itself.
+    if (appUrl->starts_with("file:")) {
+        std::optional<std::string> file = FileEncrypt::localPathOf(*appUrl);
+        if (!file || !confineResolvedPath(*file, FileAccess::Read, "uexWidget.loadApp")) {
+            return;
+        }
     }
     if (loop && loop->canOpenUrl(*appUrl)) {
         NSLog("url = %@", *appUrl);

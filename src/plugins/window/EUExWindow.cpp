@@ -16,6 +16,7 @@
 #include "browser/EBrowserWindowContainer.h"
 #include "platform/Platform.h"
 #include "util/BUtility.h"
+#include "widget/FileEncrypt.h"
 #include "widget/WWidget.h"
 
 namespace tessera {
@@ -130,7 +131,7 @@ void EUExWindow::openWithWndName(const std::string& wndName, const std::string& 
     if (!data.empty()) {
         const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
         content = source == PageSource::Url || source == PageSource::Text
-                      ? pageContent(source, data, data, FileData::MayBeEmpty)
+                      ? pageContent(source, data, data, FileData::MayBeEmpty, "uexWindow.open")
                       : PageContent::unreadable();
     }
     current->brwWndContainer().openWindow(view_, wndName, content,
@@ -220,6 +221,9 @@ void EUExWindow::loadObfuscationData(const std::string& url) {
         return;
     }
     const bool obfuscated = isObfuscated(view_.mwWgt);
+    if (obfuscated && !mayDecipher(*address, "uexWindow.loadObfuscationData")) {
+        return;
+    }
     if (EBrowserWindow* window = view_.meBrwWnd; obfuscated && window) {
         window->addHisEntry(EBrowserHistoryEntry(*address, true));
     }
@@ -253,8 +257,14 @@ void EUExWindow::urlQuery() {
 // widget's file (url) deciphered with the data appended. An empty address or text is no
 // page at all, and so is a file without data where the data is needed; an unknown
 // source or an address that does not resolve is a page that cannot be read.
+bool EUExWindow::mayDecipher(const std::string& address, std::string_view method) const {
+    std::optional<std::string> file = FileEncrypt::localPathOf(address);
+    return file && confineResolvedPath(*file, FileAccess::Read, method).has_value();
+}
+
 PageContent EUExWindow::pageContent(std::optional<PageSource> source, const std::string& url,
-                                    const std::string& data, FileData fileData) const {
+                                    const std::string& data, FileData fileData,
+                                    std::string_view method) const {
     if (!source) {
         return PageContent::unreadable();
     }
@@ -275,7 +285,8 @@ PageContent EUExWindow::pageContent(std::optional<PageSource> source, const std:
                 return PageContent::none();
             }
             if (std::optional<std::string> address = resolvedUrl(base, url)) {
-                return PageContent::obfuscatedFile(*address, data);
+                return mayDecipher(*address, method) ? PageContent::obfuscatedFile(*address, data)
+                                                     : PageContent::unreadable();
             }
             return PageContent::unreadable();
     }
@@ -295,9 +306,9 @@ void EUExWindow::openSlibingWithType(const std::string& type, const std::string&
     if (!side) {
         return;
     }
-    window->openSlibing(
-        *side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)),
-        pageContent(pageSourceFromId(intValue(dataType)), url, data, FileData::MayBeEmpty));
+    window->openSlibing(*side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)),
+                        pageContent(pageSourceFromId(intValue(dataType)), url, data,
+                                    FileData::MayBeEmpty, "uexWindow.openSlibing"));
 }
 
 void EUExWindow::showSlibingWithType(const std::string& type) {
@@ -333,9 +344,10 @@ void EUExWindow::openPopoverWithName(const std::string& name, const std::string&
     }
     const Rect frame{static_cast<double>(intValue(x)), static_cast<double>(intValue(y)),
                      static_cast<double>(intValue(width)), static_cast<double>(intValue(height))};
-    const PageContent page = dataType.empty() ? PageContent::none()
-                                              : pageContent(pageSourceFromId(intValue(dataType)),
-                                                            url, data, FileData::Needed);
+    const PageContent page = dataType.empty()
+                                 ? PageContent::none()
+                                 : pageContent(pageSourceFromId(intValue(dataType)), url, data,
+                                               FileData::Needed, "uexWindow.openPopover");
     window->openPopover(name, frame, intValue(fontSize), page);
 }
 

@@ -133,9 +133,15 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
   private:
     // Whether an obfuscated widget's file needs the data appended to it.
     enum class FileData { MayBeEmpty, Needed };
-    // The page a sibling, popover or window is given by its source, address and data.
+    // The page a sibling, popover or window is given by its source, address and data. An
+    // obfuscated widget's file must be one the page may read; the method is named on the
+    // console when it is not.
     PageContent pageContent(std::optional<PageSource> source, const std::string& url,
-                            const std::string& data, FileData fileData) const;
+                            const std::string& data, FileData fileData,
+                            std::string_view method) const;
+    // Whether the page may have the file of the address deciphered (one console line
+    // naming the method when not).
+    bool mayDecipher(const std::string& address, std::string_view method) const;
     // Shows an alert-like dialog; a new one replaces the holder of the one before.
     void showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder);
     // A button of a dialog was tapped: answered by the newest dialog's kind.

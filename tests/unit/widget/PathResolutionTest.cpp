@@ -81,6 +81,29 @@ TEST_F(PathResolutionTest, PagePathsBecomeFilePaths) {
     EXPECT_EQ(BUtility::fileisDirectoy(D + "/apps/w1"), 1);
 }
 
+// The engine reports a page's address percent-encoded, with its query and fragment; the
+// page's own text arrives decoded. Both must name the same folders.
+TEST_F(PathResolutionTest, EncodedPageAddresses) {
+    const std::string folder = "/home/u/My Apps/\xE5\xBA\x94\xE7\x94\xA8.app/widget";
+    const std::string encoded = "file:///home/u/My%20Apps/%E5%BA%94%E7%94%A8.app/widget";
+    struct Case {
+        std::string page;
+        std::string text;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {encoded + "/index.html", "data/a.txt", folder + "/data/a.txt"},
+        {encoded + "/index.html", "../x.txt", "/home/u/My Apps/\xE5\xBA\x94\xE7\x94\xA8.app/x.txt"},
+        {encoded + "/index.html", "a%20b.txt", folder + "/a b.txt"},
+        {encoded + "/index.html?from=/a/b/c#top/x", "data/a.txt", folder + "/data/a.txt"},
+        {encoded + "/%3F.html", "a.txt", folder + "/a.txt"},
+        {"file:///a/%FF.html", "a.txt", "/a/a.txt"},  // a name that is not UTF-8 stays bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resolvePagePath(c.text, c.page, main.get(), folders), c.expected) << c.page;
+    }
+}
+
 TEST_F(PathResolutionTest, OtherWidgetsAndPages) {
     EXPECT_EQ(resolve("res://icon.png", installed.get()), D + "/widgets/a1/wgtRes/icon.png");
     EXPECT_EQ(resolve("wgt://notes.txt", installed.get()), D + "/widgets/a1/notes.txt");
