@@ -10,6 +10,9 @@ if(TESSERA_SANITIZE OR TESSERA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Tests are listed when ctest runs, under the sanitizer options it is given (the leak
+  # suppressions), not at build time without them.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
 if(TESSERA_FUZZ)
