@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 SHOWCASE ?= $(BUILD_DIR)/examples/showcase.app
 SCREENSHOT ?= $(BUILD_DIR)/showcase.png
 
-.PHONY: all deps configure build run test unit e2e bench format clean
+.PHONY: all deps configure build run test unit e2e bench format clean fuzz test-sanitize
 
 all: build
 
@@ -39,8 +39,34 @@ e2e: build
 bench: build
 	@tools/with-display.sh tools/run-benchmarks.sh $(BUILD_DIR)
 
+# The unit tests built with the address and undefined-behaviour sanitizers, in a build
+# folder of their own (GCC's -Wmaybe-uninitialized is wrong under the sanitizers, so no
+# -Werror there). tests/sanitize/lsan.supp names the library leaks that are not ours.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTESSERA_SANITIZE=ON -DTESSERA_BUILD_BENCH=OFF
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja $(SANITIZE_FLAGS)
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target unit_tests
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -L unit -j 2
+
+# Every fuzz target of tests/fuzz, built with clang and libFuzzer in a build folder of
+# its own, runs for FUZZ_SECONDS; crashes land in $(FUZZ_DIR)/tests/fuzz/crashes.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DTESSERA_FUZZ=ON -DTESSERA_BUILD_BENCH=OFF
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja $(FUZZ_FLAGS)
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@tools/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
