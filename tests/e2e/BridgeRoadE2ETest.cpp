@@ -159,39 +159,40 @@ TEST_F(BridgeRoadE2ETest, FragmentNavigationsCompleteWithinASecond) {
         </script>)"));
     ASSERT_TRUE(harness.loadAndWait(url));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(
-        harness.runUntil([&] { return recorder->events.size() >= 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->without("clean").size() >= 2; },
+                                 std::chrono::seconds(5)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    ASSERT_EQ(recorder->events[0], "before");
-    const std::string after = recorder->events[1];
+    const std::vector<std::string> events = recorder->without("clean");
+    ASSERT_EQ(events[0], "before");
+    const std::string after = events[1];
     ASSERT_EQ(after.rfind("after|", 0), 0u) << after;
     EXPECT_LT(std::stoi(after.substr(6)), 1000) << after;
     EXPECT_NE(after.find("#sec2"), std::string::npos) << after;
     settle();
-    EXPECT_EQ(recorder->events.size(), 2u);
+    EXPECT_EQ(recorder->without("clean").size(), 2u);
 }
 
 // Script messages are not subject to the page's policy; a hidden frame would be.
 TEST_F(BridgeRoadE2ETest, APageUnderAStrictContentSecurityPolicyRunsAllItsCommands) {
-    std::ofstream(fs::path(harness.home()) / "csp.js") << R"(
-        window.uexOnload = function () {
-            for (var i = 0; i < 14; i++) { uexLog.sendLog('csp', String(i)); }
-        };)";
-    auto url = harness.writePage(
-        "csp.html",
-        page(
-            R"(<meta http-equiv="Content-Security-Policy" content="default-src 'self'; frame-src 'none'">
-                <script src="csp.js"></script>)",
-            "<p>strict</p>"));
+    // The page's own script runs under a nonce; everything else is held to 'self'.
+    auto url = harness.writePage("csp.html", page(R"(<meta http-equiv="Content-Security-Policy"
+                      content="default-src 'self'; script-src 'self' 'nonce-n1'; frame-src 'none'">
+                <script nonce="n1">
+                window.uexOnload = function () {
+                    for (var i = 0; i < 14; i++) { uexLog.sendLog('csp', String(i)); }
+                };
+                </script>)",
+                                                  "<p>strict</p>"));
     ASSERT_TRUE(harness.loadAndWait(url));
-    ASSERT_TRUE(
-        harness.runUntil([&] { return recorder->events.size() >= 14; }, std::chrono::seconds(10)))
-        << recorder->events.size() << " of 14 ran";
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->without("clean").size() >= 14; },
+                                 std::chrono::seconds(10)))
+        << recorder->without("clean").size() << " of 14 ran";
     settle();
-    ASSERT_EQ(recorder->events.size(), 14u);
+    std::vector<std::string> expected;
     for (int i = 0; i < 14; ++i) {
-        EXPECT_EQ(recorder->events[i], "csp|" + std::to_string(i));
+        expected.push_back("csp|" + std::to_string(i));
     }
+    EXPECT_EQ(recorder->without("clean"), expected);
 }
 
 // Every way a page leaves: the ten commands issued just before, and those of beforeunload

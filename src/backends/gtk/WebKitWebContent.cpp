@@ -174,8 +174,8 @@ void WebKitWebContent::setPageToken(const std::string& token) {
     }
     pageToken_.clear();
     if (!token.empty()) {
-        // Sent unbound, in order before everything bound to it. The property can be
-        // replaced by the next token of the same document only.
+        // Sent unbound, in order before everything bound to it. It stays configurable,
+        // so a later token given to the same document replaces it.
         evaluate("Object.defineProperty(window,'__uexPageToken',{value:'" + token +
                  "',configurable:true,enumerable:false,writable:false});");
     }

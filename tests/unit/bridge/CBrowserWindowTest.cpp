@@ -208,12 +208,14 @@ TEST_F(CommandRoads, MessagesOfThePageShownRunInOrderAndOthersAreRefusedWithOneL
 // The old page's last commands (from pagehide too) reach the plug-ins before they are
 // cleaned for the next page, which happens when that page commits, not when it starts.
 TEST_F(CommandRoads, CommandsOfTheOldPageRunBeforeTheCleanOfTheNext) {
+    // Cleaned on every page change, as the file manager is.
+    testing::installRecordingPlugin(view, "uexFileMgr", 9, log);
     page.client()->didStartLoad();
     page.postCommand("uex://uexTest.run?pagehide");
     EXPECT_TRUE(log->cleaned.empty());
     page.simulateCommit();
     EXPECT_EQ(log->calls, (std::vector<std::string>{"uexTest.run(pagehide)"}));
-    EXPECT_FALSE(log->cleaned.empty());
+    EXPECT_EQ(log->cleaned, (std::vector<std::string>{"uexFileMgr"}));
     EXPECT_TRUE(page.pageToken().empty());
 }
 
