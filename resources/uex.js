@@ -1,72 +1,69 @@
 /*
- * The page side of the Tessera bridge. It is evaluated in every page once the page has
- * loaded, and gives the page the uex plug-in objects.
+ * The page side of the Tessera bridge. It is evaluated in every page of the application
+ * once the page has loaded, and gives the page the uex plug-in objects.
  *
  * A call such as uexWindow.open('w', 0, 'a.html') becomes the command URL
- * uex://uexWindow.open?w&0&a.html (each argument percent-encoded as UTF-8) and is
- * appended to uex.queue.commands. The native side takes commands on two roads:
+ * uex://uexWindow.open?w&0&a.html (each argument percent-encoded as UTF-8) and is handed
+ * at once to the native side on the message road: the script message handler
+ * window.webkit.messageHandlers.tesseraBridge, as [pageToken, url]. A message is not a
+ * navigation: the page's Content-Security-Policy does not apply to it, no frame is
+ * needed, and a command issued just before the page navigates away (or from pagehide or
+ * beforeunload) reaches the native side before the next page starts. The page token
+ * (window.__uexPageToken, set by the native side just before this script) names this
+ * page load: commands of a page that has gone are not run against its successor.
  *
- *  - the direct road: the page navigates a hidden frame to the head command; the native
- *    side runs that command, refuses the navigation and drops the head of the queue
- *    with "uex.queue.commands.shift();";
- *  - the drain: on any other navigation request it reads uex.queue.commands.length and
- *    takes that many commands with "uex.queue.commands.shift()[0];".
- *
- * WebKit merges navigations requested in one script task, so the page keeps at most one
- * command navigation in flight: the next one is requested when the native side drops
- * the head, which it does from a task of its own. While a navigation is in flight the
- * queue reports no drainable commands: that navigation's command is still on its way to
- * the direct road, and taking it by the drain as well would run it twice or out of
- * order. The in-flight navigation then carries the rest of the queue, one after another.
+ * The command queue uex.queue.commands stays for pages that queue command URLs by hand
+ * (one-element arrays holding the URL). Such commands are run when the page navigates to
+ * the command URL at the head of the queue (the native side refuses that navigation and
+ * has uex.queue.runHead drop the head and hand it over), or when any other navigation
+ * drains the queue (uex.queue.drain). To keep
+ * the page's order, a command issued through the plug-in objects first hands over every
+ * command still queued by hand.
  */
 (function () {
     'use strict';
-    if (window.uex && window.uex.queue && window.uex.queue.commands) {
+    if (window.uex && window.uex.queue && typeof window.uex.queue.drain === 'function') {
         return;
     }
 
-    var items = [];
-    var inFlight = null;
-    var frame = null;
+    var token = typeof window.__uexPageToken === 'string' ? window.__uexPageToken : '';
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    var handler = handlers && handlers.tesseraBridge ? handlers.tesseraBridge : null;
+    // Commands a page queued by hand before the bridge arrived stay queued.
+    var early = window.uex && window.uex.queue && window.uex.queue.commands;
+    var queue = { commands: Array.isArray(early) ? early : [] };
 
-    function navigationTarget() {
-        if (!frame || !frame.isConnected) {
-            frame = document.createElement('iframe');
-            frame.style.display = 'none';
-            frame.setAttribute('aria-hidden', 'true');
-            (document.body || document.documentElement).appendChild(frame);
-        }
-        return frame;
+    function post(urls) {
+        handler.postMessage([token].concat(urls));
     }
 
-    function inFlightAlive() {
-        return inFlight !== null && frame !== null && frame.isConnected;
-    }
-
-    function requestNext() {
-        if (inFlightAlive() || items.length === 0) {
+    // Hands every command queued by hand to the native side, in queue order. Entries that
+    // are not one-element arrays holding a text are handed over empty, and dropped there.
+    function drain() {
+        var commands = queue.commands;
+        if (!handler || !commands || typeof commands.shift !== 'function' || !(commands.length > 0)) {
             return;
         }
-        inFlight = items[0];
-        navigationTarget().src = inFlight[0];
+        var urls = [];
+        while (commands.length > 0) {
+            var entry = commands.shift();
+            urls.push(entry && typeof entry[0] === 'string' ? entry[0] : '');
+        }
+        post(urls);
     }
+    queue.drain = drain;
 
-    var commands = {
-        get length() {
-            return inFlightAlive() ? 0 : items.length;
-        },
-        push: function (command) {
-            items.push(command);
-            requestNext();
-            return items.length;
-        },
-        shift: function () {
-            var command = items.shift();
-            if (command === inFlight) {
-                inFlight = null;
-            }
-            requestNext();
-            return command;
+    // The direct road: the page navigated to a command URL; it runs when it is the head
+    // of the queue (the page queued it before asking), and is dropped from there.
+    queue.runHead = function (url) {
+        var commands = queue.commands;
+        if (!handler || !commands || typeof commands.shift !== 'function' || !(commands.length > 0)) {
+            return;
+        }
+        var head = commands[0];
+        if (head && head[0] === url) {
+            commands.shift();
+            post([url]);
         }
     };
 
@@ -86,7 +83,13 @@
             }
             url += '?' + parts.join('&');
         }
-        commands.push([url]);
+        if (!handler) {
+            // Without the message road the command waits in the queue for a navigation.
+            queue.commands.push([url]);
+            return;
+        }
+        drain();
+        post([url]);
     }
 
     function define(object, methods) {
@@ -100,7 +103,7 @@
     }
 
     window.uex = window.uex || {};
-    window.uex.queue = { commands: commands };
+    window.uex.queue = queue;
 
     define('uexAudio', ['open', 'play', 'pause', 'replay', 'stop', 'volumeUp', 'volumeDown', 'openPlayer', 'record', 'openSoundPool', 'playFromSoundPool', 'stopFromSoundPool']);
     define('uexCall', ['dial', 'call']);

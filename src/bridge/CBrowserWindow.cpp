@@ -14,9 +14,12 @@ CBrowserWindow::~CBrowserWindow() = default;
 
 // 1. Without a view there is nothing to decide: allow.
 // 2. The direct road: a navigation of type "other" to a command URL is the page asking
-//    for the command at the head of its queue to run now. Drop that head, run the
-//    command and refuse the navigation.
-// 3. Every other request drains the page's queue first, and is allowed.
+//    for the command at the head of its queue to run now. The navigation is refused and
+//    the page hands that command over on the message road (only the page's own queue
+//    can hold it: a frame of another origin navigating to a command URL runs nothing).
+// 3. Every other request has the page hand over what it queued by hand, and is allowed.
+// Nothing here waits for the page: the page may be waiting for this decision (a fragment
+// navigation is decided while its script waits), so an answer could never come.
 bool CBrowserWindow::webViewShouldStartLoad(const std::string& url, NavigationType type) {
     if (!meBrwView) {
         return true;
@@ -29,48 +32,44 @@ bool CBrowserWindow::webViewShouldStartLoad(const std::string& url, NavigationTy
 }
 
 void CBrowserWindow::flushCommandQueue() {
-    if (!meBrwView) {
-        return;
+    if (meBrwView && meBrwView->pageMayUseBridge()) {
+        meBrwView->drainQueue();
     }
-    // The count is read once: commands the page queues while this drain runs (from
-    // callbacks of the commands being run) wait for the next drain.
-    int count = meBrwView->queueLength();
-    WeakLifetime alive = lifetime_.weak();
-    for (int i = 0; i < count; ++i) {
-        dispatchCommandUrl(meBrwView->takeQueueHead(), Road::Queue);
-        // A command may have closed the view, and this delegate with it.
-        if (!alive) {
-            return;
-        }
+}
+
+void CBrowserWindow::runCommandMessage(const std::string& url) {
+    if (meBrwView) {
+        dispatchCommandUrl(url, Road::Message);
     }
 }
 
 bool CBrowserWindow::dispatchCommandUrl(const std::string& url, Road road) {
     CommandUrl parsed = CommandUrl::parse(url);
-    switch (parsed.kind) {
-        case CommandUrl::Kind::NotACommand:
-        case CommandUrl::Kind::Incomplete:
-            return false;
-        case CommandUrl::Kind::Undecodable:
-            // On the direct road the page queued this command before asking for it, so its
-            // queue head is dropped all the same; otherwise every later command would be off
-            // by one.
-            if (road == Road::Direct) {
-                meBrwView->dropQueueHead();
-            }
-            consoleLog(format("the command %@ was dropped: its arguments are not UTF-8 text",
-                              parsed.writtenName));
-            return true;
-        case CommandUrl::Kind::Command:
-            if (road == Road::Direct) {
-                meBrwView->dropQueueHead();
-            }
-            if (EUExManager* registry = meBrwView->pluginRegistry()) {
-                registry->doAction(parsed.command);
-            }
-            return true;
+    if (parsed.kind == CommandUrl::Kind::NotACommand ||
+        parsed.kind == CommandUrl::Kind::Incomplete) {
+        return false;
     }
-    return false;
+    // A page that may not use the bridge (one a link led to, outside the application and
+    // its allowed origins) never reaches a plug-in; its navigation to a command URL is
+    // refused all the same, since no such address can be shown.
+    if (!meBrwView->pageMayUseBridge()) {
+        consoleLog(format("the command %@ was refused: the page %@ may not use the plug-ins",
+                          parsed.writtenName, meBrwView->curUrl()));
+        return true;
+    }
+    if (road == Road::Direct) {
+        meBrwView->runQueueHead(url);
+        return true;
+    }
+    if (parsed.kind == CommandUrl::Kind::Undecodable) {
+        consoleLog(format("the command %@ was dropped: its arguments are not UTF-8 text",
+                          parsed.writtenName));
+        return true;
+    }
+    if (EUExManager* registry = meBrwView->pluginRegistry()) {
+        registry->doAction(parsed.command);
+    }
+    return true;
 }
 
 }  // namespace tessera

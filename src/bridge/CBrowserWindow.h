@@ -3,16 +3,19 @@
 #include <string>
 
 #include "platform/WebContent.h"
-#include "util/Lifetime.h"
 
 namespace tessera {
 
 class PageChannel;
 
 // The navigation delegate of one browser view: the native end of the command bridge.
-// Commands reach it on two roads: a navigation of type "other" to a command URL runs
-// that command at once, and any other navigation request first drains the page's
-// command queue. Both roads read the URL once into a Command and dispatch it the same way.
+// Commands reach it on three roads: the message road (the bridge script hands each
+// command URL to a script message handler; the view checks that the message comes from
+// the page shown now and passes it on), a navigation of type "other" to a command URL,
+// which runs that command at once, and the page's command queue, which any other
+// navigation request has the page hand over on the message road. All roads read the URL
+// once into a Command and dispatch it the same way, and only for a page that may use the
+// bridge.
 class CBrowserWindow {
   public:
     // The view owns the delegate; the pointer is non-owning and may be null.
@@ -25,26 +28,27 @@ class CBrowserWindow {
     // true lets the navigation proceed. Only a command run on the direct road refuses it.
     bool webViewShouldStartLoad(const std::string& url, NavigationType type);
 
-    // Takes every command queued in the page when the drain starts and dispatches them
-    // in queue order.
+    // Has the page hand every command it queued by hand over on the message road, in
+    // queue order. Does not wait: the commands arrive as messages.
     void flushCommandQueue();
+
+    // Runs a command URL that came on the message road from the page shown now.
+    void runCommandMessage(const std::string& url);
 
     PageChannel* meBrwView = nullptr;
 
   private:
     // Which road a command URL came by.
-    enum class Road { Direct, Queue };
+    enum class Road { Direct, Message };
 
     // Hands a command URL taken from the page to the view's registry and says whether it
     // was a command of its own (one that the direct road runs instead of navigating).
     // Another scheme, or a URL without an object and a method, is no command and is left
     // alone; a command whose arguments are not UTF-8 text is dropped with one console
+    // line; a command of a page that may not use the bridge is refused with one console
     // line. A command taken on the direct road drops the head of the page's queue first,
     // where the page put it before asking for it.
     bool dispatchCommandUrl(const std::string& url, Road road);
-
-    // Tells a running drain that a command destroyed this delegate.
-    Lifetime lifetime_;
 };
 
 }  // namespace tessera

@@ -1,20 +1,15 @@
 #include "bridge/PageChannel.h"
 
 #include "bridge/BridgeStatements.h"
-#include "util/NumberText.h"
 
 namespace tessera {
 
-int PageChannel::queueLength() {
-    return intValue(stringByEvaluatingJavaScriptFromString(kQueueLength));
+void PageChannel::drainQueue() {
+    evaluateScript(kQueueDrain);
 }
 
-std::string PageChannel::takeQueueHead() {
-    return stringByEvaluatingJavaScriptFromString(kQueueTakeHead);
-}
-
-void PageChannel::dropQueueHead() {
-    evaluateScript(kQueueDropHead);
+void PageChannel::runQueueHead(const std::string& url) {
+    evaluateScript(queueRunHeadStatement(url));
 }
 
 }  // namespace tessera

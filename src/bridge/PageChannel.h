@@ -24,14 +24,15 @@ class PageChannel {
     virtual std::shared_ptr<WWidget> pageWidget() const = 0;
     // The plug-in registry of the view; null while the view is being built or taken apart.
     virtual EUExManager* pluginRegistry() const = 0;
+    // Whether the page shown now may use the bridge (bridge/PageAccess.h).
+    virtual bool pageMayUseBridge() const = 0;
 
     // The bridge script's command queue (statements in bridge/BridgeStatements.h).
-    // The number of commands queued now (0 when the answer is not a number).
-    int queueLength();
-    // Takes the head command's URL off the queue (an empty text when the queue is empty).
-    std::string takeQueueHead();
-    // Drops the head command without waiting.
-    void dropQueueHead();
+    // Has the page hand its queued commands over on the message road; does not wait.
+    void drainQueue();
+    // Has the page run the head command when it is this URL (drop it from the queue and
+    // hand it over on the message road); does not wait.
+    void runQueueHead(const std::string& url);
 };
 
 }  // namespace tessera

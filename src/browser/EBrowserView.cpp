@@ -1,11 +1,15 @@
 #include "browser/EBrowserView.h"
 
+#include <openssl/rand.h>
+
 #include <stdexcept>
 
 #include "bridge/BridgeScript.h"
 #include "bridge/BridgeTrace.h"
 #include "bridge/CBrowserWindow.h"
+#include "bridge/Command.h"
 #include "bridge/EUExManager.h"
+#include "bridge/PageAccess.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserWidgetContainer.h"
 #include "browser/EBrowserWindow.h"
@@ -35,6 +39,22 @@ std::unique_ptr<WebContent> contentOrDefault(std::unique_ptr<WebContent> content
         throw std::logic_error("EBrowserView needs a page view: none given and no factory");
     }
     return content;
+}
+
+// A fresh token for one page load: 128 random bits in hexadecimal. Frames of other
+// origins inside the page cannot read it, so they cannot post commands in its name.
+std::string newPageToken() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        return {};
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes) {
+        token += kDigits[byte >> 4];
+        token += kDigits[byte & 0xf];
+    }
+    return token;
 }
 
 }  // namespace
@@ -140,39 +160,69 @@ std::string EBrowserView::stringByEvaluatingJavaScriptFromString(const std::stri
     return content_->evaluateForResult(statement);
 }
 
-void EBrowserView::loadUEXScript() {
+bool EBrowserView::loadUEXScript() {
     std::optional<std::string> script = loadBridgeScript();
     if (!script || script->empty()) {
-        return;
+        return false;
     }
     evaluateScript(*script);
+    return true;
 }
 
 // 1. The page is no longer loaded.
-// 2. The plug-ins release what the old page opened.
-// 3. The observers hear of the start.
+// 2. The observers hear of the start.
+// The old page stays until the new one commits: its plug-ins are cleaned then.
 void EBrowserView::notifyPageStart() {
     mFlag &= ~F_EBRW_VIEW_FLAG_LOAD_FINISHED;
     mLastLoadFailed = false;
-    if (meUExManager) {
-        meUExManager->notifyDocChange();
-    }
     mObservers.forEach(
         [this](BrowserViewObserver& observer) { observer.browserViewDidStartLoad(*this); });
 }
 
+// 1. The new page replaces the old one: the old page's token is void, so its statements
+//    still on their way are dropped in the page view and its late messages refused.
+// 2. The plug-ins release what the old page opened. Every command the old page issued
+//    before it went (from pagehide and beforeunload too) has run by now: its messages
+//    arrive before the commit.
+void EBrowserView::notifyPageCommit() {
+    mCommittedUrl = curUrl();
+    mPageToken.clear();
+    content_->setPageToken({});
+    if (meUExManager) {
+        meUExManager->notifyDocChange();
+    }
+}
+
 // 1. The page is loaded.
-// 2. It gets the bridge, and then
-// 3. the load event of its own: a main view tells its own page; a popover applies its
-//    font size. (A sibling's page hears nothing: its window tells the window's main
+// 2. A page that may use the bridge gets it, bound to a token of its own; another page
+//    gets none (one console line).
+// 3. Then the load event of its own: a main view tells its own page; a popover applies
+//    its font size. (A sibling's page hears nothing: its window tells the window's main
 //    page.)
 // 4. The observers hear of the finish (the window shows a popover or sibling and
 //    comes to the front).
 void EBrowserView::notifyPageFinish() {
     mFlag |= F_EBRW_VIEW_FLAG_LOAD_FINISHED;
-    loadUEXScript();
+    if (mCommittedUrl.empty()) {
+        mCommittedUrl = curUrl();
+    }
+    bool bridged = false;
+    if (pageMayUseBridge()) {
+        mPageToken = newPageToken();
+        content_->setPageToken(mPageToken);
+        bridged = loadUEXScript();
+    } else {
+        mPageToken.clear();
+        content_->setPageToken({});
+        consoleLog(
+            format("the page %@ gets no plug-in objects: it is not a page of the "
+                   "application or of an allowed origin",
+                   mCommittedUrl));
+    }
     if (mType == F_EBRW_VIEW_TYPE_MAIN) {
-        evaluateScript("window.uexOnload(0)");
+        // The bridge script defines the function; a page without it may define its own.
+        evaluateScript(bridged ? "window.uexOnload(0)"
+                               : "if(typeof window.uexOnload==='function'){window.uexOnload(0);}");
     } else if (mType == F_EBRW_VIEW_TYPE_POPOVER) {
         if (auto it = mPageInfoDict.find("pFontSize"); it != mPageInfoDict.end()) {
             // The size is a CSS length text: without quotes the statement would not even
@@ -338,8 +388,31 @@ void EBrowserView::didStartLoad() {
     notifyPageStart();
 }
 
+void EBrowserView::didCommitLoad() {
+    notifyPageCommit();
+}
+
 void EBrowserView::didFinishLoad() {
     notifyPageFinish();
+}
+
+// A message counts only with the token of the page shown now: one of a page that has gone
+// (its successor has committed) would run against the new page's state, and one without
+// the token comes from a frame or page that was never given the bridge.
+void EBrowserView::didReceiveCommandMessage(const std::string& pageToken, const std::string& url) {
+    if (mPageToken.empty() || pageToken != mPageToken) {
+        CommandUrl parsed = CommandUrl::parse(url);
+        consoleLog(format("the command %@ was refused: it does not come from the page shown now",
+                          parsed.writtenName.empty() ? std::string("(none)") : parsed.writtenName));
+        return;
+    }
+    if (mcBrwWnd) {
+        mcBrwWnd->runCommandMessage(url);
+    }
+}
+
+bool EBrowserView::pageMayUseBridge() const {
+    return tessera::pageMayUseBridge(mCommittedUrl, mwWgt.get());
 }
 
 void EBrowserView::didFailLoad(const std::string& description, const std::string& failingUrl) {

@@ -74,11 +74,15 @@ class EBrowserView : public View,
     // Waits for the statement's result as text (empty when not a string or number).
     std::string stringByEvaluatingJavaScriptFromString(const std::string& statement);
 
-    // Injects the bridge script into the page; nothing when the script is missing.
-    void loadUEXScript();
+    // Injects the bridge script into the page; nothing (and false) when the script is
+    // missing.
+    bool loadUEXScript();
     // The page view's load events: the view's own part, then its observers, in the
-    // order they registered.
+    // order they registered. The plug-ins release what the old page opened when the new
+    // page replaces it (notifyPageCommit), not when its load starts: until then the old
+    // page is still shown, and its last commands (from pagehide too) run against it.
     void notifyPageStart();
+    void notifyPageCommit();
     void notifyPageFinish();
     void notifyPageError();
     // Observers are told of every later load event until they are removed; each is
@@ -139,7 +143,9 @@ class EBrowserView : public View,
 
     bool shouldStartLoad(const std::string& url, NavigationType type) override;
     void didStartLoad() override;
+    void didCommitLoad() override;
     void didFinishLoad() override;
+    void didReceiveCommandMessage(const std::string& pageToken, const std::string& url) override;
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
     void didScroll(const ScrollMetrics& metrics) override { mPullToRefresh.scrollChanged(metrics); }
     void didEndDragging() override { mPullToRefresh.dragEnded(); }
@@ -154,12 +160,19 @@ class EBrowserView : public View,
   public:
     std::shared_ptr<WWidget> pageWidget() const override { return mwWgt; }
     EUExManager* pluginRegistry() const override { return meUExManager.get(); }
+    bool pageMayUseBridge() const override;
 
   private:
     // The history of obfuscated widgets: a main view records each page it is asked to
     // load, once its delegate has let the navigation proceed, in its window's history, so
     // that pages loaded from decrypted text can be revisited.
     void recordNavigationInHistory(const std::string& url);
+    // The page load the bridge serves: the address of the page shown (set when it
+    // commits) and the token its bridge script was given (empty while it has none).
+    // Messages carry the token, so a command of a page that has gone, or of a frame that
+    // never got the bridge, is told apart from the page's own.
+    std::string mCommittedUrl;
+    std::string mPageToken;
     // Tells a navigation decision that a command run by the delegate destroyed the view.
     Lifetime lifetime_;
     // --- End of the page channel ----------------------------------------------------------

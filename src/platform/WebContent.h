@@ -31,10 +31,19 @@ class WebContentClient {
     // it proceed.
     virtual bool shouldStartLoad(const std::string& url, NavigationType type) = 0;
     virtual void didStartLoad() = 0;
+    // The new page has replaced the old one: from here on the page view shows the new
+    // document (the old one has heard pagehide and unload and can issue nothing more).
+    // A load that fails before this point leaves the old page in place.
+    virtual void didCommitLoad() {}
     virtual void didFinishLoad() = 0;
     virtual void didFailLoad(const std::string& description, const std::string& failingUrl) = 0;
     // The page scrolled, or the user dragged its content beyond an edge (offsetY below 0
     // or past contentHeight - viewportHeight); then the user let go of the drag.
+    // A command URL the bridge script handed over on the message road, with the page
+    // token it was given (see WebContent::setPageToken). Arrives in order with the load
+    // events: a page's messages come before the commit of the page that follows it.
+    virtual void didReceiveCommandMessage(const std::string& /*pageToken*/,
+                                          const std::string& /*url*/) {}
     virtual void didScroll(const ScrollMetrics& /*metrics*/) {}
     virtual void didEndDragging() {}
 };
@@ -53,6 +62,12 @@ class WebContent {
     virtual void stopLoading() = 0;
 
     virtual void evaluate(const std::string& script) = 0;
+    // Binds the statements sent with evaluate() from now on to the page that holds this
+    // token (an empty token binds them to whatever page is shown): a statement that
+    // reaches the page view after its page has gone is dropped there, never run in the
+    // page that followed. The page learns its token first, before any statement bound to
+    // it, as window.__uexPageToken, where the bridge script finds it.
+    virtual void setPageToken(const std::string& token) = 0;
     // The result as text: strings as they are, numbers in their script form; anything
     // else (undefined, objects, exceptions) gives an empty text.
     virtual std::string evaluateForResult(const std::string& script) = 0;

@@ -13,6 +13,7 @@ struct FakeWebContentRegistry {
 FakeWebContent::FakeWebContent() = default;
 
 FakeWebContent::~FakeWebContent() {
+    *alive_ = false;
     if (auto registry = registry_.lock()) {
         std::erase(registry->contents, this);
     }
@@ -34,6 +35,34 @@ void FakeWebContent::evaluate(const std::string& script) {
     if (script == kQueueDropHead && !queue_.empty()) {
         queue_.pop_front();
     }
+    if (!queue_.empty() && script == queueRunHeadStatement(queue_.front())) {
+        posted_.emplace_back(pageToken_, std::move(queue_.front()));
+        queue_.pop_front();
+    }
+    if (script == kQueueDrain) {
+        while (!queue_.empty()) {
+            posted_.emplace_back(pageToken_, std::move(queue_.front()));
+            queue_.pop_front();
+        }
+    }
+}
+
+void FakeWebContent::postCommand(const std::string& url) {
+    postCommand(url, pageToken_);
+}
+
+void FakeWebContent::postCommand(const std::string& url, const std::string& token) {
+    posted_.emplace_back(token, url);
+    deliverPostedMessages();
+}
+
+void FakeWebContent::deliverPostedMessages() {
+    std::shared_ptr<bool> alive = alive_;
+    while (*alive && client_ && !posted_.empty()) {
+        auto [token, url] = std::move(posted_.front());
+        posted_.pop_front();
+        client_->didReceiveCommandMessage(token, url);
+    }
 }
 
 std::string FakeWebContent::evaluateForResult(const std::string& script) {
@@ -42,17 +71,6 @@ std::string FakeWebContent::evaluateForResult(const std::string& script) {
         if (std::optional<std::string> answer = handler_(script)) {
             return *answer;
         }
-    }
-    if (script == kQueueLength) {
-        return std::to_string(queue_.size());
-    }
-    if (script == kQueueTakeHead || script == kQueueDropHead) {
-        if (queue_.empty()) {
-            return {};
-        }
-        std::string head = std::move(queue_.front());
-        queue_.pop_front();
-        return script == kQueueTakeHead ? head : std::string{};
     }
     auto it = results_.find(script);
     return it == results_.end() ? std::string{} : it->second;
@@ -96,8 +114,17 @@ void FakeWebContent::setBackForwardList(std::vector<std::string> back,
     forwardList_ = std::move(forward);
 }
 
+// The page runs what the decision asked of it (the drain) once the decision is made.
 bool FakeWebContent::requestNavigation(const std::string& url, NavigationType type) {
-    return client_ ? client_->shouldStartLoad(url, type) : true;
+    if (!client_) {
+        return true;
+    }
+    std::shared_ptr<bool> alive = alive_;
+    bool allow = client_->shouldStartLoad(url, type);
+    if (*alive) {
+        deliverPostedMessages();
+    }
+    return allow;
 }
 
 bool FakeWebContent::navigate(const std::string& url, NavigationType type) {
@@ -153,6 +180,13 @@ void FakeWebContent::goForward() {
 void FakeWebContent::simulateStart() {
     if (client_) {
         client_->didStartLoad();
+    }
+    simulateCommit();
+}
+
+void FakeWebContent::simulateCommit() {
+    if (client_) {
+        client_->didCommitLoad();
     }
 }
 

@@ -39,6 +39,7 @@ class FakeWebContent final : public WebContent {
     void loadHtml(const std::string& html, const std::string& baseUrl) override;
     void stopLoading() override { ++stopCount_; }
     void evaluate(const std::string& script) override;
+    void setPageToken(const std::string& token) override { pageToken_ = token; }
     std::string evaluateForResult(const std::string& script) override;
     bool canGoBack() const override { return !backList_.empty(); }
     bool canGoForward() const override { return !forwardList_.empty(); }
@@ -75,11 +76,21 @@ class FakeWebContent final : public WebContent {
     FakeWebContentGroup* group() const { return group_; }
 
     // --- The page ---------------------------------------------------------------------
-    // The bridge script's command queue, uex.queue.commands: "uex.queue.commands.length;"
-    // answers its size, "uex.queue.commands.shift()[0];" takes its head (an empty text
-    // when it is empty) and "uex.queue.commands.shift();" drops its head.
+    // The bridge script's command queue, uex.queue.commands, for commands queued by hand:
+    // "uex.queue.commands.shift();" drops its head, the direct road's statement posts the
+    // head when it is the URL named, and the drain statement has the page post every entry
+    // on the message road (delivered to the client when the navigation
+    // decision that asked for it has returned, or with deliverPostedMessages()).
     void queueCommand(const std::string& url) { queue_.push_back(url); }
     const std::deque<std::string>& queuedCommands() const { return queue_; }
+    // The page token the core gave the page last (empty: none).
+    const std::string& pageToken() const { return pageToken_; }
+    // The bridge script hands a command over on the message road, with the page's token
+    // (or with the given one, as a page that has gone or a foreign frame would).
+    void postCommand(const std::string& url);
+    void postCommand(const std::string& url, const std::string& token);
+    // Delivers the messages the page has posted but the client has not heard yet.
+    void deliverPostedMessages();
 
     // The answer evaluateForResult gives for a statement (exact text); other statements
     // answer an empty text, as a page does for undefined.
@@ -100,12 +111,15 @@ class FakeWebContent final : public WebContent {
     // Asks the client whether to follow a navigation; true without a client.
     bool requestNavigation(const std::string& url, NavigationType type);
     // A whole navigation: the request and, if allowed, the move to the URL (the current
-    // page goes on the back list) with its start and finish. Returns whether allowed.
+    // page goes on the back list) with its start (which commits at once) and finish.
+    // Returns whether allowed.
     bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
     // Completes the newest recorded load as the engine would: a request of type other
     // for its URL, then start and finish. False when there is none or it was refused.
     bool completeLoad();
+    // A load starts and its page commits at once.
     void simulateStart();
+    void simulateCommit();
     void simulateFinish();
     void simulateFail(const std::string& description, const std::string& failingUrl);
 
@@ -120,6 +134,9 @@ class FakeWebContent final : public WebContent {
     std::vector<Load> loads_;
     int stopCount_ = 0;
     std::deque<std::string> queue_;
+    std::string pageToken_;
+    std::deque<std::pair<std::string, std::string>> posted_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unordered_map<std::string, std::string> results_;
     ScriptHandler handler_;
     std::string currentUrl_;

@@ -76,15 +76,26 @@ bool TesseraDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptio
 }
 
 void TesseraDelegate::applicationDidBecomeActive() {
-    evaluateInFrontPage("uexWidget.onResume();", false);
+    evaluateInFrontPage(
+        "if(typeof uexWidget==='object'&&typeof uexWidget.onResume==='function')"
+        "{uexWidget.onResume();}",
+        false);
 }
 
 void TesseraDelegate::applicationWillResignActive() {
-    evaluateInFrontPage("uexWidget.onSuspend();", true);
+    evaluateInFrontPage(
+        "if(typeof uexWidget==='object'&&typeof uexWidget.onSuspend==='function')"
+        "{uexWidget.onSuspend();}",
+        true);
 }
 
+// Quitting does not wait for the page: the statement is sent, and the page view hands it
+// to the page before it goes.
 void TesseraDelegate::applicationWillTerminate() {
-    evaluateInFrontPage("uexWidget.onTerminate();", true);
+    evaluateInFrontPage(
+        "if(typeof uexWidget==='object'&&typeof uexWidget.onTerminate==='function')"
+        "{uexWidget.onTerminate();}",
+        false);
     emptyTemporaryFolder(AppEnvironment::current().temporaryPath());
 }
 
@@ -110,9 +121,9 @@ bool TesseraDelegate::rotateDevice() {
     return true;
 }
 
-// The events are called without a test: the bridge script defines them, and a page
-// without it just fails silently. Waiting for the statement lets the page's handler run
-// before the application goes on (to the background, or to its end).
+// The events are called only where the page defines them, so a page without a handler
+// (or without the bridge) sees no error of ours. Waiting for the statement lets the
+// page's handler run before the application goes to the background.
 void TesseraDelegate::evaluateInFrontPage(const char* statement, bool wait) {
     EBrowserView* front = meBrwCtrler ? meBrwCtrler->frontBrowserView() : nullptr;
     if (!front) {

@@ -87,6 +87,14 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
     std::string signal = std::string("script-message-received::") + kScrollMessageHandler;
     scrollHandler_ =
         g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScrollMessage), this);
+    // The bridge's handler lives in the page's own world, where the bridge script runs.
+    // Script messages are not subject to the page's Content-Security-Policy and need no
+    // frame or navigation.
+    webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                kBridgeMessageHandler, nullptr);
+    std::string bridgeSignal = std::string("script-message-received::") + kBridgeMessageHandler;
+    bridgeHandler_ = g_signal_connect(contentManager_.get(), bridgeSignal.c_str(),
+                                      G_CALLBACK(onBridgeMessage), this);
     auto* script = webkit_user_script_new_for_world(
         kPageScrollScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScrollScriptWorld, nullptr, nullptr);
@@ -111,13 +119,16 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
 
 WebKitWebContent::~WebKitWebContent() {
     lifetime_.invalidate();
-    if (flushSource_) {
-        g_source_remove(flushSource_);
-    }
+    // What was said to the page last (the termination event at quit) still reaches it:
+    // the web process runs it before it hears that the view has gone.
+    flushPendingScripts();
     for (gulong id : handlers_) {
         g_signal_handler_disconnect(webView_.get(), id);
     }
     g_signal_handler_disconnect(contentManager_.get(), scrollHandler_);
+    g_signal_handler_disconnect(contentManager_.get(), bridgeHandler_);
+    webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
+                                                                  kBridgeMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(
         contentManager_.get(), kScrollMessageHandler, kScrollScriptWorld);
     webkit_web_view_stop_loading(webView_.get());
@@ -137,7 +148,7 @@ void WebKitWebContent::stopLoading() {
 }
 
 void WebKitWebContent::evaluate(const std::string& script) {
-    pending_.push_back(script);
+    pending_.push_back(PendingStatement{pageToken_, script});
     if (flushSource_ == 0) {
         flushSource_ = g_idle_add_full(
             G_PRIORITY_DEFAULT,
@@ -151,6 +162,28 @@ void WebKitWebContent::evaluate(const std::string& script) {
     }
 }
 
+void WebKitWebContent::setPageToken(const std::string& token) {
+    // Tokens are made by the core from letters and digits; anything else would have to
+    // be escaped and is refused instead.
+    const bool plain = std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (!plain) {
+        g_warning("a page token that is not plain letters and digits was refused");
+        return;
+    }
+    pageToken_.clear();
+    if (!token.empty()) {
+        // Sent unbound, in order before everything bound to it. It stays configurable,
+        // so a later token given to the same document replaces it.
+        evaluate("Object.defineProperty(window,'__uexPageToken',{value:'" + token +
+                 "',configurable:true,enumerable:false,writable:false});");
+    }
+    pageToken_ = token;
+}
+
+// Statements bound to a page token run inside a test for it, so a statement that arrives
+// after its page has gone (the page view already shows the next document) does nothing.
 void WebKitWebContent::flushPendingScripts() {
     if (flushSource_) {
         g_source_remove(flushSource_);
@@ -160,20 +193,43 @@ void WebKitWebContent::flushPendingScripts() {
         return;
     }
     std::string script;
-    if (pending_.size() == 1) {
-        script = std::move(pending_.front());
+    if (pending_.size() == 1 && pending_.front().pageToken.empty()) {
+        script = std::move(pending_.front().text);
     } else {
-        // Each statement keeps its own exception scope, as if it had been sent alone;
-        // an exception still reaches the page's console.
         size_t total = 0;
-        for (const auto& s : pending_) {
-            total += s.size() + 64;
+        for (const auto& statement : pending_) {
+            total += statement.text.size() + 96;
         }
         script.reserve(total);
-        for (const auto& s : pending_) {
-            script += "try{";
-            script += s;
-            script += "\n}catch(e){setTimeout(function(){throw e;});}\n";
+        const bool alone = pending_.size() == 1;
+        std::string openToken;
+        bool open = false;
+        for (const auto& statement : pending_) {
+            if (open && statement.pageToken != openToken) {
+                script += "}\n";
+                open = false;
+            }
+            if (!open && !statement.pageToken.empty()) {
+                script += "if(window.__uexPageToken==='";
+                script += statement.pageToken;
+                script += "'){\n";
+                openToken = statement.pageToken;
+                open = true;
+            }
+            if (alone) {
+                // A statement sent alone keeps its exception uncaught, as before.
+                script += statement.text;
+                script += "\n";
+            } else {
+                // Each statement keeps its own exception scope, as if it had been sent
+                // alone; an exception still reaches the page's console.
+                script += "try{";
+                script += statement.text;
+                script += "\n}catch(e){setTimeout(function(){throw e;});}\n";
+            }
+        }
+        if (open) {
+            script += "}\n";
         }
     }
     pending_.clear();
@@ -297,6 +353,46 @@ void WebKitWebContent::configureScrolling(double durationSeconds) {
                                         nullptr, nullptr, nullptr);
 }
 
+// The bridge script posts [pageToken, commandUrl, ...]: one or more command URLs of one
+// page, in the order the page issued them. Anything else is not ours and is ignored.
+void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
+                                       gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    if (!jsc_value_is_array(message)) {
+        return;
+    }
+    GRefPtr<JSCValue> lengthValue = adoptGRef(jsc_value_object_get_property(message, "length"));
+    const int length = lengthValue && jsc_value_is_number(lengthValue.get())
+                           ? jsc_value_to_int32(lengthValue.get())
+                           : 0;
+    std::vector<std::string> texts;
+    for (int i = 0; i < length; ++i) {
+        GRefPtr<JSCValue> item =
+            adoptGRef(jsc_value_object_get_property_at_index(message, static_cast<guint>(i)));
+        if (!item || !jsc_value_is_string(item.get())) {
+            return;
+        }
+        GUniqueString text(jsc_value_to_string(item.get()));
+        texts.emplace_back(text ? text.get() : "");
+    }
+    if (texts.size() < 2) {
+        return;
+    }
+    WeakLifetime alive = content->lifetime_.weak();
+    NestedWait::runOrDefer([content, texts = std::move(texts), alive] {
+        for (size_t i = 1; i < texts.size(); ++i) {
+            // A command may close the view.
+            if (!alive || !content->client_) {
+                return;
+            }
+            content->client_->didReceiveCommandMessage(texts[0], texts[i]);
+        }
+        if (alive) {
+            content->flushPendingScripts();
+        }
+    });
+}
+
 // Scroll reports arrive as {y, h, vh}; the last one of a drag also has end: true. The
 // script of each new document first says {ready: true} and is handed the view's settings.
 void WebKitWebContent::onScrollMessage(WebKitUserContentManager*, JSCValue* message,
@@ -389,7 +485,7 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
     if (event == WEBKIT_LOAD_COMMITTED) {
         content->hasDocument_ = true;
     }
-    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) {
+    if (event == WEBKIT_LOAD_REDIRECTED) {
         return;
     }
     WeakLifetime alive = content->lifetime_.weak();
@@ -400,10 +496,15 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
         if (event == WEBKIT_LOAD_STARTED) {
             content->loadFailed_ = false;
             content->client_->didStartLoad();
+        } else if (event == WEBKIT_LOAD_COMMITTED) {
+            content->client_->didCommitLoad();
         } else if (!content->loadFailed_) {
             content->client_->didFinishLoad();
         }
-        content->flushPendingScripts();
+        // The client may have let the page view go.
+        if (alive) {
+            content->flushPendingScripts();
+        }
     });
 }
 

@@ -20,9 +20,16 @@ struct WebKitOptions {
 // A page view on WebKitGTK.
 //
 // Statements sent with evaluate() in one main-loop turn travel to the web process as one
-// script, in order; each keeps its own exception scope. They are flushed at the end of
-// every navigation decision, before every evaluateForResult and otherwise on the next
-// turn of the main loop.
+// script, in order; each keeps its own exception scope, and those bound to a page token
+// run only in the page that holds it. They are flushed at the end of every navigation
+// decision, before every evaluateForResult, when the page view goes, and otherwise on
+// the next turn of the main loop.
+//
+// The bridge script hands command URLs to the script message handler kBridgeMessageHandler
+// in the page's own script world; they reach the client in order with the load events.
+// The name pages post command URLs to: window.webkit.messageHandlers.tesseraBridge.
+inline constexpr const char* kBridgeMessageHandler = "tesseraBridge";
+
 class WebKitWebContent final : public WebContent {
   public:
     WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options);
@@ -33,6 +40,7 @@ class WebKitWebContent final : public WebContent {
     void loadHtml(const std::string& html, const std::string& baseUrl) override;
     void stopLoading() override;
     void evaluate(const std::string& script) override;
+    void setPageToken(const std::string& token) override;
     std::string evaluateForResult(const std::string& script) override;
     bool canGoBack() const override;
     bool canGoForward() const override;
@@ -56,6 +64,7 @@ class WebKitWebContent final : public WebContent {
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
                                  gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    static void onBridgeMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     static void onScrollMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     // Hands the bounce setting, the content inset and whether to report to the page's
     // scroll script.
@@ -70,7 +79,13 @@ class WebKitWebContent final : public WebContent {
     double insetTop_ = 0;
     double insetBottom_ = 0;
     gulong scrollHandler_ = 0;
-    std::vector<std::string> pending_;
+    struct PendingStatement {
+        std::string pageToken;
+        std::string text;
+    };
+    std::vector<PendingStatement> pending_;
+    std::string pageToken_;
+    gulong bridgeHandler_ = 0;
     guint flushSource_ = 0;
     bool loadFailed_ = false;
     bool hasDocument_ = false;

@@ -113,11 +113,20 @@ TEST_F(Delegate, LifecycleEventsGoToTheFrontPage) {
     delegate->applicationWillResignActive();
     delegate->applicationDidBecomeActive();
     EXPECT_EQ(windowPage.statements(),
-              (std::vector<std::string>{"uexWidget.onSuspend();", "uexWidget.onResume();"}));
+              (std::vector<std::string>{
+                  "if(typeof uexWidget==='object'&&typeof uexWidget.onSuspend==='function')"
+                  "{uexWidget.onSuspend();}",
+                  "if(typeof uexWidget==='object'&&typeof uexWidget.onResume==='function')"
+                  "{uexWidget.onResume();}"}));
     EXPECT_TRUE(mainPage.statements().empty());
 
     delegate->applicationWillTerminate();
-    EXPECT_EQ(windowPage.statements().back(), "uexWidget.onTerminate();");
+    // Sent without waiting for the page.
+    ASSERT_FALSE(windowPage.evaluations().empty());
+    EXPECT_EQ(windowPage.evaluations().back().script,
+              "if(typeof uexWidget==='object'&&typeof uexWidget.onTerminate==='function')"
+              "{uexWidget.onTerminate();}");
+    EXPECT_FALSE(windowPage.evaluations().back().waited);
 }
 
 TEST_F(Delegate, TerminationEmptiesTheTemporaryFolderWithoutFollowingLinks) {

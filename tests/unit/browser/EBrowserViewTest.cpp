@@ -15,11 +15,18 @@ namespace {
 
 using testing::FakeWebContent;
 
+// What a main page hears when it has no bridge script of ours.
+constexpr const char* kGuardedOnload =
+    "if(typeof window.uexOnload==='function'){window.uexOnload(0);}";
+
 class BrowserView : public ::testing::Test {
   protected:
+    // The view shows a page of the application's home: it may use the bridge.
     std::unique_ptr<EBrowserView> makeView(int type, const std::string& name = "root") {
-        return std::make_unique<EBrowserView>(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr, name,
-                                              type, nullptr);
+        auto view = std::make_unique<EBrowserView>(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr,
+                                                   name, type, nullptr);
+        test.webContents.last()->setCurrentUrl("file://" + test.home() + "/index.html");
+        return view;
     }
 
     testing::TestPlatform test;
@@ -66,7 +73,25 @@ TEST_F(BrowserView, WithoutABridgeScriptNothingIsInjected) {
     auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
     FakeWebContent& page = *test.webContents.last();
     page.simulateFinish();
-    EXPECT_EQ(page.statements(), (std::vector<std::string>{"window.uexOnload(0)"}));
+    EXPECT_EQ(page.statements(), (std::vector<std::string>{kGuardedOnload}));
+}
+
+TEST_F(BrowserView, APageOutsideTheApplicationGetsNoBridgeAndNoToken) {
+    ScopedBridgeScriptOverride script(std::string("bridge();"));
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    page.setCurrentUrl("http://127.0.0.1:1/page.html");
+    page.simulateStart();
+    page.simulateFinish();
+    EXPECT_EQ(page.statements(), (std::vector<std::string>{kGuardedOnload}));
+    EXPECT_TRUE(page.pageToken().empty());
+    EXPECT_FALSE(view->pageMayUseBridge());
+
+    page.setCurrentUrl("file://" + test.home() + "/back.html");
+    page.simulateStart();
+    page.simulateFinish();
+    EXPECT_EQ(page.pageToken().size(), 32u);
+    EXPECT_EQ(page.statements().back(), "window.uexOnload(0)");
 }
 
 TEST_F(BrowserView, TheBridgeScriptComesFromTheBundle) {
@@ -80,12 +105,12 @@ TEST_F(BrowserView, TheBridgeScriptComesFromTheBundle) {
         encryptBridgeScriptFile(test.bundle() + "/uex/plain.js", test.bundle() + "/uex/uex.js"));
     page.simulateFinish();
 
-    EXPECT_EQ(page.statements(),
-              (std::vector<std::string>{"window.uexOnload(0)", "window.uex = {};\n",
-                                        "window.uexOnload(0)"}));
+    EXPECT_EQ(page.statements(), (std::vector<std::string>{kGuardedOnload, "window.uex = {};\n",
+                                                           "window.uexOnload(0)"}));
 }
 
-TEST_F(BrowserView, APageStartCleansThePluginsOfTheOldPage) {
+// Until the new page commits, the old one is still shown and may still issue commands.
+TEST_F(BrowserView, ThePluginsOfTheOldPageAreCleanedWhenTheNewPageCommits) {
     auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
     FakeWebContent& page = *test.webContents.last();
     testing::installRecordingPlugin(*view, "uexFileMgr", 9, log);
@@ -93,9 +118,11 @@ TEST_F(BrowserView, APageStartCleansThePluginsOfTheOldPage) {
     page.simulateFinish();
     ASSERT_TRUE(view->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
 
-    page.simulateStart();
-
+    page.client()->didStartLoad();
     EXPECT_FALSE(view->mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
+    EXPECT_TRUE(log->cleaned.empty());
+
+    page.simulateCommit();
     EXPECT_EQ(log->cleaned, (std::vector<std::string>{"uexFileMgr"}));
 }
 

@@ -124,6 +124,9 @@ class RecordingClient final : public WebContentClient {
         return allow;
     }
     void didStartLoad() override { events.push_back("start"); }
+    void didReceiveCommandMessage(const std::string& token, const std::string& url) override {
+        events.push_back("message " + token + " " + url);
+    }
     void didFinishLoad() override { events.push_back("finish"); }
     void didFailLoad(const std::string& description, const std::string& url) override {
         events.push_back("fail " + description + " " + url);
@@ -134,18 +137,26 @@ class RecordingClient final : public WebContentClient {
 
 TEST(FakeWebContent, ModelsTheCommandQueueAndScriptedResults) {
     FakeWebContent page;
+    RecordingClient client;
+    page.setClient(&client);
+    page.setPageToken("t1");
     page.queueCommand("uex://a.b?1");
     page.queueCommand("uex://a.b?2");
+    page.queueCommand("uex://a.b?3");
     page.setResult("document.title;", "Title");
 
-    EXPECT_EQ(page.evaluateForResult("uex.queue.commands.length;"), "2");
-    EXPECT_EQ(page.evaluateForResult("uex.queue.commands.shift()[0];"), "uex://a.b?1");
     page.evaluate("uex.queue.commands.shift();");
-    EXPECT_EQ(page.evaluateForResult("uex.queue.commands.shift()[0];"), "");
+    page.evaluate(
+        "if(window.uex&&uex.queue&&typeof uex.queue.drain==='function'){uex.queue.drain();}");
+    EXPECT_TRUE(page.queuedCommands().empty());
+    page.deliverPostedMessages();
+    page.postCommand("uex://a.b?4", "old");
+    EXPECT_EQ(client.events,
+              (std::vector<std::string>{"message t1 uex://a.b?2", "message t1 uex://a.b?3",
+                                        "message old uex://a.b?4"}));
     EXPECT_EQ(page.evaluateForResult("document.title;"), "Title");
     EXPECT_EQ(page.evaluateForResult("other;"), "");
-    EXPECT_EQ(page.countOf("uex.queue.commands.shift()[0];"), 2u);
-    EXPECT_EQ(page.statements().size(), 6u);
+    EXPECT_EQ(page.statements().size(), 4u);
 }
 
 TEST(FakeWebContent, PlaysNavigationsAndHistoryThroughItsClient) {

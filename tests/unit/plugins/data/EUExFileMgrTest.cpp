@@ -387,7 +387,7 @@ TEST_F(FileMgrTest, WebAddressesAreNotFiles) {
 TEST_F(FileMgrTest, ANewPageClosesTheFilesOfTheOldOne) {
     writeFile(docs + "/p.txt", "p");
     ASSERT_EQ(call("openFile", {"1", docs + "/p.txt", "1"}).size(), 1u);
-    harness.view().notifyPageStart();
+    harness.view().notifyPageCommit();
     EXPECT_EQ(call("getFilePath", {"1"}), Statements{intCallback(kMgr + "cbGetFilePath", 1, 2, 1)});
     EXPECT_EQ(readFile(docs + "/p.txt"), "p");
 }
