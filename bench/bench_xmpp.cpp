@@ -148,6 +148,8 @@ int main() {
         std::fprintf(stderr, "the clients did not log in\n");
         return 1;
     }
+    // B's presence must reach the server before messages to B's bare address can.
+    testing::runLoopFor(std::chrono::milliseconds(300));
 
     // The raw client runs on a worker; B answers on the main loop meanwhile.
     double rawSeconds = 0;

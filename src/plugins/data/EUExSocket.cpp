@@ -117,6 +117,9 @@ void EUExSocket::connectServer(const std::string& host, int port) {
     tcp_client =
         std::make_unique<StreamConnection>(static_cast<StreamConnection::Delegate&>(*this));
     tcp_client->connect(Host, Port, timeout);
+    if (!tcpPending_.empty()) {
+        tcp_client->write(std::exchange(tcpPending_, std::string()));
+    }
 }
 
 // The remote host of a UDP socket is looked up once per address given; datagrams sent
@@ -164,6 +167,8 @@ void EUExSocket::sendMsg(std::string text, std::function<void(bool accepted)> do
     if (sockType == Kind::Tcp) {
         if (tcp_client) {
             tcp_client->write(std::move(text));
+        } else {
+            tcpPending_ += text;
         }
         done(true);
         return;

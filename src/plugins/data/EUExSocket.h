@@ -66,6 +66,8 @@ class EUExSocket : private StreamConnection::Delegate {
     bool resolving_ = false;
     bool resolveFailed_ = false;
     std::deque<PendingDatagram> pending_;
+    // TCP text sent before any connect was started; it goes out first once one is.
+    std::string tcpPending_;
     GRefPtr<GCancellable> cancellable_;
     GUniquePtr<GSource> udpSource_;
     Utf8CarryOver carry_{Utf8CarryOver::Escapes::Percent};

@@ -77,7 +77,7 @@ TEST(EUExSocketMgr, TcpTextWaitsForTheConnectionAndReadsArriveWhole) {
               std::vector<std::string>{intCallback("uexSocketMgr.cbSendData", 1, 2, 0)});
     harness.call("setInetAddressAndPort", {"1", "127.0.0.1", std::to_string(peer.port())});
     harness.call("sendData", {"1", " late"});
-    ASSERT_TRUE(runLoopUntil([&] { return peer.received() == "早 early late"; }));
+    ASSERT_TRUE(runLoopUntil([&] { return peer.received() == "早 early late"; })) << peer.received();
 
     testing::runLoopFor(std::chrono::milliseconds(50));
     harness.page().clearStatements();

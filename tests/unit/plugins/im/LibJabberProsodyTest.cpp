@@ -118,10 +118,13 @@ TEST_F(LibJabberProsody, MessagesArriveWholeAndInOrder) {
     Client alice, bob;
     ASSERT_TRUE(alice.login("alice", password("alice"), server_->port()));
     ASSERT_TRUE(bob.login("bob", password("bob"), server_->port()));
+    // Bob's presence must reach the server before messages to his bare address can.
+    testing::runLoopFor(std::chrono::milliseconds(300));
     // Sent back to back, so they may well share one read on the other side.
     alice.jabber.jabberSendMessage("a&b <i>'x'</i> 中", "bob");
     alice.jabber.jabberSendMessage("100% sure", "bob");
-    ASSERT_TRUE(runLoopUntil([&] { return bob.messages.size() == 2; }));
+    ASSERT_TRUE(runLoopUntil([&] { return bob.messages.size() == 2; }))
+        << ::testing::PrintToString(bob.messages);
     EXPECT_EQ(bob.messages[0], "alice@localhost/vorn:a&b <i>'x'</i> 中");
     EXPECT_EQ(bob.messages[1], "alice@localhost/vorn:100% sure");
 }
