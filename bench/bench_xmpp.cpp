@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -25,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRoundTrips = 500;
+constexpr int kRounds = 5;
 
 class Client : public JabberDelegate {
   public:
@@ -151,40 +153,45 @@ int main() {
     // B's presence must reach the server before messages to B's bare address can.
     testing::runLoopFor(std::chrono::milliseconds(300));
 
-    // The raw client runs on a worker; B answers on the main loop meanwhile.
-    double rawSeconds = 0;
+    // The raw client runs on a worker while B answers on the main loop. The two chains
+    // take turns in rounds, so changing load on the machine hits both alike.
+    std::unique_ptr<RawClient> raw;
     bool rawOk = false;
-    testing::runOnWorker(
-        [&] {
-            RawClient raw(server.port());
-            if (!raw.login("r", "r-password")) {
-                return;
-            }
-            dataPackage package("localhost");
-            auto begin = Clock::now();
-            for (int i = 0; i < kRoundTrips; ++i) {
-                raw.send(
-                    package.getSendMessagePackage("b", "round trip " + std::to_string(i), i + 1));
-                if (!raw.await("</message>")) {
-                    return;
-                }
-            }
-            rawSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
-            rawOk = true;
-        },
-        std::chrono::seconds(120));
-
+    testing::runOnWorker([&] {
+        raw = std::make_unique<RawClient>(server.port());
+        rawOk = raw->login("r", "r-password");
+    });
+    dataPackage package("localhost");
+    double rawSeconds = 0;
+    double clientSeconds = 0;
+    bool clientOk = true;
     int sent = 0;
+    int target = 0;
     a.onMessage = [&] {
-        if (sent < kRoundTrips) {
+        if (sent < target) {
             a.jabber.jabberSendMessage("round trip " + std::to_string(sent++), "b");
         }
     };
-    auto begin = Clock::now();
-    a.jabber.jabberSendMessage("round trip " + std::to_string(sent++), "b");
-    bool clientOk =
-        testing::runLoopUntil([&] { return a.messages == kRoundTrips; }, std::chrono::seconds(120));
-    double clientSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    for (int round = 0; round < kRounds && rawOk && clientOk; ++round) {
+        testing::runOnWorker(
+            [&] {
+                auto begin = Clock::now();
+                for (int i = 0; i < kRoundTrips / kRounds && rawOk; ++i) {
+                    raw->send(package.getSendMessagePackage("b", "round trip " + std::to_string(i),
+                                                            round * 1000 + i + 1));
+                    rawOk = raw->await("</message>");
+                }
+                rawSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
+            },
+            std::chrono::seconds(120));
+
+        target += kRoundTrips / kRounds;
+        auto begin = Clock::now();
+        a.jabber.jabberSendMessage("round trip " + std::to_string(sent++), "b");
+        clientOk =
+            testing::runLoopUntil([&] { return a.messages == target; }, std::chrono::seconds(120));
+        clientSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
+    }
     if (rawOk && clientOk) {
         std::printf("bench xmpp.ratio %.2f ratio\n", rawSeconds / clientSeconds);
     } else {

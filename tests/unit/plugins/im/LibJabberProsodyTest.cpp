@@ -42,6 +42,14 @@ class Client : public JabberDelegate {
         jabber.jabberLogin(user, password, "localhost", port);
         return runLoopUntil([&] { return loggedIn + loginFailed > 0; }) && loggedIn == 1;
     }
+    // Waits until the server routes messages to this client's bare address: its presence
+    // has arrived once a message to itself comes back (one connection keeps order).
+    bool awaitAvailable(const std::string& user) {
+        jabber.jabberSendMessage("ready", user);
+        bool ready = runLoopUntil([&] { return !messages.empty(); });
+        messages.clear();
+        return ready;
+    }
     int outcomes() const { return sent + sendFailed + received + receiveFailed; }
 
     LibJabber jabber;
@@ -118,8 +126,7 @@ TEST_F(LibJabberProsody, MessagesArriveWholeAndInOrder) {
     Client alice, bob;
     ASSERT_TRUE(alice.login("alice", password("alice"), server_->port()));
     ASSERT_TRUE(bob.login("bob", password("bob"), server_->port()));
-    // Bob's presence must reach the server before messages to his bare address can.
-    testing::runLoopFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(bob.awaitAvailable("bob"));
     // Sent back to back, so they may well share one read on the other side.
     alice.jabber.jabberSendMessage("a&b <i>'x'</i> 中", "bob");
     alice.jabber.jabberSendMessage("100% sure", "bob");
@@ -219,6 +226,7 @@ TEST(LibJabberModernProsody, LogsInOverTlsWithScramAndChats) {
     Client alice(options), bob(options);
     ASSERT_TRUE(alice.login("alice", "alice-pw", modern.port()));
     ASSERT_TRUE(bob.login("bob", "bob-pw", modern.port()));
+    ASSERT_TRUE(bob.awaitAvailable("bob"));
     alice.jabber.jabberSendMessage("over TLS", "bob");
     ASSERT_TRUE(runLoopUntil([&] { return bob.messages.size() == 1; }));
     EXPECT_EQ(bob.messages[0], "alice@localhost/vorn:over TLS");
