@@ -104,6 +104,9 @@ void StreamConnection::onRead(GObject* source, GAsyncResult* result, gpointer da
     }
     StreamConnection& self = *op->connection;
     self.reading_ = false;
+    if (self.detached_) {
+        return;  // nobody listens any more; the writes decide when it goes
+    }
     if (!bytes) {
         self.end(std::string("read failed: ") + error.message());
         return;
@@ -164,6 +167,12 @@ void StreamConnection::onWritten(GObject* source, GAsyncResult* result, gpointer
     }
     self.queuedBytes_ -= op->bytes.size();
     self.writeNext();
+    if (self.detached_) {
+        if (!self.writing_) {
+            delete &self;
+        }
+        return;
+    }
     if (self.queuedBytes_ <= self.lowWaterMark_) {
         self.delegate_.connectionHasRoom();
     }
@@ -251,7 +260,34 @@ void StreamConnection::end(const std::string& reason) {
     }
     queue_.clear();
     queuedBytes_ = 0;
+    if (detached_) {
+        delete this;
+        return;
+    }
     delegate_.connectionEnded(reason);
+}
+
+void StreamConnection::closeWhenWritten(std::unique_ptr<StreamConnection> connection,
+                                        std::chrono::milliseconds grace) {
+    if (!connection || !connection->isConnected() || connection->securing_ ||
+        (connection->queue_.empty() && !connection->writing_)) {
+        return;  // destroyed here
+    }
+    StreamConnection* self = connection.release();
+    self->detached_ = true;
+    self->timeout_.reset(g_timeout_source_new(static_cast<guint>(grace.count())));
+    g_source_set_callback(
+        self->timeout_.get(),
+        [](gpointer data) -> gboolean {
+            auto* op = static_cast<Operation*>(data);
+            if (op->alive) {
+                op->connection->end("the peer did not take the last writes in time");
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new Operation{self->lifetime_.weak(), self, {}},
+        [](gpointer data) { delete static_cast<Operation*>(data); });
+    g_source_attach(self->timeout_.get(), g_main_context_get_thread_default());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ class StreamConnection {
 
     // Ends the connection now, dropping what is queued, without telling the delegate.
     void close();
+    // Instead of destroying a connection: one that is up finishes writing what is queued
+    // (for at most the grace time) and then closes on its own, telling its delegate
+    // nothing more; any other goes at once.
+    static void closeWhenWritten(std::unique_ptr<StreamConnection> connection,
+                                 std::chrono::milliseconds grace = std::chrono::seconds(10));
 
     bool isConnected() const { return connection_ != nullptr && !ended_; }
     bool isConnecting() const { return connecting_; }
@@ -88,6 +94,8 @@ class StreamConnection {
     bool writing_ = false;
     bool securing_ = false;
     bool ended_ = false;
+    // Owned by nobody, finishing its writes (closeWhenWritten).
+    bool detached_ = false;
     Lifetime lifetime_;
 };
 

@@ -27,6 +27,8 @@ EUExSocket::EUExSocket(EUExSocketMgr& owner, std::string opId, Kind kind, int lo
 
 EUExSocket::~EUExSocket() {
     lifetime_.invalidate();
+    // What the page sent still goes out before the connection closes.
+    StreamConnection::closeWhenWritten(std::move(tcp_client));
     g_cancellable_cancel(cancellable_.get());
     udpSource_.reset();
     if (udp_client) {

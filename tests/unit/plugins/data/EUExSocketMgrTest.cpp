@@ -77,7 +77,8 @@ TEST(EUExSocketMgr, TcpTextWaitsForTheConnectionAndReadsArriveWhole) {
               std::vector<std::string>{intCallback("uexSocketMgr.cbSendData", 1, 2, 0)});
     harness.call("setInetAddressAndPort", {"1", "127.0.0.1", std::to_string(peer.port())});
     harness.call("sendData", {"1", " late"});
-    ASSERT_TRUE(runLoopUntil([&] { return peer.received() == "早 early late"; })) << peer.received();
+    ASSERT_TRUE(runLoopUntil([&] { return peer.received() == "早 early late"; }))
+        << peer.received();
 
     testing::runLoopFor(std::chrono::milliseconds(50));
     harness.page().clearStatements();
@@ -105,6 +106,20 @@ TEST(EUExSocketMgr, ACharacterSplitBetweenReadsIsNotLost) {
     std::vector<std::string> second = awaitStatements(harness, 1);
     EXPECT_EQ(first, std::vector<std::string>{onData(2, "a")});
     EXPECT_EQ(second, std::vector<std::string>{onData(2, "中b")});
+}
+
+TEST(EUExSocketMgr, ClosingAConnectedSocketStillSendsWhatWasQueued) {
+    testing::TcpPeer peer;
+    testing::PluginHarness harness("uexSocketMgr");
+    harness.call("createTCPSocket", {"1"});
+    harness.call("setInetAddressAndPort", {"1", "127.0.0.1", std::to_string(peer.port())});
+    ASSERT_TRUE(runLoopUntil([&] { return peer.connected(); }));
+    testing::runLoopFor(std::chrono::milliseconds(50));
+    const std::string text(4 << 20, 'q');
+    harness.call("sendData", {"1", text});
+    harness.call("closeSocket", {"1"});
+    EXPECT_TRUE(runLoopUntil([&] { return peer.received().size() == text.size(); }))
+        << peer.received().size();
 }
 
 TEST(EUExSocketMgr, CleanClosesEverySocket) {
