@@ -48,7 +48,11 @@ class ProsodyServer {
         std::filesystem::remove_all(dir_, error);
     }
 
-    static bool available() { return g_find_program_in_path("prosody") != nullptr; }
+    static bool available() {
+        char* path = g_find_program_in_path("prosody");
+        g_free(path);
+        return path != nullptr;
+    }
 
     uint16_t port() const { return port_; }
     const std::string& folder() const { return dir_; }
