@@ -104,9 +104,66 @@ void XmlEventParser::flushText() {
     }
 }
 
+namespace {
+
+XML_Parser createParser(void* userData) {
+    XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+    if (!parser) {
+        return nullptr;
+    }
+    XML_SetReturnNSTriplet(parser, XML_TRUE);
+    XML_SetUserData(parser, userData);
+    XML_SetElementHandler(parser, &XmlCallbacks::start, &XmlCallbacks::end);
+    XML_SetCharacterDataHandler(parser, &XmlCallbacks::characters);
+    XML_SetCommentHandler(parser, &XmlCallbacks::comment);
+    XML_SetEntityDeclHandler(parser, &XmlCallbacks::entityDeclaration);
+    // No external entity handler is installed and parameter entities are never parsed,
+    // so no DTD or entity is ever fetched.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    return parser;
+}
+
+// Expat takes int lengths; large pieces go in slices.
+XML_Status parseSlices(XML_Parser parser, std::string_view bytes, bool final) {
+    constexpr size_t kSlice = 1 << 20;
+    XML_Status status = XML_STATUS_OK;
+    size_t offset = 0;
+    do {
+        size_t length = std::min(kSlice, bytes.size() - offset);
+        bool last = final && offset + length == bytes.size();
+        status = XML_Parse(parser, bytes.data() + offset, static_cast<int>(length),
+                           last ? XML_TRUE : XML_FALSE);
+        offset += length;
+    } while (status == XML_STATUS_OK && offset < bytes.size());
+    return status;
+}
+
+}  // namespace
+
+XmlEventParser::~XmlEventParser() {
+    resetStream();
+}
+
+XmlEventParser::Outcome XmlEventParser::finish(void* parser, bool ok) {
+    if (refused_) {
+        errorMessage_ = "documents that declare entities are not accepted";
+        return Outcome::Failed;
+    }
+    if (stopRequested_) {
+        return Outcome::Stopped;
+    }
+    if (!ok) {
+        auto* p = static_cast<XML_Parser>(parser);
+        XML_Error code = XML_GetErrorCode(p);
+        errorMessage_ =
+            "line " + std::to_string(XML_GetCurrentLineNumber(p)) + ": " + XML_ErrorString(code);
+        return Outcome::Failed;
+    }
+    return Outcome::Complete;
+}
+
 XmlEventParser::Outcome XmlEventParser::parse(std::string_view bytes) {
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(
-        XML_ParserCreateNS(nullptr, kNamespaceSeparator));
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(createParser(this));
     if (!parser) {
         errorMessage_ = "out of memory";
         return Outcome::Failed;
@@ -117,42 +174,45 @@ XmlEventParser::Outcome XmlEventParser::parse(std::string_view bytes) {
     pendingText_.clear();
     errorMessage_.clear();
 
-    XML_SetReturnNSTriplet(parser.get(), XML_TRUE);
-    XML_SetUserData(parser.get(), this);
-    XML_SetElementHandler(parser.get(), &XmlCallbacks::start, &XmlCallbacks::end);
-    XML_SetCharacterDataHandler(parser.get(), &XmlCallbacks::characters);
-    XML_SetCommentHandler(parser.get(), &XmlCallbacks::comment);
-    XML_SetEntityDeclHandler(parser.get(), &XmlCallbacks::entityDeclaration);
-    // No external entity handler is installed and parameter entities are never parsed,
-    // so no DTD or entity is ever fetched.
-    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-
-    // Expat takes int lengths; large documents go in slices.
-    constexpr size_t kSlice = 1 << 20;
-    XML_Status status = XML_STATUS_OK;
-    size_t offset = 0;
-    do {
-        size_t length = std::min(kSlice, bytes.size() - offset);
-        bool last = offset + length == bytes.size();
-        status = XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(length),
-                           last ? XML_TRUE : XML_FALSE);
-        offset += length;
-    } while (status == XML_STATUS_OK && offset < bytes.size());
-
-    Outcome outcome = Outcome::Complete;
-    if (refused_) {
-        errorMessage_ = "documents that declare entities are not accepted";
-        outcome = Outcome::Failed;
-    } else if (stopRequested_) {
-        outcome = Outcome::Stopped;
-    } else if (status != XML_STATUS_OK) {
-        XML_Error code = XML_GetErrorCode(parser.get());
-        errorMessage_ = "line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
-                        XML_ErrorString(code);
-        outcome = Outcome::Failed;
-    }
+    XML_Status status = parseSlices(parser.get(), bytes, true);
+    Outcome outcome = finish(parser.get(), status == XML_STATUS_OK);
     parser_ = nullptr;
     return outcome;
+}
+
+XmlEventParser::Outcome XmlEventParser::feed(std::string_view bytes) {
+    if (streamEnded_) {
+        return Outcome::Failed;
+    }
+    if (!streamParser_) {
+        streamParser_ = createParser(this);
+        if (!streamParser_) {
+            errorMessage_ = "out of memory";
+            return Outcome::Failed;
+        }
+        stopRequested_ = false;
+        refused_ = false;
+        pendingText_.clear();
+        errorMessage_.clear();
+    }
+    auto* parser = static_cast<XML_Parser>(streamParser_);
+    parser_ = parser;
+    XML_Status status = parseSlices(parser, bytes, false);
+    Outcome outcome = finish(parser, status == XML_STATUS_OK);
+    parser_ = nullptr;
+    if (outcome != Outcome::Complete) {
+        streamEnded_ = true;
+    }
+    return outcome;
+}
+
+void XmlEventParser::resetStream() {
+    if (streamParser_) {
+        XML_ParserFree(static_cast<XML_Parser>(streamParser_));
+        streamParser_ = nullptr;
+    }
+    streamEnded_ = false;
+    pendingText_.clear();
 }
 
 }  // namespace tessera

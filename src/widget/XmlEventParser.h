@@ -28,6 +28,9 @@ class XmlEventHandler {
 class XmlEventParser {
   public:
     explicit XmlEventParser(XmlEventHandler& handler) : handler_(handler) {}
+    ~XmlEventParser();
+    XmlEventParser(const XmlEventParser&) = delete;
+    XmlEventParser& operator=(const XmlEventParser&) = delete;
 
     enum class Outcome {
         Complete,  // the whole document was well-formed
@@ -36,6 +39,15 @@ class XmlEventParser {
     };
 
     Outcome parse(std::string_view bytes);
+
+    // Incremental use, for a document that arrives in pieces (a stream): each piece is
+    // parsed as it comes, with the same rules, and events are reported as soon as they
+    // are complete (character data at the next markup). Complete means that everything
+    // fed so far is well-formed; after Failed or Stopped the stream takes nothing more
+    // until resetStream.
+    Outcome feed(std::string_view bytes);
+    // Forgets the document fed so far; the next feed starts a new one.
+    void resetStream();
     // For handlers: ends the parse after the current event.
     void stop() { stopRequested_ = true; }
 
@@ -46,8 +58,13 @@ class XmlEventParser {
     friend struct XmlCallbacks;
     void flushText();
 
+    Outcome finish(void* parser, bool ok);
+
     XmlEventHandler& handler_;
     void* parser_ = nullptr;
+    // The parser of the stream being fed, alive between feeds.
+    void* streamParser_ = nullptr;
+    bool streamEnded_ = false;
     std::string pendingText_;
     bool stopRequested_ = false;
     bool refused_ = false;

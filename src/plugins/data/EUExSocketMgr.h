@@ -1,16 +1,41 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "bridge/EUExBase.h"
+#include "plugins/data/EUExSocket.h"
 
 namespace tessera {
 
-// The script object uexSocketMgr, which is to give pages TCP client sockets and UDP sockets under
-// operation ids, sending text and reporting what arrives as events.
-// None of this is built yet: the methods keep their script names and indexes, and a command for any
-// of them is ignored like a name the object does not know.
+// The script object uexSocketMgr: TCP client sockets and UDP sockets that pages make under
+// operation ids, send text on, and hear from through uexSocketMgr.onData events.
 class EUExSocketMgr : public EUExBase {
   public:
     explicit EUExSocketMgr(PageChannel& page);
+    ~EUExSocketMgr() override;
+
+    void createUDPSocketWithOpId(const std::string& opId, const std::optional<std::string>& port);
+    void createTCPSocketWithOpId(const std::string& opId);
+    void closeSocketWithOpId(const std::string& opId);
+    void setTimeOutWithOpId(const std::string& opId, const std::string& timeOut);
+    void setInetAddressAndPortWithOpId(const std::string& opId, const std::string& remoteAddress,
+                                       const std::string& remotePort);
+    void sendDataWithOpId(const std::string& opId, const std::optional<std::string>& msg);
+
+    // Drops every socket: each closes its connection and cancels its lookups.
+    void clean() override;
+
+    // The onData event of a socket; a missing text reaches the page as (null).
+    void uexSocketWithOpId(const std::string& opId, const std::optional<std::string>& data);
+
+    // Operation id (as the page wrote it) to socket.
+    std::map<std::string, std::unique_ptr<EUExSocket>> sobjDict;
+
+  private:
+    Lifetime lifetime_;
 };
 
 }  // namespace tessera
