@@ -4,6 +4,7 @@
 
 #include <webkit/webkit.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,17 @@ double zoomOf(testing::PageHarness& harness) {
 bool pageFitsTheView(testing::PageHarness& harness) {
     return harness.view().stringByEvaluatingJavaScriptFromString(
                "document.documentElement.scrollWidth<=window.innerWidth?'fits':'wider'") == "fits";
+}
+
+// Waits until the view shows the page, loaded to its end, and a moment longer for the
+// fitting that follows the load.
+bool showsLoaded(testing::PageHarness& harness, const std::string& url) {
+    const bool loaded = harness.runUntil([&] {
+        return harness.view().stringByEvaluatingJavaScriptFromString(
+                   "document.readyState=='complete'?location.href:''") == url;
+    });
+    harness.runUntil([] { return false; }, std::chrono::milliseconds(300));
+    return loaded;
 }
 
 const char kWidePage[] =
@@ -48,9 +60,11 @@ TEST(PageViewE2E, APageScaledToFitIsZoomedOutToTheViewsWidthAndTheNextStartsAtIt
 
     // A page that fits is not blown up, and is not left at the wide page's zoom.
     ASSERT_TRUE(harness.loadAndWait(narrow));
+    ASSERT_TRUE(showsLoaded(harness, narrow));
     EXPECT_DOUBLE_EQ(zoomOf(harness), 1.0);
 
     ASSERT_TRUE(harness.loadAndWait(wide));
+    ASSERT_TRUE(showsLoaded(harness, wide));
     EXPECT_TRUE(harness.runUntil([&] { return zoomOf(harness) < 0.3; }));
     EXPECT_TRUE(pageFitsTheView(harness));
 
