@@ -25,6 +25,8 @@
 #include "bridge/PluginFactory.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
+#include "browser/KeyboardNotifications.h"
+#include "browser/UsableAreaKeyboard.h"
 #include "platform/Platform.h"
 #include "plugins/PluginCatalog.h"
 #include "util/AppEnvironment.h"
@@ -188,6 +190,9 @@ std::string absolutePath(const std::string& path) {
 class Runner : private BrowserViewObserver {
   public:
     explicit Runner(RunOptions options) : options_(std::move(options)) {}
+    ~Runner() { stopWatchingUsableArea(); }
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
 
     int run() {
         app_ = adoptGRef(adw_application_new("org.tessera.Runner", G_APPLICATION_NON_UNIQUE));
@@ -250,6 +255,56 @@ class Runner : private BrowserViewObserver {
         g_signal_connect(keys, "key-pressed", G_CALLBACK(&Runner::onKeyPressed), this);
         gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         gtk_window_present(window_);
+        watchUsableArea();
+    }
+
+    // The on-screen keyboard of a phone shell shows as a shrinking usable area of the
+    // window: the shell hands the window its bounds with every configuration (GDK's
+    // compute-size). Desktops without such a keyboard never shrink them, and nothing is
+    // posted there.
+    void watchUsableArea() {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+        if (!surface || !GDK_IS_TOPLEVEL(surface)) {
+            return;
+        }
+        toplevel_ = retainGRef(surface);
+        computeSizeHandler_ = g_signal_connect_after(surface, "compute-size",
+                                                     G_CALLBACK(&Runner::onComputeSize), this);
+    }
+
+    void stopWatchingUsableArea() {
+        if (toplevel_ && computeSizeHandler_) {
+            g_signal_handler_disconnect(toplevel_.get(), computeSizeHandler_);
+        }
+        computeSizeHandler_ = 0;
+        toplevel_ = {};
+        usableAreaTimer_.stop();
+    }
+
+    static void onComputeSize(GdkToplevel*, GdkToplevelSize* size, gpointer data) {
+        auto* self = static_cast<Runner*>(data);
+        int width = 0;
+        int height = 0;
+        gdk_toplevel_size_get_bounds(size, &width, &height);
+        self->usableArea_ = Size{static_cast<double>(width), static_cast<double>(height)};
+        // Told on the next turn of the loop, not inside the size computation: the views
+        // that listen ask their pages and wait for the answer.
+        if (!self->usableAreaTimer_.isActive()) {
+            self->usableAreaTimer_ =
+                self->mainLoop_.startTimer(std::chrono::milliseconds(0), TimerRepeat::Once, [self] {
+                    self->usableAreaTimer_ = Timer();
+                    self->usableAreaChanged();
+                });
+        }
+    }
+
+    void usableAreaChanged() {
+        EBrowserController* controller = delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
+        if (!controller) {
+            return;
+        }
+        const int orientation = controller->interfaceOrientation();
+        keyboard_.usableAreaChanged(usableArea_, orientation == 3 || orientation == 4);
     }
 
     // End-to-end tests answer the dialogs through a socket that the environment names;
@@ -267,6 +322,7 @@ class Runner : private BrowserViewObserver {
     }
 
     void shutdown() {
+        stopWatchingUsableArea();
         if (!delegate_) {
             return;
         }
@@ -397,18 +453,16 @@ class Runner : private BrowserViewObserver {
         return false;
     }
 
-    // Ctrl+Right turns the device a quarter to the right, Ctrl+Left to the left (three
-    // quarters to the right), for the pages' orientation rules.
+    // Ctrl+Right turns the device a quarter to the right, Ctrl+Left a quarter to the left,
+    // for the pages' orientation rules: one key, one turn, one orientation change.
     static gboolean onKeyPressed(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
                                  gpointer data) {
         auto* self = static_cast<Runner*>(data);
         if (!(state & GDK_CONTROL_MASK) || (key != GDK_KEY_Right && key != GDK_KEY_Left)) {
             return FALSE;
         }
-        int turns = key == GDK_KEY_Right ? 1 : 3;
-        for (int i = 0; i < turns; ++i) {
-            self->delegate_->rotateDevice();
-        }
+        self->delegate_->rotateDevice(key == GDK_KEY_Right ? QuarterTurn::Right
+                                                           : QuarterTurn::Left);
         gtk_widget_queue_resize(GTK_WIDGET(self->window_));
         return TRUE;
     }
@@ -479,6 +533,11 @@ class Runner : private BrowserViewObserver {
     bool startFinished_ = false;
     bool finishScheduled_ = false;
     static constexpr int kFailureSettleMs = 1000;
+    GRefPtr<GdkSurface> toplevel_;
+    gulong computeSizeHandler_ = 0;
+    Size usableArea_;
+    Timer usableAreaTimer_;
+    UsableAreaKeyboard keyboard_{KeyboardNotifications::shared()};
     int exitStatus_ = 0;
     int requestedStatus_ = 0;
     int screenshotTries_ = 0;

@@ -81,9 +81,10 @@ int orientationBitOfDeviceOrientation(int deviceOrientation) {
     return orientationBitOfInterfaceOrientation(deviceOrientation);
 }
 
+// A device profile wider than high is a device held in landscape (home button on the
+// left) at start, and the interface starts that way too.
 EBrowserController::EBrowserController() : meBrw(std::make_unique<EBrowser>(this)) {
-    const DeviceProfile& device = AppEnvironment::current().device();
-    if (device.width > device.height) {
+    if (AppEnvironment::current().device().startsInLandscape()) {
         mDeviceOrientation = mInterfaceOrientation = 4;
     }
 }
@@ -104,8 +105,9 @@ EBrowserController::~EBrowserController() {
 // 7. the hidden main frame is built for it,
 // 8. and the main widget's start page starts loading.
 void EBrowserController::loadView() {
-    const double width = BUtility::getScreenWidth();
-    const double height = BUtility::getScreenHeight();
+    const Size screen = screenSize();
+    const double width = screen.width;
+    const double height = screen.height;
     // Not flexible: the controller itself gives the root view the screen's size when the
     // device turns.
     mRootView = std::make_unique<View>(Rect{0, 0, width, height});
@@ -303,38 +305,36 @@ bool EBrowserController::followDeviceOrientation(int deviceOrientation) {
     const int from = mInterfaceOrientation;
     mInterfaceOrientation = deviceOrientation;
     if (isLandscape(from) != isLandscape(deviceOrientation)) {
-        AppEnvironment& environment = AppEnvironment::current();
-        DeviceProfile turned = environment.device();
-        std::swap(turned.width, turned.height);
-        environment.setDevice(turned);
         resizeToScreen();
     }
     didRotateFromInterfaceOrientation(from);
     return true;
 }
 
-bool EBrowserController::rotateDevice() {
-    int next = 1;
-    switch (mDeviceOrientation) {
-        case 1:
-            next = 4;
-            break;
-        case 4:
-            next = 2;
-            break;
-        case 2:
-            next = 3;
-            break;
-        default:
-            next = 1;
-            break;
+// Device orientations in the order a right turn visits them: portrait, landscape right
+// (home button on the left), upside down, landscape left.
+bool EBrowserController::rotateDevice(QuarterTurn turn) {
+    constexpr int kRightTurns[] = {1, 4, 2, 3};
+    int position = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (kRightTurns[i] == mDeviceOrientation) {
+            position = i;
+        }
     }
-    return setDeviceOrientation(next);
+    // From face up, face down or unknown the device is taken to be upright.
+    const int step = turn == QuarterTurn::Right ? 1 : 3;
+    return setDeviceOrientation(kRightTurns[(position + step) % 4]);
+}
+
+Size EBrowserController::screenSize() const {
+    const double width = BUtility::getScreenWidth();
+    const double height = BUtility::getScreenHeight();
+    return isLandscape(mInterfaceOrientation) ? Size{height, width} : Size{width, height};
 }
 
 void EBrowserController::resizeToScreen() {
-    Rect screen{0, 0, static_cast<double>(BUtility::getScreenWidth()),
-                static_cast<double>(BUtility::getScreenHeight())};
+    const Size size = screenSize();
+    Rect screen{0, 0, size.width, size.height};
     if (mRootView) {
         mRootView->setFrame(screen);
     }

@@ -25,6 +25,10 @@ class WWidgetMgr;
 int orientationBitOfInterfaceOrientation(int interfaceOrientation);
 int orientationBitOfDeviceOrientation(int deviceOrientation);
 
+// A quarter turn of the device, seen from its user: to the right (clockwise) or to the
+// left.
+enum class QuarterTurn { Right, Left };
+
 // The root of the application's views: shows the start image while the main widget's
 // start page loads, builds the main frame, starts the main widget, decides which
 // orientations the interface may take and tells the front page when it turned. It
@@ -54,16 +58,20 @@ class EBrowserController : private BrowserViewObserver {
     // Nothing is released by the system itself.
     void didReceiveMemoryWarning() {}
 
-    // The device turned. When the interface may follow, the screen (the device profile)
-    // takes the new orientation's shape, the views are laid out again and the front page
-    // hears of it. Listeners of DeviceOrientationNotifications hear of every turn.
-    // Returns whether the interface turned.
+    // The device turned. When the interface may follow, the views take the screen's
+    // shape in the new orientation, and the front page hears of it. Listeners of
+    // DeviceOrientationNotifications hear of every turn. Returns whether the interface
+    // turned. The device itself (its class and screen) stays what it is.
     bool setDeviceOrientation(int deviceOrientation);
-    // Turns the device a quarter to the right: portrait, landscape (home button on the
-    // left), upside down, landscape (home button on the right), portrait again.
-    bool rotateDevice();
+    // Turns the device a quarter: to the right goes portrait, landscape (home button on
+    // the left), upside down, landscape (home button on the right), portrait again; to
+    // the left goes the other way round. One turn, one orientation change.
+    bool rotateDevice(QuarterTurn turn = QuarterTurn::Right);
     int deviceOrientation() const { return mDeviceOrientation; }
     int interfaceOrientation() const { return mInterfaceOrientation; }
+    // The screen as the interface stands: the device's upright screen, turned on its
+    // side while the interface is in landscape. The root view has this size.
+    Size screenSize() const;
 
     // --- The start -----------------------------------------------------------------------
     // Called once, when the start image has gone and the main frame is shown (after the

@@ -1,7 +1,5 @@
 #include "browser/EBrowserToolBar.h"
 
-#include <algorithm>
-
 #include "browser/BAnimition.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserWidgetContainer.h"
@@ -28,11 +26,10 @@ BarGeometry barGeometry() {
     return BUtility::isIpad() ? BarGeometry{66, 69} : BarGeometry{33, 79};
 }
 
-// The screen's sides in portrait: the device profile turns with the interface.
+// The screen's sides in portrait, as the device reports them whichever way it is held.
 Size portraitScreen() {
-    double width = BUtility::getScreenWidth();
-    double height = BUtility::getScreenHeight();
-    return {std::min(width, height), std::max(width, height)};
+    return {static_cast<double>(BUtility::getScreenWidth()),
+            static_cast<double>(BUtility::getScreenHeight())};
 }
 
 }  // namespace
@@ -56,8 +53,11 @@ Rect EBrowserToolBar::landscapeFrame() {
     return {screen.height - bar.side, screen.width * bar.heightPercent / 100, bar.side, bar.side};
 }
 
+// The bar takes the frame of the orientation the interface stands in: an application
+// started in landscape has its bar on the landscape screen, not below it.
 void EBrowserToolBar::setMenubtn() {
-    setFrame(portraitFrame());
+    const int orientation = eBrwCtrler ? eBrwCtrler->interfaceOrientation() : 1;
+    setFrame(orientation == 3 || orientation == 4 ? landscapeFrame() : portraitFrame());
     double side = barGeometry().side;
     std::string image = AppEnvironment::current().bundlePath() +
                         (BUtility::isIpad() ? "/img/w_x.png" : "/img/w_n.png");

@@ -15,14 +15,15 @@ class EBrowserToolBar : public View {
     EBrowserToolBar(const Rect& frame, EBrowserController* brwCtrler);
     ~EBrowserToolBar() override;
 
-    // Moves the bar to its portrait frame and makes its button, whose tap shows the
-    // space widget.
+    // Moves the bar to its frame for the interface's orientation and makes its button,
+    // whose tap shows the space widget.
     void setMenubtn();
     // Shows the space widget: brings its running container to the front, or loads its
     // start page (again); nothing without a space widget.
     void LoadSpace();
 
-    // The bar's frame for the form factor and orientation of the current screen.
+    // The bar's frame in portrait and in landscape, for the device's form factor and
+    // screen.
     static Rect portraitFrame();
     static Rect landscapeFrame();
 

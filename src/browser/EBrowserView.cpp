@@ -285,6 +285,11 @@ void EBrowserView::loadWidget() {
     }
 }
 
+void EBrowserView::setScalesPageToFit(bool scales) {
+    mScalesPageToFit = scales;
+    content_->setScalesPageToFit(scales);
+}
+
 void EBrowserView::registerKeyboardListener(bool listen) {
     if (listen == mKeyboardListening) {
         return;

@@ -111,9 +111,9 @@ class EBrowserView : public View,
     // The keyboard is about to go: a view that moved up moves back down.
     void didHideKeyboard(const Rect& frameBegin) override;
 
-    // Pages of OAuth windows are scaled to fit and take multiple touches; the backend
-    // reads these.
-    void setScalesPageToFit(bool scales) { mScalesPageToFit = scales; }
+    // Pages of OAuth windows are scaled to fit the view's width; the page view does
+    // the scaling. (Multiple touches need nothing: the page view takes them anyway.)
+    void setScalesPageToFit(bool scales);
     bool scalesPageToFit() const { return mScalesPageToFit; }
 
     // The pull-to-refresh behaviour of both edges: the page view's scroll reports drive

@@ -92,6 +92,9 @@ class WebContent {
     // Whether the client hears of scrolling (didScroll, didEndDragging); off until asked
     // for, so pages nobody watches send nothing while they scroll.
     virtual void setReportsScrolling(bool /*reports*/) {}
+    // Whether each page is zoomed out until its width fits the view (pages that fit
+    // already stay at their size). Off by default.
+    virtual void setScalesPageToFit(bool /*scales*/) {}
 };
 
 // Page views created in one group share a web process.
@@ -100,12 +103,22 @@ class WebContentGroup {
     virtual ~WebContentGroup() = default;
 };
 
+// Which cookies the page views of the application accept.
+enum class CookieAcceptPolicy {
+    Always,
+    // Only cookies of the page's own site (the engine's default).
+    NoThirdParty,
+    Never,
+};
+
 class WebContentFactory {
   public:
     virtual ~WebContentFactory() = default;
     virtual std::unique_ptr<WebContentGroup> createGroup() = 0;
     // group may be null: the page view then shares no process on purpose.
     virtual std::unique_ptr<WebContent> create(WebContentGroup* group) = 0;
+    // The cookie policy shared by every page view of the application.
+    virtual void setCookieAcceptPolicy(CookieAcceptPolicy /*policy*/) {}
 };
 
 }  // namespace tessera

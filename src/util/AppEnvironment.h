@@ -9,12 +9,19 @@
 
 namespace tessera {
 
-// The screen the application runs on: the device profile of the window.
+// The device the application runs on, as the device profile of the window gives it:
+// its screen as the device was held at start (a width above the height means it started
+// in landscape). Turning the device never changes the profile: its class and its screen
+// are the device's own, only the interface's orientation changes.
 struct DeviceProfile {
     int width = 320;
     int height = 480;
-    // Tablets are the profiles whose width is 768 or more.
-    bool isTablet() const { return width >= 768; }
+    // The screen's sides with the device upright.
+    int uprightWidth() const { return width < height ? width : height; }
+    int uprightHeight() const { return width < height ? height : width; }
+    bool startsInLandscape() const { return width > height; }
+    // Tablets are the devices whose upright width is 768 or more.
+    bool isTablet() const { return uprightWidth() >= 768; }
 };
 
 // Where the running application lives: its bundle (the read-only resources folder) and

@@ -114,19 +114,21 @@ bool BUtility::isValidateOrientation(int orientation) {
 
 // --- Screen -------------------------------------------------------------------------
 
+// The screen is reported upright, whichever way the device is held, as the phone
+// reports it; the application's frame has no status bar inside it here, so it is the
+// whole screen of the device profile. The views take the interface's turned size from
+// the controller.
 int BUtility::getScreenWidth() {
-    return AppEnvironment::current().device().width;
+    return AppEnvironment::current().device().uprightWidth();
 }
 
 int BUtility::getScreenHeight() {
-    // The application's frame has no status bar inside it here, so it is the whole
-    // screen of the device profile.
-    return AppEnvironment::current().device().height;
+    return AppEnvironment::current().device().uprightHeight();
 }
 
 std::string BUtility::getScreenWAndH() {
     const DeviceProfile& device = AppEnvironment::current().device();
-    return format("%d*%d", device.width, device.height);
+    return format("%d*%d", device.uprightWidth(), device.uprightHeight());
 }
 
 // --- Colours ------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Log.h"
 #include "widget/ReqData.h"
@@ -86,10 +85,9 @@ void PlatformServerClient::tesseraRegist(WWidgetMgr& manager) {
     if (!version || manager.isHaveTesseraId()) {
         return;
     }
-    const DeviceProfile& device = AppEnvironment::current().device();
     std::string address = format(
         "%@?ver=%@&screenSize=%@&imei=%@", serverAddress(manager) + kInstallationRegistrationPath,
-        encodeQueryValue(*version), encodeQueryValue(format("%d*%d", device.width, device.height)),
+        encodeQueryValue(*version), encodeQueryValue(BUtility::getScreenWAndH()),
         encodeQueryValue(BUtility::getDeviceIdentifyNo()));
     NSLog("[wWidgetMgr requestUrl=%@]", address);
     newRunner(manager).sendHttpReq(address, "tesseraId", kDoSqlTesseraRegist);

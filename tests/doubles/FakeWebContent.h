@@ -47,6 +47,8 @@ class FakeWebContent final : public WebContent {
     void goForward() override;
     std::string currentUrl() const override { return currentUrl_; }
     ScrollMetrics scrollMetrics() override { return scrollMetrics_; }
+    void setScalesPageToFit(bool scales) override { scalesPageToFit_ = scales; }
+    bool scalesPageToFit() const { return scalesPageToFit_; }
 
     // --- What the core did --------------------------------------------------------------
     struct Evaluation {
@@ -141,6 +143,7 @@ class FakeWebContent final : public WebContent {
     ScriptHandler handler_;
     std::string currentUrl_;
     ScrollMetrics scrollMetrics_;
+    bool scalesPageToFit_ = false;
     std::vector<std::string> backList_;
     std::vector<std::string> forwardList_;
 };
@@ -165,6 +168,9 @@ class FakeWebContentFactory final : public WebContentFactory {
 
     std::unique_ptr<WebContentGroup> createGroup() override;
     std::unique_ptr<WebContent> create(WebContentGroup* group) override;
+    void setCookieAcceptPolicy(CookieAcceptPolicy policy) override { cookiePolicy_ = policy; }
+    // The engine's default until the application sets one.
+    CookieAcceptPolicy cookieAcceptPolicy() const { return cookiePolicy_; }
 
     // The page views made by this factory that still exist, oldest first.
     const std::vector<FakeWebContent*>& contents() const;
@@ -177,6 +183,7 @@ class FakeWebContentFactory final : public WebContentFactory {
     std::shared_ptr<FakeWebContentRegistry> registry_;
     int groupsCreated_ = 0;
     int contentsCreated_ = 0;
+    CookieAcceptPolicy cookiePolicy_ = CookieAcceptPolicy::NoThirdParty;
 };
 
 }  // namespace tessera::testing

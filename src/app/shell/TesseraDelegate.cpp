@@ -4,9 +4,10 @@
 
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
+#include "platform/Platform.h"
+#include "platform/WebContent.h"
 #include "plugins/widget/LeaveApplication.h"
 #include "util/AppEnvironment.h"
-#include "util/BUtility.h"
 #include "util/Log.h"
 #include "widget/WWidgetMgr.h"
 #include "widget/WidgetRegistration.h"
@@ -15,16 +16,23 @@ namespace tessera {
 
 namespace {
 
-Rect screenBounds() {
-    return {0, 0, static_cast<double>(BUtility::getScreenWidth()),
-            static_cast<double>(BUtility::getScreenHeight())};
+// The screen as the interface stands (the window turns with it).
+Rect screenBounds(const EBrowserController& controller) {
+    const Size size = controller.screenSize();
+    return {0, 0, size.width, size.height};
 }
 
 }  // namespace
 
-// init: the platform's cookie policy belongs to the page views the backend makes.
+// init: the pages of the application accept all cookies, third-party ones included
+// (the web engine would refuse those by default, and widgets that sign in through
+// another site's frame rely on them).
 TesseraDelegate::TesseraDelegate(RegistrationFactory makeRegistration)
-    : mMakeRegistration(std::move(makeRegistration)) {}
+    : mMakeRegistration(std::move(makeRegistration)) {
+    if (WebContentFactory* pages = platform().webContents) {
+        pages->setCookieAcceptPolicy(CookieAcceptPolicy::Always);
+    }
+}
 
 TesseraDelegate::~TesseraDelegate() {
     // The views go first: their plug-ins and pages still reach the controller and the
@@ -58,7 +66,7 @@ bool TesseraDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptio
         mwWgtMgr->tesseraRegist();
     }
 
-    mWindow = std::make_unique<View>(screenBounds());
+    mWindow = std::make_unique<View>(screenBounds(*meBrwCtrler));
     mWindow->setHidden(true);
     meBrwCtrler->setStartFinishedHandler([this] {
         if (mStartFinishedHandler) {
@@ -111,12 +119,12 @@ void TesseraDelegate::setStartFinishedHandler(std::function<void()> handler) {
     mStartFinishedHandler = std::move(handler);
 }
 
-bool TesseraDelegate::rotateDevice() {
-    if (!meBrwCtrler || !meBrwCtrler->rotateDevice()) {
+bool TesseraDelegate::rotateDevice(QuarterTurn turn) {
+    if (!meBrwCtrler || !meBrwCtrler->rotateDevice(turn)) {
         return false;
     }
     if (mWindow) {
-        mWindow->setFrame(screenBounds());
+        mWindow->setFrame(screenBounds(*meBrwCtrler));
     }
     return true;
 }

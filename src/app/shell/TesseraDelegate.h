@@ -11,6 +11,7 @@ namespace tessera {
 
 class EBrowserController;
 class WWidgetMgr;
+enum class QuarterTurn;
 class WidgetRegistration;
 
 // What the application was launched with.
@@ -59,9 +60,9 @@ class TesseraDelegate {
     View* window() const { return mWindow.get(); }
     // Called once the start image has gone and the main frame is shown.
     void setStartFinishedHandler(std::function<void()> handler);
-    // Turns the device a quarter to the right; returns whether the interface followed
-    // (then the window takes the device profile's new size).
-    bool rotateDevice();
+    // Turns the device a quarter to the right or left; returns whether the interface
+    // followed (then the window takes the screen's turned size).
+    bool rotateDevice(QuarterTurn turn);
 
     std::unique_ptr<View> mWindow;
     std::unique_ptr<EBrowserController> meBrwCtrler;

@@ -14,6 +14,21 @@ namespace {
 // the application.
 constexpr guint kResultTimeoutMs = 15000;
 
+// A page scaled to fit is never made smaller than this: beyond it nothing is readable.
+constexpr double kMinimumFitZoom = 0.1;
+
+WebKitCookieAcceptPolicy toWebKit(CookieAcceptPolicy policy) {
+    switch (policy) {
+        case CookieAcceptPolicy::Always:
+            return WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS;
+        case CookieAcceptPolicy::Never:
+            return WEBKIT_COOKIE_POLICY_ACCEPT_NEVER;
+        case CookieAcceptPolicy::NoThirdParty:
+        default:
+            return WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY;
+    }
+}
+
 NavigationType toNavigationType(WebKitNavigationType type) {
     switch (type) {
         case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
@@ -71,7 +86,8 @@ struct PendingResult {
 }  // namespace
 
 WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options)
-    : contentManager_(adoptGRef(webkit_user_content_manager_new())) {
+    : contentManager_(adoptGRef(webkit_user_content_manager_new())),
+      cancellable_(adoptGRef(g_cancellable_new())) {
     // Each view has its own content manager: scroll reports must name the view they
     // come from.
     GtkWidget* widget =
@@ -119,6 +135,7 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
 
 WebKitWebContent::~WebKitWebContent() {
     lifetime_.invalidate();
+    g_cancellable_cancel(cancellable_.get());
     // What was said to the page last (the termination event at quit) still reaches it:
     // the web process runs it before it hears that the view has gone.
     flushPendingScripts();
@@ -393,6 +410,53 @@ void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* mess
     });
 }
 
+void WebKitWebContent::setScalesPageToFit(bool scales) {
+    if (scales == scalesPageToFit_) {
+        return;
+    }
+    scalesPageToFit_ = scales;
+    if (!scales) {
+        webkit_web_view_set_zoom_level(webView_.get(), 1.0);
+    } else if (hasDocument_) {
+        fitPageWidth();
+    }
+}
+
+// WebKit's zoom scales the whole page, so a page laid out wider than the view is zoomed
+// out by the view's share of its width: at that zoom the view holds exactly the page's
+// width. A page that fits keeps its zoom; each new page starts at its own size (see
+// onLoadChanged). The measurement runs in the scroll script's world, where the page's
+// own scripts cannot answer for the document.
+void WebKitWebContent::fitPageWidth() {
+    static constexpr char kMeasure[] =
+        "(function(){var r=document.documentElement,b=document.body;"
+        "return Math.max(r?r.scrollWidth:0,b?b.scrollWidth:0)+' '+window.innerWidth;})()";
+    webkit_web_view_evaluate_javascript(
+        webView_.get(), kMeasure, -1, kScrollScriptWorld, nullptr, cancellable_.get(),
+        [](GObject* source, GAsyncResult* result, gpointer self) {
+            GErrorOut error;
+            GRefPtr<JSCValue> value = adoptGRef(webkit_web_view_evaluate_javascript_finish(
+                WEBKIT_WEB_VIEW(source), result, error.out()));
+            // A cancelled measurement belongs to a view that has gone.
+            if (!value) {
+                return;
+            }
+            auto* content = static_cast<WebKitWebContent*>(self);
+            GUniqueString text(jsc_value_to_string(value.get()));
+            double pageWidth = 0;
+            double viewWidth = 0;
+            if (!content->scalesPageToFit_ || !text ||
+                std::sscanf(text.get(), "%lf %lf", &pageWidth, &viewWidth) != 2 ||
+                pageWidth <= viewWidth || viewWidth <= 0) {
+                return;
+            }
+            WebKitWebView* view = content->webView_.get();
+            const double zoom = webkit_web_view_get_zoom_level(view) * viewWidth / pageWidth;
+            webkit_web_view_set_zoom_level(view, std::clamp(zoom, kMinimumFitZoom, 1.0));
+        },
+        this);
+}
+
 // Scroll reports arrive as {y, h, vh}; the last one of a drag also has end: true. The
 // script of each new document first says {ready: true} and is handed the view's settings.
 void WebKitWebContent::onScrollMessage(WebKitUserContentManager*, JSCValue* message,
@@ -484,6 +548,12 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
     auto* content = static_cast<WebKitWebContent*>(self);
     if (event == WEBKIT_LOAD_COMMITTED) {
         content->hasDocument_ = true;
+        if (content->scalesPageToFit_) {
+            webkit_web_view_set_zoom_level(content->webView_.get(), 1.0);
+        }
+    }
+    if (event == WEBKIT_LOAD_FINISHED && content->scalesPageToFit_) {
+        content->fitPageWidth();
     }
     if (event == WEBKIT_LOAD_REDIRECTED) {
         return;
@@ -526,6 +596,12 @@ gboolean WebKitWebContent::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const c
     });
     // The failure is the page's to handle; no error page is shown.
     return TRUE;
+}
+
+void WebKitWebContentFactory::setCookieAcceptPolicy(CookieAcceptPolicy policy) {
+    WebKitCookieManager* cookies =
+        webkit_network_session_get_cookie_manager(webkit_network_session_get_default());
+    webkit_cookie_manager_set_accept_policy(cookies, toWebKit(policy));
 }
 
 std::unique_ptr<WebContentGroup> WebKitWebContentFactory::createGroup() {

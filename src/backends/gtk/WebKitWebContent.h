@@ -51,6 +51,7 @@ class WebKitWebContent final : public WebContent {
     void setContentInset(double top, double bottom, double durationSeconds) override;
     void setBounces(bool bounces) override;
     void setReportsScrolling(bool reports) override;
+    void setScalesPageToFit(bool scales) override;
     // The page's widget, which the view backend embeds.
     GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
 
@@ -69,6 +70,8 @@ class WebKitWebContent final : public WebContent {
     // Hands the bounce setting, the content inset and whether to report to the page's
     // scroll script.
     void configureScrolling(double durationSeconds);
+    // Measures the page's width and zooms it out until it fits the view.
+    void fitPageWidth();
 
     GRefPtr<WebKitWebView> webView_;
     GRefPtr<WebKitUserContentManager> contentManager_;
@@ -89,6 +92,9 @@ class WebKitWebContent final : public WebContent {
     guint flushSource_ = 0;
     bool loadFailed_ = false;
     bool hasDocument_ = false;
+    bool scalesPageToFit_ = false;
+    // Cancelled when the view goes: a measurement on its way then touches nothing.
+    GRefPtr<GCancellable> cancellable_;
     std::vector<gulong> handlers_;
     Lifetime lifetime_;
 };
@@ -98,6 +104,8 @@ class WebKitWebContentFactory final : public WebContentFactory {
     explicit WebKitWebContentFactory(WebKitOptions options = {}) : options_(options) {}
     std::unique_ptr<WebContentGroup> createGroup() override;
     std::unique_ptr<WebContent> create(WebContentGroup* group) override;
+    // Sets the policy on the default network session, which every page view uses.
+    void setCookieAcceptPolicy(CookieAcceptPolicy policy) override;
 
   private:
     WebKitOptions options_;

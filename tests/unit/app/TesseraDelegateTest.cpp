@@ -9,6 +9,8 @@
 #include "../browser/BrowserTestSupport.h"
 #include "app/shell/TesseraPseudoDelegate.h"
 #include "bridge/BridgeScript.h"
+#include "browser/EBrowserController.h"
+#include "platform/WebContent.h"
 #include "util/Log.h"
 #include "widget/WidgetSQL.h"
 
@@ -74,6 +76,31 @@ TEST_F(Delegate, AFreshInstallationRegistersBeforeTheWindowIsBuilt) {
     ASSERT_EQ(window->subviews().size(), 1u);
     EXPECT_EQ(window->subviews()[0], delegate->meBrwCtrler->view());
     EXPECT_FALSE(delegate->isSingleTask());
+}
+
+// The web engine refuses third-party cookies by default; the application accepts all.
+TEST_F(Delegate, ThePagesAcceptAllCookiesFromTheStart) {
+    EXPECT_EQ(test.webContents.cookieAcceptPolicy(), CookieAcceptPolicy::NoThirdParty);
+    TesseraPseudoDelegate delegate;
+    EXPECT_EQ(test.webContents.cookieAcceptPolicy(), CookieAcceptPolicy::Always);
+}
+
+// The window turns with the interface, a quarter either way, and keeps its shape when
+// the widget does not allow the orientation.
+TEST_F(Delegate, TurningTheDeviceReshapesTheWindowWhenTheInterfaceFollows) {
+    test.writeBundleFile("widget/config.xml",
+                         testing::widgetConfig("main1", "<orientation>9</orientation>"));
+    auto delegate = launch();
+    ASSERT_TRUE(static_cast<FakeWebContent&>(delegate->meBrwCtrler->frontBrowserView()->content())
+                    .completeLoad());
+    EXPECT_FALSE(delegate->rotateDevice(QuarterTurn::Right));  // bit 2: not allowed
+    EXPECT_EQ(delegate->window()->frame(), (Rect{0, 0, 320, 480}));
+    // Back upright (where the interface stayed), then a quarter to the left: landscape
+    // with the home button on the right, bit 8.
+    EXPECT_FALSE(delegate->rotateDevice(QuarterTurn::Left));
+    EXPECT_TRUE(delegate->rotateDevice(QuarterTurn::Left));
+    EXPECT_EQ(delegate->meBrwCtrler->interfaceOrientation(), 3);
+    EXPECT_EQ(delegate->window()->frame(), (Rect{0, 0, 480, 320}));
 }
 
 TEST_F(Delegate, LaterLaunchesDoNotRegisterTheInstallation) {

@@ -4,6 +4,8 @@
 
 #include "BrowserTestSupport.h"
 #include "browser/EBrowserToolBar.h"
+#include "util/AppEnvironment.h"
+#include "util/BUtility.h"
 #include "view/ImageView.h"
 
 namespace tessera {
@@ -161,7 +163,7 @@ TEST_F(BrowserController, TheFrontWidgetsMaskDecidesRotationAndTheOrientationEve
         }
         EXPECT_EQ(stage.rootPage().statements(), expected) << c.mask << c.device;
         bool landscape = c.rotates && (c.device == 3 || c.device == 4);
-        EXPECT_EQ(BUtility::getScreenWidth(), landscape ? 480 : 320);
+        EXPECT_EQ(stage.controller->screenSize(), landscape ? (Size{480, 320}) : (Size{320, 480}));
         EXPECT_EQ(stage.rootView().frame().width, landscape ? 480 : 320);
         EXPECT_EQ(stage.controller->meBrwMainFrm->meBrwToolBar->frame(),
                   landscape ? (Rect{447, 252.8, 33, 33}) : (Rect{287, 379.2, 33, 33}));
@@ -182,15 +184,87 @@ TEST_F(BrowserController, NoRotationWithoutAWidgetInFrontOrWhileTheKeyboardHolds
     EXPECT_FALSE(stage.controller->shouldAutorotateToInterfaceOrientation(1));
 }
 
-TEST_F(BrowserController, RotatingTheDeviceTurnsAQuarterAtATime) {
-    BrowserStage stage(test, "<orientation>15</orientation>");
-    std::vector<int> seen;
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(stage.controller->rotateDevice());
-        seen.push_back(stage.controller->interfaceOrientation());
+TEST_F(BrowserController, EachTurnIsOneQuarterAndOneOrientationChangeEitherWay) {
+    struct Case {
+        QuarterTurn turn;
+        std::vector<int> orientations;
+        std::vector<int> bits;
+    };
+    const Case cases[] = {
+        {QuarterTurn::Right, {4, 2, 3, 1}, {2, 4, 8, 1}},
+        {QuarterTurn::Left, {3, 2, 4, 1}, {8, 4, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        testing::TestPlatform test;
+        BrowserStage stage(test, "<orientation>15</orientation>");
+        ASSERT_TRUE(stage.rootPage().completeLoad());
+        for (size_t i = 0; i < 4; ++i) {
+            stage.rootPage().clearStatements();
+            EXPECT_TRUE(stage.controller->rotateDevice(c.turn));
+            EXPECT_EQ(stage.controller->interfaceOrientation(), c.orientations[i]);
+            // The page hears the one orientation the device turned to, and nothing between.
+            EXPECT_EQ(stage.rootPage().statementsContaining({"onOrientationChange"}),
+                      (std::vector<std::string>{"if(uexDevice.onOrientationChange!=null){uexDevice."
+                                                "onOrientationChange(" +
+                                                std::to_string(c.bits[i]) + ");}"}))
+                << i;
+        }
     }
-    EXPECT_EQ(seen, (std::vector<int>{4, 2, 3, 1}));
-    EXPECT_EQ(BUtility::getScreenWidth(), 320);
+}
+
+// The device is what the profile says whichever way it is held: a tall phone turned on
+// its side is no tablet, and it reports its own screen, upright, as phones do; only the
+// views take the turned shape. A phone started in landscape is the same phone.
+TEST_F(BrowserController, TurningAPhoneKeepsItsClassAndScreen) {
+    for (DeviceProfile profile : {DeviceProfile{412, 915}, DeviceProfile{915, 412}}) {
+        testing::TestPlatform test;
+        AppEnvironment::current().setDevice(profile);
+        BrowserStage stage(test, "<orientation>15</orientation>");
+        const bool startsInLandscape = profile.width > profile.height;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool landscape = startsInLandscape == (turn == 0);
+            EXPECT_FALSE(BUtility::isIpad()) << profile.width << " turn " << turn;
+            EXPECT_EQ(BUtility::getScreenWAndH(), "412*915");
+            EXPECT_EQ(BUtility::getScreenWidth(), 412);
+            EXPECT_EQ(BUtility::getScreenHeight(), 915);
+            const Rect expected = landscape ? Rect{0, 0, 915, 412} : Rect{0, 0, 412, 915};
+            EXPECT_EQ(stage.controller->view()->frame(), expected) << profile.width << turn;
+            EXPECT_EQ(stage.rootView().frame().size(), expected.size()) << profile.width << turn;
+            // The phone's bar, 33 points, inside the screen.
+            const Rect bar = stage.controller->meBrwMainFrm->meBrwToolBar->frame();
+            EXPECT_EQ(bar.width, 33);
+            EXPECT_LE(bar.y + bar.height, expected.height) << profile.width << turn;
+            EXPECT_LE(bar.x + bar.width, expected.width) << profile.width << turn;
+            ASSERT_TRUE(stage.controller->rotateDevice(QuarterTurn::Right));
+        }
+    }
+}
+
+// Started in landscape, the application lays out on the landscape screen with the bar
+// at its landscape place, and goes back to the portrait place when turned upright.
+TEST_F(BrowserController, ALandscapeStartPutsTheToolBarOnTheScreen) {
+    struct Case {
+        DeviceProfile profile;
+        Rect landscapeBar;
+        Rect portraitBar;
+    };
+    const Case cases[] = {
+        {{480, 320}, {447, 252.8, 33, 33}, {287, 379.2, 33, 33}},
+        {{1024, 768}, {958, 529.92, 66, 66}, {702, 706.56, 66, 66}},
+    };
+    for (const Case& c : cases) {
+        testing::TestPlatform test;
+        AppEnvironment::current().setDevice(c.profile);
+        BrowserStage stage(test, "<orientation>15</orientation>");
+        EXPECT_EQ(stage.controller->interfaceOrientation(), 4);
+        EXPECT_EQ(stage.controller->view()->frame(),
+                  (Rect{0, 0, double(c.profile.width), double(c.profile.height)}));
+        EBrowserToolBar* bar = stage.controller->meBrwMainFrm->meBrwToolBar.get();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->frame(), c.landscapeBar);
+        ASSERT_TRUE(stage.controller->setDeviceOrientation(1));
+        EXPECT_EQ(bar->frame(), c.portraitBar);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "browser/BrowserStatements.h"
 #include "browser/EBrowserToolBar.h"
 #include "browser/KeyboardNotifications.h"
+#include "browser/UsableAreaKeyboard.h"
 #include "util/AppEnvironment.h"
 #include "widget/encrypt.h"
 
@@ -102,6 +103,8 @@ TEST_F(BrowserWindows, AnOAuthWindowReportsEveryPageToItsOpener) {
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->oauthWindowName(), "root");
     EXPECT_TRUE(login->meBrwView->scalesPageToFit());
+    EXPECT_TRUE(BrowserStage::pageOf(*login->meBrwView).scalesPageToFit());
+    EXPECT_FALSE(stage->rootPage().scalesPageToFit());
     FakeWebContent& loginPage = BrowserStage::pageOf(*login->meBrwView);
     ASSERT_TRUE(loginPage.completeLoad());
     ASSERT_TRUE(loginPage.navigate("http://auth.example/cb?code=it's"));
@@ -185,6 +188,20 @@ TEST_F(BrowserWindows, ABottomSiblingMovesForTheKeyboardOnlyWhenItsPageAsks) {
     KeyboardNotifications::shared().postDidShow(keyboard);
     EXPECT_EQ(bottom.frame().y, 420 - 320);
     KeyboardNotifications::shared().postWillHide(keyboard);
+    EXPECT_EQ(bottom.frame().y, 420);
+}
+
+// On a phone shell the keyboard shows as a shrinking usable area of the window; the
+// bottom sibling moves up by the height lost and back when it returns.
+TEST_F(BrowserWindows, ABottomSiblingMovesWhenTheShellMakesRoomForTheKeyboard) {
+    EBrowserView& bottom = stage->rootWindow().openSlibing(SiblingSide::Bottom, 60);
+    BrowserStage::pageOf(bottom).setResult("uexWindow.didShowKeyboard", "1");
+    UsableAreaKeyboard keyboard(KeyboardNotifications::shared());
+    keyboard.usableAreaChanged({320, 480}, false);
+    keyboard.usableAreaChanged({320, 264}, false);
+    EXPECT_EQ(bottom.frame().y, 420 - 216);
+    EXPECT_FALSE(stage->controller->shouldAutorotateToInterfaceOrientation(1));
+    keyboard.usableAreaChanged({320, 480}, false);
     EXPECT_EQ(bottom.frame().y, 420);
 }
 

@@ -73,6 +73,15 @@ TEST(BUtilityDevice, ScreenFollowsTheDeviceProfile) {
     AppEnvironment::current().setDevice({768, 1024});
     EXPECT_TRUE(BUtility::isIpad());
     EXPECT_EQ(BUtility::getScreenWAndH(), "768*1024");
+    // A profile that starts in landscape is the same device: reported upright, and a
+    // phone however wide its landscape screen is.
+    AppEnvironment::current().setDevice({915, 412});
+    EXPECT_FALSE(BUtility::isIpad());
+    EXPECT_EQ(BUtility::getScreenWAndH(), "412*915");
+    EXPECT_EQ(BUtility::getScreenWidth(), 412);
+    AppEnvironment::current().setDevice({1024, 768});
+    EXPECT_TRUE(BUtility::isIpad());
+    EXPECT_EQ(BUtility::getScreenWAndH(), "768*1024");
 }
 
 TEST(BUtilityDevice, IdentifierIsStableAndApplicationSpecific) {
