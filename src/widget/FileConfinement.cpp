@@ -138,46 +138,101 @@ void FileConfinement::addChosenFile(const std::string& realPath) {
     }
 }
 
-// 1. The real path of what the page named.
-// 2. The innermost root that holds it decides the access; a chosen file is readable.
+namespace {
+
+// The place a path names: its folder's real path and its last name, which is not
+// followed when it is a link.
+struct Place {
+    std::string path;
+    bool isLink = false;
+};
+
+Result<Place> placeOf(const std::string& resolvedPath) {
+    std::string path = resolvedPath;
+    while (path.size() > 1 && path.ends_with("/")) {
+        path.pop_back();
+    }
+    if (!path.starts_with("/")) {
+        return Error{"the path is not absolute"};
+    }
+    size_t slash = path.rfind('/');
+    std::string last = path.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") {
+        Result<std::string> real = realPathOf(path);
+        if (!real) {
+            return Error{real.error()};
+        }
+        return Place{std::move(real).value(), false};
+    }
+    Result<std::string> folder = realPathOf(slash == 0 ? "/" : path.substr(0, slash));
+    if (!folder) {
+        return Error{folder.error()};
+    }
+    if (last.size() > NAME_MAX) {
+        return Error{"a name in the path is too long"};
+    }
+    Place place{std::move(folder).value(), false};
+    appendStep(place.path, last);
+    struct stat info {};
+    place.isLink = lstat(place.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    return place;
+}
+
+}  // namespace
+
+// 1. The place the page named: its folder's real path and its last name.
+// 2. The innermost root that holds the place decides the access; a file the user chose
+//    is readable. A link at the place is judged twice: where it stands and, unless it
+//    leads nowhere, where it leads. Plug-ins act on the link itself (removing it) and
+//    never open through it.
 // 3. What exists there must be a regular file or a folder.
 Result<std::string> FileConfinement::confine(const std::string& resolvedPath,
                                              FileAccess access) const {
-    Result<std::string> real = realPathOf(resolvedPath);
-    if (!real) {
-        return real;
+    Result<Place> place = placeOf(resolvedPath);
+    if (!place) {
+        return Error{place.error()};
     }
-
-    const ConfinementRoot* innermost = nullptr;
-    std::string innermostPath;
-    std::vector<ConfinementRoot> all = roots();
-    for (const ConfinementRoot& root : all) {
-        // Roots are compared by their real paths too; one that does not exist holds
-        // nothing.
-        int error = 0;
-        std::optional<std::string> rootPath =
-            root.path.starts_with("/") ? existingRealPath(root.path, error) : std::nullopt;
-        if (rootPath && isInside(*real, *rootPath) &&
-            (innermost == nullptr || rootPath->size() > innermostPath.size())) {
-            innermost = &root;
-            innermostPath = std::move(*rootPath);
+    std::vector<std::string> judged = {place->path};
+    if (place->isLink) {
+        if (Result<std::string> target = realPathOf(place->path)) {
+            judged.push_back(std::move(target).value());
         }
     }
-    bool allowed = innermost != nullptr &&
-                   (access == FileAccess::Read || innermost->access == FileAccess::ReadWrite);
-    if (!allowed && access == FileAccess::Read && chosenFiles_.contains(*real)) {
-        allowed = true;
+
+    // Roots are compared by their real paths too; one that does not exist holds nothing.
+    std::vector<std::pair<std::string, FileAccess>> realRoots;
+    for (const ConfinementRoot& root : roots()) {
+        int error = 0;
+        if (root.path.starts_with("/")) {
+            if (std::optional<std::string> real = existingRealPath(root.path, error)) {
+                realRoots.emplace_back(std::move(*real), root.access);
+            }
+        }
     }
-    if (!allowed) {
-        return Error{innermost != nullptr ? "pages may only read there"
-                                          : "the path leads outside the application's folders"};
+    for (const std::string& path : judged) {
+        const std::pair<std::string, FileAccess>* innermost = nullptr;
+        for (const auto& root : realRoots) {
+            if (isInside(path, root.first) &&
+                (innermost == nullptr || root.first.size() > innermost->first.size())) {
+                innermost = &root;
+            }
+        }
+        bool allowed = innermost != nullptr &&
+                       (access == FileAccess::Read || innermost->second == FileAccess::ReadWrite);
+        if (!allowed && access == FileAccess::Read && chosenFiles_.contains(path)) {
+            allowed = true;
+        }
+        if (!allowed) {
+            return Error{innermost != nullptr ? "pages may only read there"
+                                              : "the path leads outside the application's folders"};
+        }
     }
 
     struct stat info {};
-    if (stat(real->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    if (stat(place->path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         return Error{"it is a device, FIFO or socket"};
     }
-    return real;
+    return std::move(place->path);
 }
 
 }  // namespace tessera

@@ -28,8 +28,12 @@ struct ConfinementRoot {
 // path that does not exist yet is judged by its deepest existing folder. Of two roots
 // that hold a path the innermost decides, so a bundle inside the home stays read-only.
 // Only regular files and folders pass: devices, FIFOs and sockets are refused whatever
-// their place. Whoever opens the file afterwards opens its last component without
-// following a link (openRegularFile with LastLink::Refuse).
+// their place.
+//
+// The path handed back is the real path of the item's folder joined with its own name:
+// a link standing there is kept as the link (and judged both where it stands and where
+// it leads), so removing it removes the link, and whoever opens the file opens its last
+// component without following a link (openRegularFile with LastLink::Refuse).
 class FileConfinement {
   public:
     // A confinement whose roots are those of the running application (its folders and
@@ -49,8 +53,8 @@ class FileConfinement {
     // Forgets the chosen files (a new run, or a test).
     void forgetChosenFiles() { chosenFiles_.clear(); }
 
-    // The real path of resolvedPath when that access is allowed, else an error that says
-    // why without quoting the path.
+    // The confined path of resolvedPath (see above) when that access is allowed, else an
+    // error that says why without quoting the path.
     Result<std::string> confine(const std::string& resolvedPath, FileAccess access) const;
 
   private:

@@ -104,6 +104,23 @@ TEST_F(FileConfinementTest, RootsDecideTheAccess) {
     EXPECT_EQ(check(home / "Documents/./a.txt", ReadWrite), real(home / "Documents/a.txt"));
 }
 
+// Plug-ins act on a link itself (removing it) and never open through it, so the link is
+// handed back as it stands; it is judged where it stands and where it leads.
+TEST_F(FileConfinementTest, ALinkIsJudgedWhereItStandsAndWhereItLeads) {
+    using enum FileAccess;
+    const std::string docs = real(home / "Documents");
+    ASSERT_EQ(symlink((docs + "/a.txt").c_str(), (docs + "/in").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "o.txt").c_str(), (docs + "/out").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "none").c_str(), (docs + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink((docs + "/a.txt").c_str(), (outside / "back").c_str()), 0);
+    EXPECT_EQ(check(docs + "/in", ReadWrite), docs + "/in");
+    EXPECT_EQ(check(docs + "/dangling", ReadWrite), docs + "/dangling");
+    EXPECT_FALSE(check(docs + "/out", Read));
+    EXPECT_FALSE(check(outside / "back", Read));
+    EXPECT_FALSE(check(docs + "/dangling/x", ReadWrite));
+    EXPECT_FALSE(openRegularFile(docs + "/in", O_RDONLY));
+}
+
 TEST_F(FileConfinementTest, ChosenFilesAreReadableOnly) {
     ASSERT_EQ(symlink((outside / "o.txt").c_str(), (outside / "link.txt").c_str()), 0);
     confinement.addChosenFile(outside / "link.txt");

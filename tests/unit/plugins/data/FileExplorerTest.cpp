@@ -10,6 +10,8 @@
 #include "DataPluginTestSupport.h"
 #include "doubles/ScriptedFilePicker.h"
 #include "platform/Platform.h"
+#include "util/AppEnvironment.h"
+#include "widget/FileConfinement.h"
 
 namespace tessera {
 namespace {
@@ -159,7 +161,10 @@ TEST_F(ExplorerTest, RootsThatNameNoFolderOpenTheDocumentsFolder) {
 TEST_F(ExplorerTest, APickerOpenedOutsideTheHomeCanComeBack) {
     testing::TempDir outside;
     writeFile(outside / "deep/file.txt", "x");
-    // Paths outside the home reach plug-ins as file URLs.
+    // A folder outside the home that pages may use, named by a file URL.
+    Settings settings = AppEnvironment::current().settings();
+    settings.set(settings_keys::kFileExtraRoots, nlohmann::json::array({outside.path()}));
+    AppEnvironment::current().setSettings(settings);
     harness.page().setCurrentUrl("file://" + bundle + "/widget/index.html");
     call("explorer", {"file://" + outside.path()});
     EXPECT_FALSE(picker.page()->backEnabled);
@@ -168,6 +173,22 @@ TEST_F(ExplorerTest, APickerOpenedOutsideTheHomeCanComeBack) {
     ASSERT_TRUE(picker.pressBack());
     EXPECT_EQ(picker.page()->header, outside.path());
     EXPECT_FALSE(picker.page()->backEnabled);
+}
+
+// A root the page may not read opens the picker at the documents folder; the file the
+// user chooses becomes readable for the rest of the run, but not writable.
+TEST_F(ExplorerTest, RefusedRootsAndChosenFiles) {
+    testing::TempDir outside;
+    writeFile(outside / "a.txt", "x");
+    harness.page().setCurrentUrl("file://" + bundle + "/widget/index.html");
+    call("explorer", {"file://" + outside.path()});
+    EXPECT_EQ(picker.page()->header, "/Documents");
+
+    FileConfinement::current().addChosenFile(outside / "a.txt");
+    EXPECT_TRUE(FileConfinement::current().confine(outside / "a.txt", FileAccess::Read));
+    EXPECT_FALSE(FileConfinement::current().confine(outside / "a.txt", FileAccess::ReadWrite));
+    FileConfinement::current().forgetChosenFiles();
+    EXPECT_FALSE(FileConfinement::current().confine(outside / "a.txt", FileAccess::Read));
 }
 
 TEST_F(ExplorerTest, AnEmptyFolderShowsOneBlankRow) {
