@@ -127,6 +127,7 @@ int main() {
     }
 
     RunnerProcess runner(
+        std::string(TESSERA_BINARY_DIR) + "/tessera",
         {std::string(TESSERA_BINARY_DIR) + "/bench/transfer.app", "--trace-bridge"});
     if (!runner.started()) {
         std::fprintf(stderr, "bench_transfer: the runner did not start\n");

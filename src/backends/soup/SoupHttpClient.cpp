@@ -171,6 +171,24 @@ HttpError errorFrom(const GError* error) {
     return HttpError{HttpErrorKind::Network, error->message};
 }
 
+// A body that ends before the length its head announced came over a connection that
+// closed early; libsoup reports that as a normal end, so it is checked here. The check
+// holds for bodies without a content coding only (a coded body's length is that of the
+// coded bytes) and for statuses that have a body.
+std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received) {
+    if (!response.expectedLength || received >= *response.expectedLength ||
+        response.status == 204 || response.status == 304 || response.status < 200) {
+        return std::nullopt;
+    }
+    std::optional<std::string> coding = response.header("Content-Encoding");
+    if (coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) {
+        return std::nullopt;
+    }
+    return HttpError{HttpErrorKind::Network,
+                     format("the connection closed after %@ of %@ bytes", std::to_string(received),
+                            std::to_string(*response.expectedLength))};
+}
+
 HttpError tooLarge(uint64_t limit) {
     return HttpError{HttpErrorKind::TooLarge,
                      format("the reply is larger than %@ bytes", std::to_string(limit))};
@@ -376,6 +394,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
+            if (auto cut = truncation(self->response_, self->received_)) {
+                self->fail(std::move(*cut));
+                return;
+            }
             self->finish(HttpCompletion{std::move(self->response_), std::nullopt});
             return;
         }
@@ -514,6 +536,7 @@ HttpCompletion SoupHttpClient::fetchSync(const HttpRequest& request) {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
+            completion.error = truncation(completion.response, received);
             return completion;
         }
         received += size;

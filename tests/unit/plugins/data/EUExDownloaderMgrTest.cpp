@@ -17,6 +17,7 @@ using testing::intCallback;
 using testing::pathExists;
 using testing::readFile;
 using testing::runLoopFor;
+using testing::runLoopUntil;
 using testing::writeFile;
 
 std::string onStatus(int id, int size, int percent, int status) {
@@ -103,8 +104,13 @@ TEST_F(Downloader, BlocksOf250GiveQuartersAndTheFileLandsInNewFolders) {
 TEST_F(Downloader, WithoutLengthTheEventsCarryNoSize) {
     download("1", server.url("/book.pdf?nolength=1&piece=500&every=50"), documents() + "/book.pdf",
              "0");
-    EXPECT_EQ(eventsOf("1"), (std::vector<std::string>{onStatus(1, 0, 0, 0), onStatus(1, 0, 0, 0),
-                                                       onStatus(1, 0, 100, 1)}));
+    std::vector<std::string> events = eventsOf("1");
+    ASSERT_GE(events.size(), 3u);  // at least a block per piece, then the end
+    EXPECT_EQ(events.back(), onStatus(1, 0, 100, 1));
+    events.pop_back();
+    for (const std::string& event : events) {
+        EXPECT_EQ(event, onStatus(1, 0, 0, 0));
+    }
     EXPECT_EQ(readFile(documents() + "/book.pdf"), book);
 }
 

@@ -17,6 +17,7 @@ using testing::errorStatement;
 using testing::intCallback;
 using testing::pathExists;
 using testing::runLoopFor;
+using testing::runLoopUntil;
 using testing::writeFile;
 
 // Writes a picture of the size in the format ("jpeg" or "png").
