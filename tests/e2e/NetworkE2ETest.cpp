@@ -3,6 +3,7 @@
 // and reports what its callbacks heard.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "RunnerProcess.h"
@@ -33,6 +34,14 @@ TEST(NetworkE2E, APageGetsPostsDownloadsAndUploads) {
     EXPECT_EQ(testing::readFile(data + "/books/book.bin"), book);
     EXPECT_TRUE(runner.waitForLine("\"network uploader 0\""));
     EXPECT_TRUE(runner.waitForLine("\"network upload 1 200000 book.bin 200000\""));
+    if (HasFailure()) {
+        // What the page did, without the statements that carry whole bodies.
+        for (const std::string& line : runner.lines()) {
+            if (line.size() < 400) {
+                std::printf("runner: %s\n", line.c_str());
+            }
+        }
+    }
 }
 
 }  // namespace
