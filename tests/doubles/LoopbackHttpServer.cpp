@@ -389,6 +389,11 @@ struct LoopbackHttpServer::State {
         } else {
             reply = textReply(404, "not found");
         }
+        // libsoup would answer a Range of a whole 200 reply itself; this server decides
+        // about ranges on its own (it ignores them, or If-Range did not match).
+        if (reply.status != 206) {
+            soup_message_headers_remove(soup_server_message_get_request_headers(message), "Range");
+        }
         deliver(message, std::move(reply), delivery);
     }
 };

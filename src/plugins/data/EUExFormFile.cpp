@@ -18,6 +18,7 @@ namespace tessera {
 namespace {
 
 constexpr double kPhotoQuality = 0.5;
+constexpr uint64_t kProgressBlock = 64 * 1024;
 
 std::string lastPathComponent(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -138,8 +139,15 @@ void EUExFormFile::upload(const std::string& path, const std::string& name, bool
     request.url = targetAddress;
     request.multipartForm = HttpMultipartForm{{}, {HttpFormFile{name, filePath, fileName, {}}}};
     HttpCallbacks callbacks;
-    callbacks.onSendProgress = [this](uint64_t sent, uint64_t) {
+    // The client writes the body in pieces of a few kilobytes; the page hears of each
+    // block of kProgressBlock bytes and of the last one, as a download reports its reads.
+    callbacks.onSendProgress = [this, reported = uint64_t{0}](uint64_t sent,
+                                                              uint64_t total) mutable {
         upldsize = static_cast<int64_t>(sent);
+        if (sent < total && sent - reported < kProgressBlock) {
+            return;
+        }
+        reported = sent;
         int64_t percent = filesize > 0 ? std::min<int64_t>(100, 100 * upldsize / filesize) : 100;
         report(filesize, static_cast<int>(percent), "", EUExUploaderMgr::kStatusProgress);
     };
