@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
   libglib2.0-dev libgtk-4-dev libadwaita-1-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
+  libgdk-pixbuf-2.0-dev curl
   libsqlite3-dev libminizip-dev zlib1g-dev libexpat1-dev nlohmann-json3-dev libssl-dev
   libicu-dev libzbar-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

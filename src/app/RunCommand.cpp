@@ -16,6 +16,7 @@
 #include "backends/gtk/AdwDialogs.h"
 #include "backends/gtk/DialogAutomation.h"
 #include "backends/gtk/GLibMainLoop.h"
+#include "backends/gtk/GdkPixbufImageCodec.h"
 #include "backends/gtk/GtkAppControl.h"
 #include "backends/gtk/GtkFilePicker.h"
 #include "backends/gtk/GtkViewPeer.h"
@@ -232,6 +233,7 @@ class Runner : private BrowserViewObserver {
             gtk::WebKitOptions{.inspector = options_.inspect});
         defaults_ = std::make_unique<Defaults>(AppEnvironment::current().defaultsPath());
         http_ = std::make_unique<soup::SoupHttpClient>();
+        images_ = std::make_unique<gtk::GdkPixbufImageCodec>();
         appControl_ = std::make_unique<gtk::GtkAppControl>(G_APPLICATION(app_.get()));
         setPlatform(Platform{.mainLoop = &mainLoop_,
                              .dialogs = dialogs_.get(),
@@ -240,6 +242,7 @@ class Runner : private BrowserViewObserver {
                              .http = http_.get(),
                              .filePicker = filePicker_.get(),
                              .appControl = appControl_.get()});
+        installImageCodec(images_.get());
         installPluginFactory(&PluginCatalog::instance());
 
         delegate_ = std::make_unique<TesseraPseudoDelegate>(
@@ -523,6 +526,7 @@ class Runner : private BrowserViewObserver {
     std::unique_ptr<gtk::WebKitWebContentFactory> webContents_;
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<soup::SoupHttpClient> http_;
+    std::unique_ptr<gtk::GdkPixbufImageCodec> images_;
     std::unique_ptr<gtk::GtkAppControl> appControl_;
     std::unique_ptr<TesseraPseudoDelegate> delegate_;
     Timer afterStart_;

@@ -16,6 +16,22 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 enum class HttpMethod { Get, Post };
 
+// A file sent as one part of a multipart/form-data body. The file is read while the body
+// goes out, so a large file is never held in memory.
+struct HttpFormFile {
+    std::string name;      // the form field
+    std::string path;      // the file on disk
+    std::string fileName;  // the file name the server is told
+    // Empty: chosen by the client from the file name.
+    std::string contentType;
+};
+
+// A multipart/form-data body (RFC 7578): the text fields, then the files.
+struct HttpMultipartForm {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<HttpFormFile> files;
+};
+
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     // An http:// or https:// address; anything else fails with InvalidAddress.
@@ -24,6 +40,9 @@ struct HttpRequest {
     // The body of a POST, sent as it is, with its content type.
     std::string body;
     std::string contentType = "application/x-www-form-urlencoded";
+    // When set, the body of a POST is this form instead of body and contentType; the
+    // client encodes it, boundary and part headers included, and streams its files.
+    std::optional<HttpMultipartForm> multipartForm;
     // The longest time the request may stay idle: nothing connected, sent or received.
     // A reply that keeps trickling bytes in does not time out.
     std::chrono::milliseconds timeout = std::chrono::seconds(90);
@@ -53,6 +72,7 @@ enum class HttpErrorKind {
     TooLarge,        // the body passed the request's size limit
     Tls,             // the server's certificate was not accepted, or the handshake failed
     Network,         // connection refused or closed, name not resolved, protocol errors
+    File,            // a file of the request body cannot be read (or changed its size)
 };
 
 struct HttpError {
@@ -71,7 +91,8 @@ struct HttpCompletion {
     bool ok() const { return !error.has_value(); }
 };
 
-// What a request reports, all on the main thread, in this order: send progress, the
+// What a request reports, all on the main thread, in this order: send progress (sent
+// counts the body's bytes, total is the body's whole length, multipart framing included), the
 // response head (status and headers, once, before any body byte), body pieces and receive
 // progress, and finally exactly one completion. A callback may destroy the request's
 // handle (or its owner); nothing is reported after that.

@@ -1,8 +1,12 @@
 #include "backends/soup/SoupHttpClient.h"
 
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 
+#include "backends/soup/SegmentedInputStream.h"
 #include "util/Format.h"
 #include "util/Result.h"
 
@@ -18,7 +22,80 @@ bool hasHttpScheme(const std::string& url) {
                       g_ascii_strcasecmp(scheme.get(), "https") == 0);
 }
 
-Result<GRefPtr<SoupMessage>> makeMessage(const HttpRequest& request) {
+struct PreparedMessage {
+    GRefPtr<SoupMessage> message;
+    // The length of the request body (0 for a GET).
+    uint64_t bodySize = 0;
+};
+
+// The MIME type for a file part, from its name.
+std::string mimeTypeFor(const std::string& fileName) {
+    GUniqueString guessed(g_content_type_guess(fileName.c_str(), nullptr, 0, nullptr));
+    GUniqueString mime(guessed ? g_content_type_get_mime_type(guessed.get()) : nullptr);
+    return mime ? mime.get() : "application/octet-stream";
+}
+
+// Sets a multipart/form-data body on the message. libsoup's multipart encoder writes the
+// framing (boundary, part headers, file names); each file's contents stand in it as a
+// random marker, and the body is sent as that framing with the files streamed from disk
+// where the markers were.
+Result<uint64_t> setMultipartBody(SoupMessage* message, const HttpMultipartForm& form) {
+    std::unique_ptr<SoupMultipart, decltype(&soup_multipart_free)> multipart(
+        soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART), soup_multipart_free);
+    for (const auto& [name, value] : form.fields) {
+        soup_multipart_append_form_string(multipart.get(), name.c_str(), value.c_str());
+    }
+    GUniqueString nonce(g_uuid_string_random());
+    std::vector<std::string> markers;
+    std::vector<uint64_t> sizes;
+    for (size_t i = 0; i < form.files.size(); ++i) {
+        const HttpFormFile& file = form.files[i];
+        GStatBuf info;
+        if (g_stat(file.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            return Error{"a file of the form cannot be read"};
+        }
+        sizes.push_back(static_cast<uint64_t>(info.st_size));
+        markers.push_back(format("<<tessera-file-%@-%@>>", nonce.get(), std::to_string(i)));
+        GUniquePtr<GBytes> marker(g_bytes_new(markers.back().data(), markers.back().size()));
+        std::string type = file.contentType.empty() ? mimeTypeFor(file.fileName) : file.contentType;
+        soup_multipart_append_form_file(multipart.get(), file.name.c_str(), file.fileName.c_str(),
+                                        type.c_str(), marker.get());
+    }
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_MULTIPART);
+    GBytes* framed = nullptr;
+    soup_multipart_to_message(multipart.get(), headers, &framed);
+    GUniquePtr<GBytes> framedBody(framed);
+    const char* type = soup_message_headers_get_one(headers, "Content-Type");
+    std::string contentType = type ? type : SOUP_FORM_MIME_TYPE_MULTIPART;
+    soup_message_headers_unref(headers);
+
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(framedBody.get(), &size));
+    std::string text(data ? data : "", size);
+    std::vector<BodySegment> segments;
+    uint64_t total = 0;
+    size_t from = 0;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        size_t at = text.find(markers[i], from);
+        if (at == std::string::npos) {
+            return Error{"the multipart body cannot be framed"};
+        }
+        segments.push_back(BodySegment{text.substr(from, at - from), {}, 0});
+        segments.push_back(BodySegment{{}, form.files[i].path, sizes[i]});
+        from = at + markers[i].size();
+    }
+    segments.push_back(BodySegment{text.substr(from), {}, 0});
+    for (const BodySegment& segment : segments) {
+        total += segment.size();
+    }
+    GRefPtr<GInputStream> stream = adoptGRef(newSegmentedInputStream(std::move(segments)));
+    soup_message_set_request_body(message, contentType.c_str(), stream.get(),
+                                  static_cast<gssize>(total));
+    return total;
+}
+
+Result<PreparedMessage> makeMessage(const HttpRequest& request, HttpErrorKind& failure) {
+    failure = HttpErrorKind::InvalidAddress;
     if (!hasHttpScheme(request.url)) {
         return Error{"not an http:// or https:// address"};
     }
@@ -29,20 +106,29 @@ Result<GRefPtr<SoupMessage>> makeMessage(const HttpRequest& request) {
         return Error{std::string("not a valid address: ") + (error ? error.message() : "no host")};
     }
     const char* method = request.method == HttpMethod::Post ? SOUP_METHOD_POST : SOUP_METHOD_GET;
-    GRefPtr<SoupMessage> message = adoptGRef(soup_message_new_from_uri(method, uri.get()));
-    if (!message) {
+    PreparedMessage prepared;
+    prepared.message = adoptGRef(soup_message_new_from_uri(method, uri.get()));
+    if (!prepared.message) {
         return Error{"not a valid address"};
     }
-    SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
+    SoupMessageHeaders* headers = soup_message_get_request_headers(prepared.message.get());
     for (const auto& [name, value] : request.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
-    if (request.method == HttpMethod::Post) {
+    if (request.method == HttpMethod::Post && request.multipartForm) {
+        auto size = setMultipartBody(prepared.message.get(), *request.multipartForm);
+        if (!size) {
+            failure = HttpErrorKind::File;
+            return Error{size.error()};
+        }
+        prepared.bodySize = *size;
+    } else if (request.method == HttpMethod::Post) {
         GUniquePtr<GBytes> body(g_bytes_new(request.body.data(), request.body.size()));
-        soup_message_set_request_body_from_bytes(message.get(), request.contentType.c_str(),
-                                                 body.get());
+        soup_message_set_request_body_from_bytes(prepared.message.get(),
+                                                 request.contentType.c_str(), body.get());
+        prepared.bodySize = request.body.size();
     }
-    return message;
+    return prepared;
 }
 
 void readHead(SoupMessage* message, HttpResponse& response) {
@@ -76,10 +162,31 @@ HttpError errorFrom(const GError* error) {
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
         return HttpError{HttpErrorKind::TimedOut, error->message};
     }
+    if (error->domain == bodyFileErrorQuark()) {
+        return HttpError{HttpErrorKind::File, error->message};
+    }
     if (error->domain == G_TLS_ERROR) {
         return HttpError{HttpErrorKind::Tls, error->message};
     }
     return HttpError{HttpErrorKind::Network, error->message};
+}
+
+// A body that ends before the length its head announced came over a connection that
+// closed early; libsoup reports that as a normal end, so it is checked here. The check
+// holds for bodies without a content coding only (a coded body's length is that of the
+// coded bytes) and for statuses that have a body.
+std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received) {
+    if (!response.expectedLength || received >= *response.expectedLength ||
+        response.status == 204 || response.status == 304 || response.status < 200) {
+        return std::nullopt;
+    }
+    std::optional<std::string> coding = response.header("Content-Encoding");
+    if (coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) {
+        return std::nullopt;
+    }
+    return HttpError{HttpErrorKind::Network,
+                     format("the connection closed after %@ of %@ bytes", std::to_string(received),
+                            std::to_string(*response.expectedLength))};
 }
 
 HttpError tooLarge(uint64_t limit) {
@@ -92,14 +199,14 @@ HttpError tooLarge(uint64_t limit) {
 // tells those late completions to do nothing.
 class TransferState : public std::enable_shared_from_this<TransferState> {
   public:
-    TransferState(GRefPtr<SoupSession> session, GRefPtr<SoupMessage> message,
+    TransferState(GRefPtr<SoupSession> session, GRefPtr<SoupMessage> message, uint64_t bodySize,
                   const HttpRequest& request, HttpCallbacks callbacks)
         : session_(std::move(session)),
           message_(std::move(message)),
           cancellable_(adoptGRef(g_cancellable_new())),
           timeout_(request.timeout),
           maxBodySize_(request.maxBodySize),
-          bodyTotal_(request.method == HttpMethod::Post ? request.body.size() : 0),
+          bodyTotal_(bodySize),
           callbacks_(std::move(callbacks)) {
         GMainContext* context = g_main_context_get_thread_default();
         context_ = g_main_context_ref(context ? context : g_main_context_default());
@@ -287,6 +394,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
+            if (auto cut = truncation(self->response_, self->received_)) {
+                self->fail(std::move(*cut));
+                return;
+            }
             self->finish(HttpCompletion{std::move(self->response_), std::nullopt});
             return;
         }
@@ -375,11 +486,13 @@ SoupHttpClient::~SoupHttpClient() {
 }
 
 HttpRequestHandle SoupHttpClient::start(HttpRequest request, HttpCallbacks callbacks) {
-    auto message = makeMessage(request);
+    HttpErrorKind failure = HttpErrorKind::InvalidAddress;
+    auto message = makeMessage(request, failure);
     auto state = std::make_shared<TransferState>(
-        session_, message ? *message : GRefPtr<SoupMessage>(), request, std::move(callbacks));
+        session_, message ? message->message : GRefPtr<SoupMessage>(),
+        message ? message->bodySize : 0, request, std::move(callbacks));
     if (!message) {
-        state->failSoon(HttpError{HttpErrorKind::InvalidAddress, message.error()});
+        state->failSoon(HttpError{failure, message.error()});
     } else {
         state->begin();
     }
@@ -391,9 +504,10 @@ HttpCompletion SoupHttpClient::fetchSync(const HttpRequest& request) {
     // stops being the thread default.
     ThreadContextScope scope;
     HttpCompletion completion;
-    auto message = makeMessage(request);
+    HttpErrorKind failure = HttpErrorKind::InvalidAddress;
+    auto message = makeMessage(request, failure);
     if (!message) {
-        completion.error = HttpError{HttpErrorKind::InvalidAddress, message.error()};
+        completion.error = HttpError{failure, message.error()};
         return completion;
     }
     // libsoup applies this time-out to every socket operation of the session: connecting,
@@ -404,8 +518,8 @@ HttpCompletion SoupHttpClient::fetchSync(const HttpRequest& request) {
 
     GErrorOut error;
     GRefPtr<GInputStream> stream =
-        adoptGRef(soup_session_send(session.get(), message->get(), nullptr, error.out()));
-    readHead(message->get(), completion.response);
+        adoptGRef(soup_session_send(session.get(), message->message.get(), nullptr, error.out()));
+    readHead(message->message.get(), completion.response);
     if (!stream) {
         completion.error = errorFrom(error.get());
         return completion;
@@ -422,6 +536,7 @@ HttpCompletion SoupHttpClient::fetchSync(const HttpRequest& request) {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
+            completion.error = truncation(completion.response, received);
             return completion;
         }
         received += size;

@@ -1,14 +1,78 @@
 #include "plugins/data/EUExDownloaderMgr.h"
 
+#include "util/Format.h"
+#include "util/NumberText.h"
+
 namespace tessera {
+
+namespace {
+
+constexpr std::string_view kCbCreateDownloader = "uexDownloaderMgr.cbCreateDownloader";
+
+}  // namespace
 
 EUExDownloaderMgr::EUExDownloaderMgr(PageChannel& page) : EUExBase(page) {
     mType = 22;
     declareMethods<EUExDownloaderMgr>({
-        {"createDownloader", 0, kNotBuiltYet},
-        {"closeDownloader", 1, kNotBuiltYet},
-        {"download", 2, kNotBuiltYet},
+        {"createDownloader", 0, &EUExDownloaderMgr::createDownLoaderWithOpId},
+        {"closeDownloader", 1, &EUExDownloaderMgr::closeDownLoaderWithOpId},
+        {"download", 2, &EUExDownloaderMgr::downloadWithOpId},
     });
+}
+
+EUExDownloaderMgr::~EUExDownloaderMgr() = default;
+
+void EUExDownloaderMgr::clean() {
+    downObjDict.clear();
+}
+
+void EUExDownloaderMgr::uexSuccessWithOpId(int opId, int64_t fileSize, int percent, int status) {
+    evaluate(format("if(uexDownloaderMgr.onStatus!=null){uexDownloaderMgr.onStatus(%d,%d,%d,%d)}",
+                    opId, static_cast<int32_t>(fileSize), percent, status));
+}
+
+void EUExDownloaderMgr::createDownLoaderWithOpId(const std::string& opId) {
+    OpId id = OpId::fromText(opId);
+    if (downObjDict.count(opId) > 0) {
+        jsSuccessWithName(kCbCreateDownloader, id, DataType::Integer, kFailed);
+        return;
+    }
+    downObjDict[opId] = std::make_unique<EUExDownload>(*this, id.value());
+    jsSuccessWithName(kCbCreateDownloader, id, DataType::Integer, kSucceeded);
+}
+
+// Closing a downloader cancels its transfer: its page hears nothing more about it.
+void EUExDownloaderMgr::closeDownLoaderWithOpId(const std::optional<std::string>& opId) {
+    if (!opId || downObjDict.erase(*opId) == 0) {
+        jsFailedWithOpId(kNoOpId, 1070301, kFaultInvalidArgument);
+    }
+}
+
+// Mode 1 allows continuing a temporary file an earlier download left; a downloader
+// downloads once.
+void EUExDownloaderMgr::downloadWithOpId(const std::optional<std::string>& opId,
+                                         const std::optional<std::string>& url,
+                                         const std::optional<std::string>& savePath,
+                                         const std::optional<std::string>& mode) {
+    auto it = opId ? downObjDict.find(*opId) : downObjDict.end();
+    if (!url || url->empty() || !savePath || savePath->empty() || it == downObjDict.end()) {
+        jsFailedWithOpId(kNoOpId, 1070201, kFaultInvalidArgument);
+        return;
+    }
+    EUExDownload& download = *it->second;
+    if (!download.downFlag) {
+        return;
+    }
+    download.downFlag = false;
+    std::optional<std::string> path =
+        confinedFilePath(*savePath, FileAccess::ReadWrite, "uexDownloaderMgr.download");
+    if (!path) {
+        uexSuccessWithOpId(download.opID, 0, 0, kStatusFailed);
+        return;
+    }
+    download.downloadWithDlUrl(
+        *url, *path,
+        intValue(mode.value_or(std::string())) == 1 ? DownloadResume::Allowed : DownloadResume::No);
 }
 
 }  // namespace tessera

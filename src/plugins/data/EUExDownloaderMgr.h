@@ -1,17 +1,45 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
 #include "bridge/EUExBase.h"
+#include "plugins/data/EUExDownload.h"
 
 namespace tessera {
 
-// The script object uexDownloaderMgr, which is to download a file from an address to a path of the
-// page's choosing under an operation id, reporting progress in percent and continuing interrupted
-// downloads.
-// None of this is built yet: the methods keep their script names and indexes, and a command for any
-// of them is ignored like a name the object does not know.
+// The script object uexDownloaderMgr: downloads a file from an address to a path of the page's
+// choosing under an operation id, reporting progress in percent through
+// uexDownloaderMgr.onStatus, and continues an interrupted download when asked to.
 class EUExDownloaderMgr : public EUExBase {
   public:
+    // The status of onStatus.
+    static constexpr int kStatusProgress = 0;
+    static constexpr int kStatusFinished = 1;
+    static constexpr int kStatusFailed = 2;
+
     explicit EUExDownloaderMgr(PageChannel& page);
+    ~EUExDownloaderMgr() override;
+
+    // Drops every downloader; their transfers are cancelled, their temporary files kept.
+    void clean() override;
+
+    void createDownLoaderWithOpId(const std::string& opId);
+    void closeDownLoaderWithOpId(const std::optional<std::string>& opId);
+    void downloadWithOpId(const std::optional<std::string>& opId,
+                          const std::optional<std::string>& url,
+                          const std::optional<std::string>& savePath,
+                          const std::optional<std::string>& mode);
+
+    // Sends uexDownloaderMgr.onStatus(id, size, percent, status); the size as a signed
+    // 32-bit value.
+    void uexSuccessWithOpId(int opId, int64_t fileSize, int percent, int status);
+
+    // Operation id, as the page passed it, to its downloader.
+    std::unordered_map<std::string, std::unique_ptr<EUExDownload>> downObjDict;
 };
 
 }  // namespace tessera

@@ -1,15 +1,96 @@
 #include "plugins/data/EUExUploaderMgr.h"
 
+#include <glib.h>
+
+#include "util/Format.h"
+#include "util/GLibPtr.h"
+#include "util/NumberText.h"
+#include "util/TextCoding.h"
+
 namespace tessera {
+
+namespace {
+
+constexpr std::string_view kCbCreateUploader = "uexUploaderMgr.cbCreateUploader";
+
+// Uploads go to web servers only; certificates of https:// servers are checked.
+bool isWebAddress(const std::string& address) {
+    GUniqueString scheme(g_uri_parse_scheme(address.c_str()));
+    return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 ||
+                      g_ascii_strcasecmp(scheme.get(), "https") == 0);
+}
+
+}  // namespace
 
 EUExUploaderMgr::EUExUploaderMgr(PageChannel& page) : EUExBase(page) {
     mType = 20;
     declareMethods<EUExUploaderMgr>({
-        {"createUploader", 0, kNotBuiltYet},
-        {"closeUploader", 1, kNotBuiltYet},
+        {"createUploader", 0, &EUExUploaderMgr::createUploaderWithOpId},
+        {"closeUploader", 1, &EUExUploaderMgr::closeUploaderWithOpId},
         // There is no method 2; uploadFile has always been method 3.
-        {"uploadFile", 3, kNotBuiltYet},
+        {"uploadFile", 3, &EUExUploaderMgr::uploadFileWithOpId},
     });
+}
+
+EUExUploaderMgr::~EUExUploaderMgr() = default;
+
+void EUExUploaderMgr::clean() {
+    formDict.clear();
+}
+
+void EUExUploaderMgr::uexOnUpLoadWithOpId(const std::string& opId, int64_t fileSize, int percent,
+                                          const std::optional<std::string>& serverPath,
+                                          int status) {
+    std::string text = serverPath ? escapeScriptString(*serverPath) : std::string("(null)");
+    evaluate(format("if(uexUploaderMgr.onStatus!=null){uexUploaderMgr.onStatus(%d,%d,%d,'%@',%d)}",
+                    OpId::fromText(opId).value(), static_cast<int32_t>(fileSize), percent, text,
+                    status));
+}
+
+void EUExUploaderMgr::createUploaderWithOpId(const std::string& opId,
+                                             const std::optional<std::string>& targetAddress) {
+    OpId id = OpId::fromText(opId);
+    if (formDict.count(opId) > 0) {
+        jsSuccessWithName(kCbCreateUploader, id, DataType::Integer, kFailed);
+        return;
+    }
+    if (!targetAddress || !isWebAddress(*targetAddress)) {
+        jsFailedWithOpId(kNoOpId, 1200101, kFaultInvalidArgument);
+        return;
+    }
+    formDict[opId] = std::make_unique<EUExFormFile>(*this, opId, *targetAddress);
+    jsSuccessWithName(kCbCreateUploader, id, DataType::Integer, kSucceeded);
+}
+
+// Closing an uploader cancels its upload: its page hears nothing more about it.
+void EUExUploaderMgr::closeUploaderWithOpId(const std::string& opId) {
+    formDict.erase(opId);
+}
+
+void EUExUploaderMgr::uploadFileWithOpId(const std::optional<std::string>& opId,
+                                         const std::optional<std::string>& filePath,
+                                         const std::optional<std::string>& name,
+                                         const std::optional<std::string>& isCompress) {
+    auto it = opId ? formDict.find(*opId) : formDict.end();
+    if (it == formDict.end()) {
+        jsFailedWithOpId(kNoOpId, 1200204, kFaultFileNotOpen);
+        return;
+    }
+    EUExFormFile& uploader = *it->second;
+    if (!uploader.isUploading) {
+        return;
+    }
+    std::optional<std::string> path =
+        filePath ? confinedFilePath(*filePath, FileAccess::Read, "uexUploaderMgr.uploadFile")
+                 : std::nullopt;
+    if (!path) {
+        // The uploader is used up, as it is by any upload that fails.
+        uploader.isUploading = false;
+        jsFailedWithOpId(kNoOpId, 1200202, kFaultFileMissing);
+        return;
+    }
+    uploader.upload(*path, name.value_or(std::string()),
+                    intValue(isCompress.value_or(std::string())) == 1);
 }
 
 }  // namespace tessera

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "../../servers/MainLoopDeadline.h"
+#include "TestFiles.h"
 #include "app/devserver/DevPlatformServer.h"
 #include "backends/soup/SoupHttpClient.h"
+#include "doubles/LoopbackHttpServer.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {
@@ -384,6 +386,61 @@ TEST(HttpClientTls, AnUntrustedCertificateFailsTheRequest) {
     ASSERT_TRUE(runLoopUntil([&] { return result.has_value(); }));
     ASSERT_FALSE(result->ok());
     EXPECT_EQ(result->error->kind, HttpErrorKind::Tls) << result->error->message;
+}
+
+// libsoup ends a body that stops short of its Content-Length like a complete one; the
+// client reports it as a failure, or a download would take a cut file for a whole one.
+TEST(HttpClientBodies, ABodyCutShortFailsAndAMultipartFormStreamsItsFiles) {
+    testing::LoopbackHttpServer server;
+    server.serve("/file", std::string(1000, 'f'));
+    soup::SoupHttpClient client;
+    auto run = [&](HttpRequest request) {
+        std::optional<HttpCompletion> result;
+        HttpCallbacks callbacks;
+        callbacks.onComplete = [&](HttpCompletion completion) { result = std::move(completion); };
+        HttpRequestHandle handle = client.start(std::move(request), std::move(callbacks));
+        EXPECT_TRUE(runLoopUntil([&] { return result.has_value(); }));
+        return result.value_or(HttpCompletion{});
+    };
+    HttpRequest cut;
+    cut.url = server.url("/file?drop=600");
+    HttpCompletion async = run(cut);
+    ASSERT_FALSE(async.ok());
+    EXPECT_EQ(async.error->kind, HttpErrorKind::Network) << async.error->message;
+    std::optional<HttpCompletion> sync;
+    ASSERT_TRUE(runOnWorker([&] { sync = client.fetchSync(cut); }));
+    ASSERT_FALSE(sync->ok());
+    EXPECT_EQ(sync->error->kind, HttpErrorKind::Network);
+
+    testing::TempDir dir;
+    std::string contents(300000, 'm');
+    testing::writeFile(dir / "big.bin", contents);
+    HttpRequest form;
+    form.method = HttpMethod::Post;
+    form.url = server.url("/form");
+    form.multipartForm =
+        HttpMultipartForm{{{"a", "b"}}, {HttpFormFile{"file", dir / "big.bin", "big.bin", {}}}};
+    uint64_t sent = 0;
+    uint64_t total = 0;
+    std::optional<HttpCompletion> posted;
+    HttpCallbacks callbacks;
+    callbacks.onSendProgress = [&](uint64_t s, uint64_t t) {
+        sent = s;
+        total = t;
+    };
+    callbacks.onComplete = [&](HttpCompletion completion) { posted = std::move(completion); };
+    HttpRequestHandle handle = client.start(form, std::move(callbacks));
+    ASSERT_TRUE(runLoopUntil([&] { return posted.has_value(); }));
+    ASSERT_TRUE(posted->ok()) << posted->error->message;
+    EXPECT_NE(posted->response.body.find(R"("size":300000)"), std::string::npos);
+    EXPECT_NE(posted->response.body.find(R"("a":"b")"), std::string::npos);
+    EXPECT_GT(total, contents.size());
+    EXPECT_EQ(sent, total);
+
+    form.multipartForm->files[0].path = dir / "missing.bin";
+    HttpCompletion missing = run(form);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error->kind, HttpErrorKind::File);
 }
 
 }  // namespace

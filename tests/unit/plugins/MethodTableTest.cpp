@@ -133,10 +133,11 @@ TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
         {"uexFileMgr", "openFile", {"1", "a.txt"}, -1},
         {"uexLog", "sendLog", {}, -1},
         {"uexLog", "sendLog", {"line"}, 0},
+        {"uexDownloaderMgr", "download", {}, 2},  // every argument has a missing answer
+        {"uexXmlHttpMgr", "open", {"1", "get"}, -1},
         // Methods not built yet run for no command, as names the objects do not know.
         {"uexCall", "call", {"123"}, -1},
         {"uexAudio", "open", {"a.mp3"}, -1},
-        {"uexDownloaderMgr", "download", {"1", "http://x/a", "a", "0"}, -1},
         {"uexSensor", "open", {"1", "2"}, -1},
     };
     for (const Row& row : rows) {
