@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../servers/MainLoopDeadline.h"
+#include "KeptEnvironment.h"
 #include "TestFiles.h"
 #include "backends/gtk/DBusNetworkLinks.h"
 #include "backends/gtk/FeedbackdVibrator.h"
 #include "backends/gtk/PortalMailComposer.h"
-#include "servers/MainLoopDeadline.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {
@@ -29,6 +30,7 @@ class PrivateBus {
   public:
     PrivateBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)) {
         g_test_dbus_up(bus_);
+        kept_.restore();
         service = connect();
         client = connect();
     }
@@ -37,6 +39,7 @@ class PrivateBus {
         client.reset();
         g_test_dbus_down(bus_);
         g_object_unref(bus_);
+        kept_.restore();
     }
 
     // Owns the name on the service connection; true once the bus has granted it.
@@ -64,6 +67,7 @@ class PrivateBus {
         return adoptGRef(connection);
     }
 
+    testing::KeptEnvironment kept_{{"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}};
     GTestDBus* bus_;
 };
 

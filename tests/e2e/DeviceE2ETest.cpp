@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "KeptEnvironment.h"
 #include "RunnerProcess.h"
 #include "ScreenControl.h"
 #include "TestFiles.h"
@@ -53,8 +54,10 @@ TEST(DeviceE2E, ContactsCallsMessagesAndMailGoThroughTheRealRoads) {
     environment.emplace_back("TESSERA_DIALOG_CONTROL", socketPath);
     // A session bus of the test's own, where no mail portal can start: the mail takes
     // the mailto: road.
+    testing::KeptEnvironment kept({"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
     GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
     g_test_dbus_up(bus);
+    kept.restore();
     environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", g_test_dbus_get_bus_address(bus));
     struct BusDown {
         GTestDBus* bus;

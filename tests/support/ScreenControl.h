@@ -35,7 +35,7 @@ class ScreenControl {
         }
     }
     ScreenControl(const ScreenControl&) = delete;
-    DialogControl& operator=(const ScreenControl&) = delete;
+    ScreenControl& operator=(const ScreenControl&) = delete;
 
     bool connected() const { return fd_ >= 0; }
 

@@ -245,6 +245,8 @@ void Contact::openItemWithUEx() {
         consoleLog("uexContact: there is no contact picker on this platform");
         return;
     }
+    // One picker at a time: a new one replaces one still open, which answers nothing.
+    peoplePicker.reset();
     std::vector<StoredContact> people = entries();
     std::vector<ContactPickerRow> rows;
     rows.reserve(people.size());

@@ -133,8 +133,8 @@ TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
         {"uexFileMgr", "openFile", {"1", "a.txt"}, -1},
         {"uexLog", "sendLog", {}, -1},
         {"uexLog", "sendLog", {"line"}, 0},
+        {"uexCall", "dial", {}, 0},
         // Methods not built yet run for no command, as names the objects do not know.
-        {"uexCall", "call", {"123"}, -1},
         {"uexAudio", "open", {"a.mp3"}, -1},
         {"uexDownloaderMgr", "download", {"1", "http://x/a", "a", "0"}, -1},
         {"uexSensor", "open", {"1", "2"}, -1},

@@ -123,14 +123,15 @@ TEST_F(ContactHarness, TheFirstMatchIsTheOldestAndForeignCardsCount) {
                                      searchAnswer(R"({"email":"","name":"Ann Lee","num":"111"})")});
     EXPECT_EQ(search("Lee"), std::vector<std::string>{
                                  searchAnswer(R"({"email":"","name":"Ann Lee","num":"111"})")});
-    // Two of the plug-in's own: the older one first; deleting removes only it.
+    // The oldest match goes first, whichever name matched: the foreign card's given name.
     EXPECT_EQ(confirmed("deleteItem", {"Ann"}),
               std::vector<std::string>{intCallback("uexContact.cbDeleteItem", 0, 2, 0)});
-    EXPECT_EQ(search("Ann"), std::vector<std::string>{
-                                 searchAnswer(R"({"email":"","name":"Ann Lee","num":"111"})")});
-    confirmed("deleteItem", {"Ann"});
     EXPECT_EQ(search("Ann"),
               std::vector<std::string>{searchAnswer(R"({"email":"","name":"Ann","num":"222"})")});
+    // Of the plug-in's own two, the older one first; deleting removes only it.
+    confirmed("deleteItem", {"Ann"});
+    EXPECT_EQ(search("Ann"),
+              std::vector<std::string>{searchAnswer(R"({"email":"","name":"Ann","num":"333"})")});
     // The unreadable files are left alone.
     EXPECT_EQ(testing::readFile(Contact::folder() + "/notes.txt"), "FN:Ann\n");
     EXPECT_NE(testing::readFile(Contact::folder() + "/latin1.vcf"), "<missing>");
