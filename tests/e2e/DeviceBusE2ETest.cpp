@@ -212,14 +212,6 @@ TEST(DeviceBus, LinkFactsComeFromNetworkManager) {
     }
 }
 
-TEST(DeviceBus, WithoutNetworkManagerTheLinksAreNeverCellular) {
-    PrivateBus bus;
-    gtk::DBusNetworkLinks links(bus.client.get());
-    std::optional<NetworkLinkState> state = queryLinks(links);
-    ASSERT_TRUE(state);
-    EXPECT_FALSE(state->primaryCellular);
-}
-
 TEST(DeviceBus, TheLocationSourceAnswersWhenGpsdAcceptsAConnection) {
     GRefPtr<GSocketListener> gpsd = adoptGRef(g_socket_listener_new());
     guint16 port = g_socket_listener_add_any_inet_port(gpsd.get(), nullptr, nullptr);
@@ -333,6 +325,17 @@ TEST(DeviceBus, WithoutTheMailPortalTheDraftIsNotHandedOver) {
                          [&](bool ok) { handedOver = ok; });
     ASSERT_TRUE(runLoopUntil([&] { return handedOver.has_value(); }));
     EXPECT_FALSE(*handedOver);
+}
+
+// Last of the bus tests: GIO's network monitor, which answers here, keeps a connection to
+// the session bus for the rest of the process, and a private bus taken down after it
+// would wait for that connection in vain.
+TEST(DeviceBus, WithoutNetworkManagerTheLinksAreNeverCellular) {
+    PrivateBus bus;
+    gtk::DBusNetworkLinks links(bus.client.get());
+    std::optional<NetworkLinkState> state = queryLinks(links);
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->primaryCellular);
 }
 
 }  // namespace

@@ -182,6 +182,8 @@ void DBusNetworkLinks::queryLocationSource(LocationSourceCallback done) {
     };
     GRefPtr<GSocketClient> client = adoptGRef(g_socket_client_new());
     g_socket_client_set_timeout(client.get(), 2);
+    // gpsd is reached directly, never through a web proxy.
+    g_socket_client_set_enable_proxy(client.get(), FALSE);
     g_socket_client_connect_to_host_async(
         client.get(), gpsdAddress_->c_str(), 2947, cancellable_.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
