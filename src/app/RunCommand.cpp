@@ -14,12 +14,17 @@
 #include "app/Screenshot.h"
 #include "app/shell/TesseraPseudoDelegate.h"
 #include "backends/gtk/AdwDialogs.h"
+#include "backends/gtk/DBusNetworkLinks.h"
 #include "backends/gtk/DialogAutomation.h"
+#include "backends/gtk/FeedbackdVibrator.h"
 #include "backends/gtk/GLibMainLoop.h"
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "backends/gtk/GtkAppControl.h"
+#include "backends/gtk/GtkContactPicker.h"
 #include "backends/gtk/GtkFilePicker.h"
 #include "backends/gtk/GtkViewPeer.h"
+#include "backends/gtk/ModalScreens.h"
+#include "backends/gtk/PortalMailComposer.h"
 #include "backends/gtk/WebKitWebContent.h"
 #include "backends/soup/SoupHttpClient.h"
 #include "bridge/BridgeTrace.h"
@@ -224,11 +229,18 @@ class Runner : private BrowserViewObserver {
         // default size would count the window's own border in.
         gtk_window_set_resizable(window_, FALSE);
 
-        dialogs_ = std::make_unique<gtk::AdwDialogs>(window_);
+        dialogs_ = std::make_unique<gtk::AdwDialogs>(window_, &screens_);
         if (!startDialogAutomation()) {
             return;
         }
-        filePicker_ = std::make_unique<gtk::GtkFilePicker>(window_);
+        filePicker_ = std::make_unique<gtk::GtkFilePicker>(window_, &screens_);
+        contactPicker_ = std::make_unique<gtk::GtkContactPicker>(window_, &screens_);
+        const AppEnvironment& environment = AppEnvironment::current();
+        networkLinks_ =
+            std::make_unique<gtk::DBusNetworkLinks>(nullptr, environment.settings().gpsdAddress());
+        vibrator_ = std::make_unique<gtk::FeedbackdVibrator>(
+            environment.infoList().bundleIdentifier().value_or("org.tessera.Runner"));
+        mailComposer_ = std::make_unique<gtk::PortalMailComposer>();
         webContents_ = std::make_unique<gtk::WebKitWebContentFactory>(
             gtk::WebKitOptions{.inspector = options_.inspect});
         defaults_ = std::make_unique<Defaults>(AppEnvironment::current().defaultsPath());
@@ -241,7 +253,11 @@ class Runner : private BrowserViewObserver {
                              .defaults = defaults_.get(),
                              .http = http_.get(),
                              .filePicker = filePicker_.get(),
-                             .appControl = appControl_.get()});
+                             .appControl = appControl_.get(),
+                             .networkLinks = networkLinks_.get(),
+                             .vibrator = vibrator_.get(),
+                             .mailComposer = mailComposer_.get(),
+                             .contactPicker = contactPicker_.get()});
         installImageCodec(images_.get());
         installPluginFactory(&PluginCatalog::instance());
 
@@ -310,10 +326,10 @@ class Runner : private BrowserViewObserver {
         keyboard_.usableAreaChanged(usableArea_, orientation == 3 || orientation == 4);
     }
 
-    // End-to-end tests answer the dialogs through a socket that the environment names;
-    // without it nothing listens.
+    // End-to-end tests drive the dialogs and modal screens through a socket that the
+    // environment names; without it nothing listens.
     bool startDialogAutomation() {
-        auto automation = gtk::DialogAutomation::fromEnvironment(*dialogs_);
+        auto automation = gtk::DialogAutomation::fromEnvironment(screens_);
         if (!automation) {
             std::fprintf(stderr, "tessera run: %s\n", automation.error().c_str());
             exitStatus_ = 1;
@@ -520,9 +536,15 @@ class Runner : private BrowserViewObserver {
     GRefPtr<AdwApplication> app_;
     GtkWindow* window_ = nullptr;
     gtk::GLibMainLoop mainLoop_;
+    // Declared before everything that lists a screen in it.
+    gtk::ModalScreens screens_;
     std::unique_ptr<gtk::AdwDialogs> dialogs_;
     std::unique_ptr<gtk::DialogAutomation> dialogAutomation_;
     std::unique_ptr<gtk::GtkFilePicker> filePicker_;
+    std::unique_ptr<gtk::GtkContactPicker> contactPicker_;
+    std::unique_ptr<gtk::DBusNetworkLinks> networkLinks_;
+    std::unique_ptr<gtk::FeedbackdVibrator> vibrator_;
+    std::unique_ptr<gtk::PortalMailComposer> mailComposer_;
     std::unique_ptr<gtk::WebKitWebContentFactory> webContents_;
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<soup::SoupHttpClient> http_;

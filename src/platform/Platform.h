@@ -3,11 +3,15 @@
 namespace tessera {
 
 class AppControl;
+class ContactPicker;
 class Defaults;
 class Dialogs;
 class FilePicker;
 class HttpClient;
+class MailComposer;
 class MainLoop;
+class NetworkLinks;
+class Vibrator;
 class WebContentFactory;
 
 // The services of the operating system that the core uses. The application installs
@@ -20,6 +24,10 @@ struct Platform {
     HttpClient* http = nullptr;
     FilePicker* filePicker = nullptr;
     AppControl* appControl = nullptr;
+    NetworkLinks* networkLinks = nullptr;
+    Vibrator* vibrator = nullptr;
+    MailComposer* mailComposer = nullptr;
+    ContactPicker* contactPicker = nullptr;
 };
 
 Platform& platform();

@@ -61,6 +61,11 @@ class BUtility {
     // valid UTF-8.
     static std::optional<std::string> getTransferredString(std::string_view bytes);
 
+    // --- Telephone numbers -------------------------------------------------------------
+    // Whether the whole text is a mobile number of the mainland: eleven digits beginning
+    // 13x, 15x but not 154, or 180 and 185 to 189.
+    static bool isPhoneNumber(std::string_view text);
+
     // --- Log file --------------------------------------------------------------------
     // Appends "<yyyy-MM-dd hh:mm:ss>:  <text>\r\n" to tmp/log.txt under the home.
     static void writeLog(std::string_view text);

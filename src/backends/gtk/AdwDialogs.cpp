@@ -1,5 +1,6 @@
 #include "backends/gtk/AdwDialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,12 +41,12 @@ void addResponse(AdwMessageDialog* dialog, size_t index, const std::string& labe
 // it without an answer; an answer closes it and disconnects first, so the callback runs
 // exactly once. While on screen the dialog is listed in the registry of the dialogs
 // that showed it.
-class MessageDialogHandle final : public DialogHandle {
+class MessageDialogHandle final : public DialogHandle, private ModalScreen {
   public:
     using Answer = std::function<void(int index, const std::string& text)>;
 
     MessageDialogHandle(ShownDialog shown, std::weak_ptr<AdwDialogs::Registry> registry,
-                        Answer answer)
+                        ModalScreens* screens, Answer answer)
         : dialog_(retainGRef(shown.dialog)),
           shown_(std::move(shown)),
           registry_(std::move(registry)),
@@ -56,9 +57,48 @@ class MessageDialogHandle final : public DialogHandle {
         if (auto registry = registry_.lock()) {
             registry->dialogs.push_back(&shown_);
         }
+        if (screens) {
+            listed_ = screens->add(*this);
+        }
     }
 
     ~MessageDialogHandle() override { close(); }
+
+    // --- ModalScreen ------------------------------------------------------------------
+    std::string title() const override { return shown_.title; }
+    std::string text() const override { return shown_.message; }
+    std::vector<std::string> labels() const override { return shown_.labels; }
+
+    std::string press(const std::string& label) override {
+        auto found = std::find(shown_.labels.begin(), shown_.labels.end(), label);
+        if (found == shown_.labels.end()) {
+            return "the newest dialog has no button '" + label + "'";
+        }
+        const std::string id = std::to_string(found - shown_.labels.begin());
+        // The answer runs the page's callback and closes the dialog, which may destroy
+        // this handle: hold the dialog and touch nothing of this afterwards.
+        GRefPtr<AdwMessageDialog> dialog = dialog_;
+        if (!adw_message_dialog_get_response_enabled(dialog.get(), id.c_str())) {
+            return "the button '" + label + "' is disabled";
+        }
+        adw_message_dialog_response(dialog.get(), id.c_str());
+        return {};
+    }
+
+    std::string escape() override {
+        GRefPtr<AdwMessageDialog> dialog = dialog_;
+        adw_message_dialog_response(dialog.get(),
+                                    adw_message_dialog_get_close_response(dialog.get()));
+        return {};
+    }
+
+    std::string type(const std::string& text) override {
+        if (!shown_.entry) {
+            return "the newest dialog has no text field";
+        }
+        gtk_editable_set_text(GTK_EDITABLE(shown_.entry), text.c_str());
+        return {};
+    }
 
   private:
     static void onResponse(AdwMessageDialog*, const char* response, gpointer data) {
@@ -86,6 +126,7 @@ class MessageDialogHandle final : public DialogHandle {
         if (auto registry = registry_.lock()) {
             std::erase(registry->dialogs, &shown_);
         }
+        listed_.reset();
         g_signal_handler_disconnect(dialog_.get(), responseHandler_);
         gtk_window_destroy(GTK_WINDOW(dialog_.get()));
         dialog_.reset();
@@ -98,12 +139,13 @@ class MessageDialogHandle final : public DialogHandle {
     std::weak_ptr<AdwDialogs::Registry> registry_;
     Answer answer_;
     gulong responseHandler_ = 0;
+    ModalScreens::Registration listed_;
 };
 
 }  // namespace
 
-AdwDialogs::AdwDialogs(GtkWindow* parent)
-    : parent_(parent), registry_(std::make_shared<Registry>()) {}
+AdwDialogs::AdwDialogs(GtkWindow* parent, ModalScreens* screens)
+    : parent_(parent), screens_(screens), registry_(std::make_shared<Registry>()) {}
 
 AdwDialogs::~AdwDialogs() = default;
 
@@ -134,7 +176,8 @@ std::unique_ptr<DialogHandle> AdwDialogs::showAlert(const AlertRequest& request,
         gtk_entry_set_placeholder_text(shown.entry, request.textFieldPlaceholder.c_str());
         adw_message_dialog_set_extra_child(dialog, GTK_WIDGET(shown.entry));
     }
-    return std::make_unique<MessageDialogHandle>(std::move(shown), registry_, std::move(callback));
+    return std::make_unique<MessageDialogHandle>(std::move(shown), registry_, screens_,
+                                                 std::move(callback));
 }
 
 std::unique_ptr<DialogHandle> AdwDialogs::showActionSheet(const ActionSheetRequest& request,
@@ -150,7 +193,7 @@ std::unique_ptr<DialogHandle> AdwDialogs::showActionSheet(const ActionSheetReque
     std::string cancelId = std::to_string(request.labels.size());
     adw_message_dialog_set_close_response(dialog, cancelId.c_str());
     return std::make_unique<MessageDialogHandle>(
-        std::move(shown), registry_,
+        std::move(shown), registry_, screens_,
         [callback = std::move(callback)](int index, const std::string&) { callback(index); });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/gtk/ModalScreens.h"
 #include "platform/Dialogs.h"
 
 namespace tessera::gtk {
@@ -25,10 +26,10 @@ struct ShownDialog {
 };
 
 // Alerts and action sheets as libadwaita message dialogs, modal to the application
-// window.
+// window. Each dialog on screen is listed in the modal screens given, when there are.
 class AdwDialogs final : public Dialogs {
   public:
-    explicit AdwDialogs(GtkWindow* parent);
+    explicit AdwDialogs(GtkWindow* parent, ModalScreens* screens = nullptr);
     ~AdwDialogs() override;
     AdwDialogs(const AdwDialogs&) = delete;
     AdwDialogs& operator=(const AdwDialogs&) = delete;
@@ -48,6 +49,7 @@ class AdwDialogs final : public Dialogs {
 
   private:
     GtkWindow* parent_;
+    ModalScreens* screens_;
     std::shared_ptr<Registry> registry_;
 };
 

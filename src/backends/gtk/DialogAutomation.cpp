@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "backends/gtk/AdwDialogs.h"
+#include "backends/gtk/ModalScreens.h"
 
 namespace tessera::gtk {
 
@@ -69,10 +69,6 @@ std::optional<std::string> unescaped(const std::string& text) {
         }
     }
     return out;
-}
-
-bool isOnScreen(const ShownDialog& shown) {
-    return shown.dialog && gtk_widget_get_visible(GTK_WIDGET(shown.dialog));
 }
 
 }  // namespace
@@ -162,18 +158,18 @@ class DialogAutomation::Session {
     GUniquePtr<GBytes> pending_;
 };
 
-DialogAutomation::DialogAutomation(AdwDialogs& dialogs, std::string path)
-    : dialogs_(dialogs), path_(std::move(path)) {}
+DialogAutomation::DialogAutomation(ModalScreens& screens, std::string path)
+    : screens_(screens), path_(std::move(path)) {}
 
-Result<std::unique_ptr<DialogAutomation>> DialogAutomation::fromEnvironment(AdwDialogs& dialogs) {
+Result<std::unique_ptr<DialogAutomation>> DialogAutomation::fromEnvironment(ModalScreens& screens) {
     const char* path = g_getenv(kEnvironmentVariable);
     if (!path || !*path) {
         return std::unique_ptr<DialogAutomation>();
     }
-    return listen(dialogs, path);
+    return listen(screens, path);
 }
 
-Result<std::unique_ptr<DialogAutomation>> DialogAutomation::listen(AdwDialogs& dialogs,
+Result<std::unique_ptr<DialogAutomation>> DialogAutomation::listen(ModalScreens& screens,
                                                                    const std::string& path) {
     const std::string what = "cannot listen for dialog control on '" + path + "': ";
     if (path.empty()) {
@@ -182,7 +178,7 @@ Result<std::unique_ptr<DialogAutomation>> DialogAutomation::listen(AdwDialogs& d
     if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
         return Error{what + "the file exists already"};
     }
-    std::unique_ptr<DialogAutomation> automation(new DialogAutomation(dialogs, path));
+    std::unique_ptr<DialogAutomation> automation(new DialogAutomation(screens, path));
     automation->service_ = adoptGRef(g_socket_service_new());
     auto address = adoptGRef(g_unix_socket_address_new(path.c_str()));
     GErrorOut error;
@@ -247,91 +243,53 @@ std::string DialogAutomation::answer(const std::string& line) {
     const size_t space = line.find(' ');
     const std::string command = line.substr(0, space);
     const bool hasArgument = space != std::string::npos;
-    if (command == "list" && !hasArgument) {
+    const bool takesArgument =
+        command == "press" || command == "type" || command == "choose" || command == "set";
+    if (!(command == "list" || command == "escape" || takesArgument) ||
+        hasArgument != takesArgument) {
+        return "error unknown command '" + escaped(line) +
+               "' (list, press LABEL, type TEXT, choose PATH, set VALUE or escape)\n";
+    }
+    if (command == "list") {
         return list();
     }
-    if (command == "escape" && !hasArgument) {
-        return escape();
-    }
-    if ((command == "press" || command == "type") && hasArgument) {
-        std::optional<std::string> argument = unescaped(line.substr(space + 1));
+    std::optional<std::string> argument;
+    if (takesArgument) {
+        argument = unescaped(line.substr(space + 1));
         if (!argument) {
             return "error bad escape in '" + escaped(line.substr(space + 1)) + "'\n";
         }
-        return command == "press" ? press(*argument) : type(*argument);
     }
-    return "error unknown command '" + escaped(line) +
-           "' (list, press LABEL, type TEXT or escape)\n";
+    ModalScreen* screen = screens_.newest();
+    if (!screen) {
+        return "error no dialog is shown\n";
+    }
+    // The action may close the screen and destroy it: nothing of it is touched after.
+    std::string refused;
+    if (command == "escape") {
+        refused = screen->escape();
+    } else if (command == "press") {
+        refused = screen->press(*argument);
+    } else if (command == "type") {
+        refused = screen->type(*argument);
+    } else if (command == "choose") {
+        refused = screen->choose(*argument);
+    } else {
+        refused = screen->set(*argument);
+    }
+    return refused.empty() ? "ok\n" : "error " + escaped(refused) + "\n";
 }
 
 std::string DialogAutomation::list() const {
     std::string out;
-    for (const ShownDialog* shown : dialogs_.shownDialogs()) {
-        if (!isOnScreen(*shown)) {
-            continue;
-        }
-        out += escaped(shown->title) + '\t' + escaped(shown->message);
-        for (const std::string& label : shown->labels) {
+    for (const ModalScreen* screen : screens_.shown()) {
+        out += escaped(screen->title()) + '\t' + escaped(screen->text());
+        for (const std::string& label : screen->labels()) {
             out += '\t' + escaped(label);
         }
         out += '\n';
     }
     return out + ".\n";
-}
-
-namespace {
-
-const ShownDialog* newestOnScreen(const AdwDialogs& dialogs) {
-    const auto& shown = dialogs.shownDialogs();
-    auto newest = std::find_if(shown.rbegin(), shown.rend(),
-                               [](const ShownDialog* dialog) { return isOnScreen(*dialog); });
-    return newest == shown.rend() ? nullptr : *newest;
-}
-
-}  // namespace
-
-std::string DialogAutomation::press(const std::string& label) {
-    const ShownDialog* shown = newestOnScreen(dialogs_);
-    if (!shown) {
-        return "error no dialog is shown\n";
-    }
-    auto found = std::find(shown->labels.begin(), shown->labels.end(), label);
-    if (found == shown->labels.end()) {
-        return "error the newest dialog has no button '" + escaped(label) + "'\n";
-    }
-    const std::string id = std::to_string(found - shown->labels.begin());
-    // The answer runs the page's callback and closes the dialog, which takes it out of
-    // the registry: hold the dialog and touch nothing of the record afterwards.
-    GRefPtr<AdwMessageDialog> dialog = retainGRef(shown->dialog);
-    if (!adw_message_dialog_get_response_enabled(dialog.get(), id.c_str())) {
-        return "error the button '" + escaped(label) + "' is disabled\n";
-    }
-    adw_message_dialog_response(dialog.get(), id.c_str());
-    return "ok\n";
-}
-
-// What the Escape key does: the dialog's close response (its cancel button, or closing it
-// with no answer).
-std::string DialogAutomation::escape() {
-    const ShownDialog* shown = newestOnScreen(dialogs_);
-    if (!shown) {
-        return "error no dialog is shown\n";
-    }
-    GRefPtr<AdwMessageDialog> dialog = retainGRef(shown->dialog);
-    adw_message_dialog_response(dialog.get(), adw_message_dialog_get_close_response(dialog.get()));
-    return "ok\n";
-}
-
-std::string DialogAutomation::type(const std::string& text) {
-    const ShownDialog* shown = newestOnScreen(dialogs_);
-    if (!shown) {
-        return "error no dialog is shown\n";
-    }
-    if (!shown->entry) {
-        return "error the newest dialog has no text field\n";
-    }
-    gtk_editable_set_text(GTK_EDITABLE(shown->entry), text.c_str());
-    return "ok\n";
 }
 
 }  // namespace tessera::gtk

@@ -11,18 +11,23 @@
 
 namespace tessera::gtk {
 
-class AdwDialogs;
+class ModalScreens;
 
-// Lets end-to-end tests answer the real dialogs of a running application. When the
-// environment variable TESSERA_DIALOG_CONTROL names a path, the runner listens on a Unix
-// socket there (readable and writable by its own user only; peers of other users are
-// turned away). Each line a client writes is one command and gets its answer:
+// Lets end-to-end tests drive the real modal dialogs and screens of a running
+// application (alerts, pickers, composers). When the environment variable
+// TESSERA_DIALOG_CONTROL names a path, the runner listens on a Unix socket there
+// (readable and writable by its own user only; peers of other users are turned away).
+// Each line a client writes is one command and gets its answer:
 //
-//   list          one line per dialog on screen, oldest first: its title, its message and
-//                 its button labels, separated by tabs; then a line holding only "."
-//   press LABEL   presses the button of that label of the newest dialog, as a click
-//                 does, so the dialog answers the page: "ok", or "error" and the reason
-//   type TEXT     puts the text into the text field of the newest dialog: "ok" or "error"
+//   list          one line per dialog or screen on display, oldest first: its title, its
+//                 text and the labels of its buttons and then of its rows, separated by
+//                 tabs; then a line holding only "."
+//   press LABEL   presses the button, or taps the row, of that label of the newest one,
+//                 as a click does, so it answers the page: "ok", or "error" and the reason
+//   type TEXT     puts the text into the text field of the newest one
+//   choose PATH   chooses the file or folder in the newest one, where it chooses files
+//   set VALUE     sets the value of the newest one, where it holds one (a date, a time)
+//   escape        does what the Escape key does to the newest one
 //
 // Texts are escaped in both directions: backslash, tab, line feed and carriage return
 // are written \\, \t, \n and \r. Without the variable nothing listens.
@@ -32,10 +37,10 @@ class DialogAutomation {
 
     // Starts listening on the socket the environment names; no automation (a null
     // pointer) when the variable is unset or empty.
-    static Result<std::unique_ptr<DialogAutomation>> fromEnvironment(AdwDialogs& dialogs);
+    static Result<std::unique_ptr<DialogAutomation>> fromEnvironment(ModalScreens& screens);
     // Listens on a new socket at the path. An existing file there is left alone and
     // reported as an error.
-    static Result<std::unique_ptr<DialogAutomation>> listen(AdwDialogs& dialogs,
+    static Result<std::unique_ptr<DialogAutomation>> listen(ModalScreens& screens,
                                                             const std::string& path);
 
     ~DialogAutomation();
@@ -49,17 +54,14 @@ class DialogAutomation {
   private:
     class Session;
 
-    DialogAutomation(AdwDialogs& dialogs, std::string path);
+    DialogAutomation(ModalScreens& screens, std::string path);
     static gboolean onIncoming(GSocketService* service, GSocketConnection* connection,
                                GObject* source, gpointer data);
     void endSession(Session* session);
 
     std::string list() const;
-    std::string escape();
-    std::string press(const std::string& label);
-    std::string type(const std::string& text);
 
-    AdwDialogs& dialogs_;
+    ModalScreens& screens_;
     std::string path_;
     GRefPtr<GSocketService> service_;
     gulong incomingHandler_ = 0;

@@ -70,9 +70,10 @@ GtkWidget* rowWidget(const FilePickerRow& row) {
 
 // One shown picker. The handle owns the window: destroying the handle closes it without
 // an answer; an answer closes it first, so the callback runs at most once.
-class PickerWindow final : public FilePickerHandle {
+class PickerWindow final : public FilePickerHandle, private ModalScreen {
   public:
-    PickerWindow(GtkWindow* parent, FilePickerModel& model, FilePickerCallback done)
+    PickerWindow(GtkWindow* parent, ModalScreens* screens, FilePickerModel& model,
+                 FilePickerCallback done)
         : model_(model), done_(std::move(done)) {
         installStyleOnce();
         window_ = retainGRef(GTK_WINDOW(gtk_window_new()));
@@ -116,13 +117,53 @@ class PickerWindow final : public FilePickerHandle {
             g_signal_connect(window_.get(), "destroy", G_CALLBACK(&PickerWindow::onDestroy), this);
         render();
         gtk_window_present(window_.get());
+        if (screens) {
+            listed_ = screens->add(*this);
+        }
     }
 
     ~PickerWindow() override { close(); }
 
+    // --- ModalScreen ------------------------------------------------------------------
+    std::string title() const override { return {}; }
+    std::string text() const override { return page_.header; }
+    std::vector<std::string> labels() const override {
+        std::vector<std::string> labels;
+        if (page_.backEnabled) {
+            labels.emplace_back("返回");
+        }
+        labels.emplace_back("取消");
+        for (const FilePickerRow& row : page_.rows) {
+            labels.push_back(row.name);
+        }
+        return labels;
+    }
+    std::string press(const std::string& label) override {
+        if (label == "返回" && page_.backEnabled) {
+            onBack(nullptr, this);
+            return {};
+        }
+        if (label == "取消") {
+            finish(std::nullopt);
+            return {};
+        }
+        for (size_t i = 0; i < page_.rows.size(); ++i) {
+            if (page_.rows[i].name == label) {
+                activate(i);
+                return {};
+            }
+        }
+        return "the newest screen has no button or row '" + label + "'";
+    }
+    std::string escape() override {
+        finish(std::nullopt);
+        return {};
+    }
+
   private:
     void render() {
-        FilePickerPage page = model_.currentPage();
+        page_ = model_.currentPage();
+        const FilePickerPage& page = page_;
         gtk_label_set_text(GTK_LABEL(path_), page.header.c_str());
         gtk_widget_set_sensitive(back_, page.backEnabled);
         while (GtkWidget* child = gtk_widget_get_first_child(list_)) {
@@ -150,6 +191,7 @@ class PickerWindow final : public FilePickerHandle {
             return;
         }
         renderSource_.reset();
+        listed_.reset();
         g_signal_handler_disconnect(window_.get(), handlers_[3]);
         g_signal_handler_disconnect(window_.get(), handlers_[4]);
         if (!windowDestroyed_) {
@@ -183,18 +225,24 @@ class PickerWindow final : public FilePickerHandle {
     static void onRow(GtkListBox*, GtkListBoxRow* row, gpointer data) {
         auto* self = static_cast<PickerWindow*>(data);
         int index = gtk_list_box_row_get_index(row);
+        if (index >= 0) {
+            self->activate(static_cast<size_t>(index));
+        }
+    }
+
+    void activate(size_t index) {
         // Rows still on screen while a new folder waits to be drawn name old entries.
-        if (index < 0 || self->renderSource_) {
+        if (renderSource_) {
             return;
         }
-        std::optional<std::string> chosen = self->model_.activateRow(static_cast<size_t>(index));
+        std::optional<std::string> chosen = model_.activateRow(index);
         if (chosen) {
-            self->finish(std::move(chosen));
+            finish(std::move(chosen));
             return;
         }
         // Entering a folder replaces the rows; rebuilding from inside the row's own
         // signal would remove the row being activated, so it waits for the next turn.
-        self->scheduleRender();
+        scheduleRender();
     }
 
     void scheduleRender() {
@@ -218,6 +266,9 @@ class PickerWindow final : public FilePickerHandle {
 
     FilePickerModel& model_;
     FilePickerCallback done_;
+    // The page drawn now, as the automation reads it.
+    FilePickerPage page_;
+    ModalScreens::Registration listed_;
     GRefPtr<GtkWindow> window_;
     GtkWidget* back_ = nullptr;
     GtkWidget* path_ = nullptr;
@@ -232,7 +283,7 @@ class PickerWindow final : public FilePickerHandle {
 
 std::unique_ptr<FilePickerHandle> GtkFilePicker::showPicker(FilePickerModel& model,
                                                             FilePickerCallback done) {
-    return std::make_unique<PickerWindow>(parent_, model, std::move(done));
+    return std::make_unique<PickerWindow>(parent_, screens_, model, std::move(done));
 }
 
 }  // namespace tessera::gtk

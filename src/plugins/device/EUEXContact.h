@@ -1,16 +1,45 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "bridge/EUExBase.h"
+#include "plugins/device/Confirmation.h"
 
 namespace tessera {
 
-// The script object uexContact, which is to give a page the address book: the contact picker, and
-// adding, deleting, modifying and searching entries by name, each change asked of the user first.
-// None of this is built yet: the methods keep their script names and indexes, and a command for any
-// of them is ignored like a name the object does not know.
+class Contact;
+
+// The script object uexContact: the application's address book (a vCard folder, see
+// Contact). A page picks a person in the picker, adds, deletes, modifies and searches
+// entries by name; every change asks the user first, and each dialog acts on the
+// arguments of the command that opened it.
 class EUEXContact : public EUExBase {
   public:
     explicit EUEXContact(PageChannel& page);
+    ~EUEXContact() override;
+
+    void open();
+    void addItemWithName(const std::optional<std::string>& name,
+                         const std::optional<std::string>& phoneNum,
+                         const std::optional<std::string>& phoneEmail);
+    void deleteItemWithName(const std::optional<std::string>& name);
+    void modifyItemWithName(const std::optional<std::string>& name,
+                            const std::optional<std::string>& phoneNum,
+                            const std::optional<std::string>& phoneEmail);
+    void searchItemWithName(const std::optional<std::string>& name);
+
+    // Closes the picker of the page that goes; open dialogs stay.
+    void clean() override;
+
+    // The picker's answer: the JSON of the person chosen.
+    void pickedPerson(const std::string& json);
+
+    std::unique_ptr<Contact> contact;
+
+  private:
+    Confirmations confirmations_;
 };
 
 }  // namespace tessera

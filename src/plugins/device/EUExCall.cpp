@@ -1,13 +1,47 @@
 #include "plugins/device/EUExCall.h"
 
+#include "platform/MainLoop.h"
+#include "platform/Platform.h"
+#include "plugins/device/TelephoneLinks.h"
+
 namespace tessera {
+
+namespace {
+
+constexpr const char* kCallMessage = "应用程序需要拨打电话,是否确定拨号?";
+
+void openTelephoneLink(const std::string& number) {
+    if (MainLoop* loop = platform().mainLoop) {
+        loop->openUrl(TelephoneLinks::telUrl(number));
+    }
+}
+
+}  // namespace
 
 EUExCall::EUExCall(PageChannel& page) : EUExBase(page) {
     mType = 1;
     declareMethods<EUExCall>({
-        {"dial", 0, kNotBuiltYet},
-        {"call", 1, kNotBuiltYet},
+        {"dial", 0, &EUExCall::dial},
+        {"call", 1, &EUExCall::call},
     });
+}
+
+void EUExCall::dial(const std::optional<std::string>& number) {
+    if (!number) {
+        jsFailedWithOpId(kNoOpId, 1020201, kFaultInvalidArgument);
+        return;
+    }
+    // The dialer asks the user in its own prompt before it places the call.
+    openTelephoneLink(*number);
+}
+
+void EUExCall::call(const std::optional<std::string>& number) {
+    phoneNumber = number;
+    if (!number) {
+        jsFailedWithOpId(kNoOpId, 1020101, kFaultInvalidArgument);
+        return;
+    }
+    confirmations_.ask(kCallMessage, [number = *number] { openTelephoneLink(number); });
 }
 
 }  // namespace tessera

@@ -1,16 +1,29 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "bridge/EUExBase.h"
+#include "plugins/device/Confirmation.h"
 
 namespace tessera {
 
-// The script object uexCall, which is to let a page start a telephone call, through the system's
-// own prompt or after a confirmation dialog.
-// None of this is built yet: the methods keep their script names and indexes, and a command for any
-// of them is ignored like a name the object does not know.
+// The script object uexCall: lets a page start a telephone call, through the dialer's
+// own prompt (dial) or after a confirmation dialog of the plug-in (call). The call goes
+// to the application the system has for `tel:` addresses.
 class EUExCall : public EUExBase {
   public:
     explicit EUExCall(PageChannel& page);
+
+    void dial(const std::optional<std::string>& number);
+    void call(const std::optional<std::string>& number);
+
+    // The number of the latest call command (kept for what callers may read; each
+    // dialog dials the number of the command that opened it).
+    std::optional<std::string> phoneNumber;
+
+  private:
+    Confirmations confirmations_;
 };
 
 }  // namespace tessera

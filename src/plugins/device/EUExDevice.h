@@ -1,16 +1,56 @@
 #pragma once
 
+#include <deque>
+#include <optional>
+#include <string>
+
 #include "bridge/EUExBase.h"
+#include "platform/MainLoop.h"
+#include "util/Lifetime.h"
 
 namespace tessera {
 
-// The script object uexDevice, which is to answer a page's questions about the device, one fact per
-// call, and make the device vibrate.
-// None of this is built yet: the methods keep their script names and indexes, and a command for any
-// of them is ignored like a name the object does not know.
+// The script object uexDevice: answers a page's questions about the device, one fact per
+// call, and makes the device vibrate for a given time.
+//
+// Facts that need a lookup (the network links, the location source) are asked without
+// blocking; answers still reach the page in the order the page asked.
 class EUExDevice : public EUExBase {
   public:
     explicit EUExDevice(PageChannel& page);
+    ~EUExDevice() override;
+
+    void getInfo(const std::optional<std::string>& infoId);
+    void vibrate(const std::optional<std::string>& duration);
+    void vibrateWithPattern(const std::optional<std::string>& pattern,
+                            const std::optional<std::string>& repeat);
+    void cancelVibrate();
+
+    // Stops a running vibration, as cancelVibrate does, and drops the answers of facts
+    // still being looked up.
+    void clean() override;
+
+    // The interval of the pulses while a vibration runs.
+    static constexpr std::chrono::milliseconds kPulseInterval{500};
+
+    // Pulses every 0.5 s while it runs; empty when no vibration runs.
+    Timer vibrateTimer;
+    // Ends the running vibration; empty when none runs.
+    Timer times;
+
+  private:
+    struct PendingAnswer {
+        std::string key;
+        std::optional<std::string> value;  // no value until its lookup answered
+    };
+
+    // Queues an answer; a value given now is sent as soon as the answers before it are.
+    PendingAnswer& queueAnswer(std::string key);
+    void sendReadyAnswers();
+    void pulse();
+
+    std::deque<PendingAnswer> answers_;
+    Lifetime lifetime_;
 };
 
 }  // namespace tessera

@@ -1,13 +1,77 @@
 #include "plugins/device/EUExSMS.h"
 
+#include "platform/MainLoop.h"
+#include "platform/Platform.h"
+#include "plugins/device/TelephoneLinks.h"
+#include "util/BUtility.h"
+#include "util/Log.h"
+#include "util/TextCoding.h"
+
 namespace tessera {
+
+namespace {
+
+constexpr const char* kSendMessage = "应用程序需要发送短信,是否确定发送?";
+constexpr std::string_view kCbSend = "uexSMS.cbSend";
+
+}  // namespace
+
+SendSMS::SendSMS(EUExSMS& euexObj, std::string phoneNumber, std::string smsContent)
+    : euexObj_(euexObj), phoneNumber_(std::move(phoneNumber)), smsContent_(std::move(smsContent)) {}
+
+void SendSMS::openSMS() {
+    MainLoop* loop = platform().mainLoop;
+    const std::string url = TelephoneLinks::smsUrl(phoneNumber_, smsContent_);
+    // "Can send" is: the system has an application for text-message addresses.
+    if (!loop || !loop->canOpenUrl(url)) {
+        euexObj_.reportCannotSend();
+        return;
+    }
+    if (!loop->openUrl(url)) {
+        euexObj_.reportCannotSend();
+        return;
+    }
+    consoleLog("发送结果：handed to the messaging application");
+}
 
 EUExSMS::EUExSMS(PageChannel& page) : EUExBase(page) {
     mType = 2;
     declareMethods<EUExSMS>({
-        {"open", 0, kNotBuiltYet},
-        {"send", 1, kNotBuiltYet},
+        {"open", 0, &EUExSMS::open},
+        {"send", 1, &EUExSMS::send},
     });
+}
+
+void EUExSMS::reportCannotSend() {
+    jsFailedWithOpId(kNoOpId, 1180108, kFaultNotSupported);
+}
+
+void EUExSMS::open(const std::optional<std::string>& number,
+                   const std::optional<std::string>& text) {
+    // The body arrives percent-encoded once more than the bridge takes off; a body that
+    // does not decode is used as it came.
+    const std::string raw = text.value_or("");
+    std::string body = percentDecodeUtf8(raw).value_or(raw);
+    sendSMSObj = std::make_unique<SendSMS>(*this, number.value_or(""), std::move(body));
+    sendSMSObj->openSMS();
+}
+
+void EUExSMS::send(const std::optional<std::string>& number,
+                   const std::optional<std::string>& text) {
+    confirmations_.ask(
+        kSendMessage,
+        [this, number = number.value_or(""), text = text.value_or("")] {
+            sendWithSmsNum(number, text);
+        },
+        [this] { jsSuccessWithName(kCbSend, kNoOpId, DataType::Integer, kFailed); });
+}
+
+void EUExSMS::sendWithSmsNum(const std::string& number, const std::string& text) {
+    if (!BUtility::isPhoneNumber(number)) {
+        jsFailedWithOpId(kNoOpId, 1180201, kFaultInvalidArgument);
+        return;
+    }
+    open(number, text);
 }
 
 }  // namespace tessera

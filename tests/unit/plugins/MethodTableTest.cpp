@@ -135,8 +135,8 @@ TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
         {"uexLog", "sendLog", {"line"}, 0},
         {"uexDownloaderMgr", "download", {}, 2},  // every argument has a missing answer
         {"uexXmlHttpMgr", "open", {"1", "get"}, -1},
+        {"uexCall", "dial", {}, 0},
         // Methods not built yet run for no command, as names the objects do not know.
-        {"uexCall", "call", {"123"}, -1},
         {"uexAudio", "open", {"a.mp3"}, -1},
         {"uexSensor", "open", {"1", "2"}, -1},
     };
