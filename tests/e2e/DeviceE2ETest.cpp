@@ -25,25 +25,8 @@ namespace {
 
 using testing::ScreenControl;
 
-// The text the page logged with uexLog.sendLog('device START...'), without "device ".
 std::string loggedText(const RunnerProcess& runner, const std::string& start) {
-    const std::string marker = "bridge dispatch ";
-    for (const std::string& line : runner.lines()) {
-        size_t at = line.find(marker);
-        if (at == std::string::npos) {
-            continue;
-        }
-        auto command = nlohmann::json::parse(line.substr(at + marker.size()), nullptr, false);
-        if (!command.is_array() || command.size() != 4 || command[1] != "uexLog" ||
-            !command[3].is_string()) {
-            continue;
-        }
-        const std::string text = command[3].get<std::string>();
-        if (text.rfind("device " + start, 0) == 0) {
-            return text.substr(7);
-        }
-    }
-    return {};
+    return runner.loggedText("device", start);
 }
 
 TEST(DeviceE2E, ContactsCallsMessagesAndMailGoThroughTheRealRoads) {

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RunnerProcess.h"
+#include "ScreenControl.h"
 #include "TestFiles.h"
 #include "backends/gtk/AdwDialogs.h"
 #include "util/GLibPtr.h"
@@ -29,104 +30,11 @@
 namespace tessera {
 namespace {
 
-// The first text a page logged with uexLog.sendLog('extras START...'), read from the
-// command the bridge trace shows, without the "extras " prefix; empty when none was.
 std::string loggedText(const RunnerProcess& runner, const std::string& start) {
-    const std::string marker = "bridge dispatch ";
-    for (const std::string& line : runner.lines()) {
-        size_t at = line.find(marker);
-        if (at == std::string::npos) {
-            continue;
-        }
-        auto command = nlohmann::json::parse(line.substr(at + marker.size()), nullptr, false);
-        if (!command.is_array() || command.size() != 4 || command[1] != "uexLog" ||
-            !command[3].is_string()) {
-            continue;
-        }
-        const std::string text = command[3].get<std::string>();
-        if (text.rfind("extras " + start, 0) == 0) {
-            return text.substr(7);
-        }
-    }
-    return {};
+    return runner.loggedText("extras", start);
 }
 
-// A client of the runner's dialog control socket.
-class DialogControl {
-  public:
-    explicit DialogControl(const std::string& path) {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) {
-            return;
-        }
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~DialogControl() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    DialogControl(const DialogControl&) = delete;
-    DialogControl& operator=(const DialogControl&) = delete;
-
-    bool connected() const { return fd_ >= 0; }
-
-    // Sends a command and returns its one-line answer ("" when none came).
-    std::string command(const std::string& line) {
-        if (!send(line)) {
-            return {};
-        }
-        return readLine().value_or("");
-    }
-
-    // The dialogs on screen, one line each, oldest first ({"<no answer>"} on failure).
-    std::vector<std::string> list() {
-        std::vector<std::string> dialogs;
-        if (!send("list")) {
-            return {"<no answer>"};
-        }
-        while (std::optional<std::string> line = readLine()) {
-            if (*line == ".") {
-                return dialogs;
-            }
-            dialogs.push_back(*line);
-        }
-        return {"<no answer>"};
-    }
-
-  private:
-    bool send(const std::string& line) {
-        const std::string text = line + "\n";
-        return fd_ >= 0 &&
-               write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    }
-
-    std::optional<std::string> readLine() {
-        while (true) {
-            if (size_t end = pending_.find('\n'); end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            pollfd fd = {fd_, POLLIN, 0};
-            char buffer[4096];
-            ssize_t n = poll(&fd, 1, 10000) > 0 ? read(fd_, buffer, sizeof buffer) : -1;
-            if (n <= 0) {
-                return std::nullopt;
-            }
-            pending_.append(buffer, static_cast<size_t>(n));
-        }
-    }
-
-    int fd_ = -1;
-    std::string pending_;
-};
+using DialogControl = testing::ScreenControl;
 
 TEST(WindowExtrasE2E, BothSiblingsLoadThenShowTogetherTheOtherOneFirst) {
     RunnerProcess runner({testBundle("extras"), "--trace-bridge"});

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "util/GLibPtr.h"
 
 namespace tessera {
@@ -146,6 +148,27 @@ int RunnerProcess::reap() {
     out_ = -1;
     started_ = false;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string RunnerProcess::loggedText(const std::string& tag, const std::string& start) const {
+    const std::string marker = "bridge dispatch ";
+    const std::string prefix = tag + " ";
+    for (const std::string& line : lines_) {
+        size_t at = line.find(marker);
+        if (at == std::string::npos) {
+            continue;
+        }
+        auto command = nlohmann::json::parse(line.substr(at + marker.size()), nullptr, false);
+        if (!command.is_array() || command.size() != 4 || command[1] != "uexLog" ||
+            !command[3].is_string()) {
+            continue;
+        }
+        const std::string text = command[3].get<std::string>();
+        if (text.rfind(prefix + start, 0) == 0) {
+            return text.substr(prefix.size());
+        }
+    }
+    return {};
 }
 
 }  // namespace tessera

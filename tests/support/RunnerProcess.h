@@ -53,6 +53,11 @@ class RunnerProcess {
     // positions to check the order in which things happened.
     size_t lineIndexOf(const std::string& text) const;
 
+    // What a page logged with uexLog.sendLog('TAG START...') (seen in the bridge trace, so
+    // the runner needs --trace-bridge), without "TAG "; the first such text, or "" when
+    // none was logged.
+    std::string loggedText(const std::string& tag, const std::string& start) const;
+
     static constexpr size_t npos = static_cast<size_t>(-1);
 
   private:
