@@ -173,6 +173,10 @@ void StreamConnection::onWritten(GObject* source, GAsyncResult* result, gpointer
         }
         return;
     }
+    if (self.tlsWaiting_) {
+        self.beginHandshake();
+        return;
+    }
     if (self.queuedBytes_ <= self.lowWaterMark_) {
         self.delegate_.connectionHasRoom();
     }
@@ -183,26 +187,36 @@ void StreamConnection::startTls(const std::string& identity,
     if (!connection_ || ended_ || securing_) {
         return;
     }
+    securing_ = true;
+    tlsIdentity_ = identity;
+    tlsCaFile_ = caFile;
+    tlsWaiting_ = writing_;
+    if (!tlsWaiting_) {
+        beginHandshake();
+    }
+}
+
+void StreamConnection::beginHandshake() {
+    tlsWaiting_ = false;
     GErrorOut error;
     GRefPtr<GSocketConnectable> serverIdentity =
-        adoptGRef(g_network_address_new(identity.c_str(), 0));
+        adoptGRef(g_network_address_new(tlsIdentity_.c_str(), 0));
     GRefPtr<GIOStream> tls = adoptGRef(
         g_tls_client_connection_new(connection_.get(), serverIdentity.get(), error.out()));
     if (!tls) {
         end(std::string("TLS is not available: ") + error.message());
         return;
     }
-    if (caFile) {
+    if (tlsCaFile_) {
         GErrorOut fileError;
         GRefPtr<GTlsDatabase> database =
-            adoptGRef(g_tls_file_database_new(caFile->c_str(), fileError.out()));
+            adoptGRef(g_tls_file_database_new(tlsCaFile_->c_str(), fileError.out()));
         if (!database) {
             end(std::string("the CA file cannot be read: ") + fileError.message());
             return;
         }
         g_tls_connection_set_database(G_TLS_CONNECTION(tls.get()), database.get());
     }
-    securing_ = true;
     connection_ = tls;
     g_tls_connection_handshake_async(G_TLS_CONNECTION(tls.get()), G_PRIORITY_DEFAULT,
                                      cancellable_.get(), &StreamConnection::onHandshake,

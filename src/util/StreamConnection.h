@@ -79,6 +79,7 @@ class StreamConnection {
 
     void readNext();
     void writeNext();
+    void beginHandshake();
     void end(const std::string& reason);
 
     Delegate& delegate_;
@@ -93,6 +94,11 @@ class StreamConnection {
     bool reading_ = false;
     bool writing_ = false;
     bool securing_ = false;
+    // The server agreed to TLS while the last write's completion had not come back yet:
+    // the handshake starts once it has (the plain stream allows one operation at a time).
+    bool tlsWaiting_ = false;
+    std::string tlsIdentity_;
+    std::optional<std::string> tlsCaFile_;
     bool ended_ = false;
     // Owned by nobody, finishing its writes (closeWhenWritten).
     bool detached_ = false;
