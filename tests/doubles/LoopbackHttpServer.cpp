@@ -123,7 +123,9 @@ Reply form(SoupServerMessage* message) {
     json["files"] = nlohmann::json::array();
     std::string body = bodyOf(message);
     if (type && g_ascii_strcasecmp(type, "multipart/form-data") == 0) {
-        GUniquePtr<GBytes> bytes(g_bytes_new(body.data(), body.size()));
+        // libsoup looks for the boundaries with strstr, which reads up to a NUL: hand it the
+        // string's own bytes, which one follows, instead of a copy without.
+        GUniquePtr<GBytes> bytes(g_bytes_new_static(body.c_str(), body.size()));
         SoupMultipart* multipart = soup_multipart_new_from_message(headers, bytes.get());
         if (!multipart) {
             return textReply(400, "not a multipart body");
