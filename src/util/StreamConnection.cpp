@@ -246,6 +246,20 @@ void StreamConnection::onHandshake(GObject* source, GAsyncResult* result, gpoint
     self.writeNext();
 }
 
+void StreamConnection::destroyLater(std::unique_ptr<StreamConnection> connection) {
+    if (!connection) {
+        return;
+    }
+    connection->close();
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            delete static_cast<StreamConnection*>(data);
+            return G_SOURCE_REMOVE;
+        },
+        connection.release(), nullptr);
+}
+
 void StreamConnection::close() {
     if (ended_) {
         return;
@@ -265,15 +279,7 @@ void StreamConnection::end(const std::string& reason) {
     if (ended_) {
         return;
     }
-    ended_ = true;
-    connecting_ = false;
-    timeout_.reset();
-    g_cancellable_cancel(cancellable_.get());
-    if (connection_) {
-        g_io_stream_close(connection_.get(), nullptr, nullptr);
-    }
-    queue_.clear();
-    queuedBytes_ = 0;
+    close();
     if (detached_) {
         delete this;
         return;

@@ -60,6 +60,9 @@ class StreamConnection {
     // Instead of destroying a connection: one that is up finishes writing what is queued
     // (for at most the grace time) and then closes on its own, telling its delegate
     // nothing more; any other goes at once.
+    // Closes the connection and destroys it on a later turn of the loop: for owners that
+    // let it go from inside one of its own calls.
+    static void destroyLater(std::unique_ptr<StreamConnection> connection);
     static void closeWhenWritten(std::unique_ptr<StreamConnection> connection,
                                  std::chrono::milliseconds grace = std::chrono::seconds(10));
 

@@ -211,14 +211,7 @@ void EUExSocket::connectionEnded(const std::string& reason) {
     NSLog("uexSocketMgr: connection %@ ended: %@", opID, reason);
     // The object stays registered and may connect again; the connection goes on a
     // later turn, never inside its own call.
-    StreamConnection* ended = tcp_client.release();
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            delete static_cast<StreamConnection*>(data);
-            return G_SOURCE_REMOVE;
-        },
-        ended, nullptr);
+    StreamConnection::destroyLater(std::move(tcp_client));
     carry_ = Utf8CarryOver(Utf8CarryOver::Escapes::Percent);
 }
 

@@ -254,17 +254,7 @@ void LibJabber::lostConnection(const std::string& reason) {
     fileSend = {};
     fileReceive = {};
     // The connection goes on a later turn, never inside its own call.
-    if (socket_) {
-        socket_->close();
-        StreamConnection* ended = socket_.release();
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                delete static_cast<StreamConnection*>(data);
-                return G_SOURCE_REMOVE;
-            },
-            ended, nullptr);
-    }
+    StreamConnection::destroyLater(std::move(socket_));
     WeakLifetime alive = lifetime_.weak();
     if (status != kIdle && status != kLoggedIn) {
         delegate_.jabberLoginFailure();
