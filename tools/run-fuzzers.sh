@@ -33,7 +33,10 @@ fi
 sandbox=()
 if command -v bwrap >/dev/null 2>&1 &&
    bwrap --ro-bind / / --dev /dev --proc /proc --tmpfs /tmp --unshare-net true 2>/dev/null; then
-  sandbox=(bwrap --ro-bind / / --dev /dev --proc /proc --tmpfs /tmp --bind "$fuzz" "$fuzz"
+  # The checkout (seeds, fixtures) stays readable even when it lies under /tmp.
+  source_dir=$(cd "$(dirname "$0")/.." && pwd)
+  sandbox=(bwrap --ro-bind / / --dev /dev --proc /proc --tmpfs /tmp
+           --ro-bind "$source_dir" "$source_dir" --bind "$fuzz" "$fuzz"
            --unshare-net --die-with-parent --)
 else
   echo "bubblewrap cannot make a sandbox here: targets run unconfined" >&2
