@@ -81,17 +81,24 @@ long runnerRssKb() {
     return 0;
 }
 
-// The milliseconds a page reported in "transfer WHAT 1 MS ms ..." (0 when none).
+// The fewest milliseconds a page reported in "transfer WHAT 1 MS ms ...", in seconds (0
+// when none).
 double reportedSeconds(const RunnerProcess& runner, const std::string& what) {
     std::string marker = "transfer " + what + " 1 ";
+    double best = 0;
     for (const std::string& line : runner.lines()) {
         size_t at = line.find(marker);
         if (at != std::string::npos) {
-            return std::atof(line.c_str() + at + marker.size()) / 1000.0;
+            double seconds = std::atof(line.c_str() + at + marker.size()) / 1000.0;
+            best = best == 0 ? seconds : std::min(best, seconds);
         }
     }
-    return 0;
+    return best;
 }
+
+// Each side runs its transfers this many times and the fastest counts: the ratio then
+// compares the two at their best rather than whatever else the machine did meanwhile.
+constexpr int kRounds = 3;
 
 }  // namespace
 
@@ -117,9 +124,15 @@ int main() {
     std::string copy = root + "/big.bin";
     double curlDownload = 0;
     double curlUpload = 0;
-    bool ok =
-        runCurl({"-s", "-o", copy, server.url("/big.bin")}, curlDownload) &&
-        runCurl({"-s", "-o", "/dev/null", "-F", "file=@" + copy, server.url("/form")}, curlUpload);
+    bool ok = true;
+    for (int round = 0; ok && round < kRounds; ++round) {
+        double download = 0;
+        double upload = 0;
+        ok = runCurl({"-s", "-o", copy, server.url("/big.bin")}, download) &&
+             runCurl({"-s", "-o", "/dev/null", "-F", "file=@" + copy, server.url("/form")}, upload);
+        curlDownload = round == 0 ? download : std::min(curlDownload, download);
+        curlUpload = round == 0 ? upload : std::min(curlUpload, upload);
+    }
     std::filesystem::remove_all(root);
     if (!ok) {
         std::fprintf(stderr, "bench_transfer: curl failed (is it installed?)\n");
@@ -137,7 +150,7 @@ int main() {
     std::filesystem::create_directories(data);
     std::ofstream(data + "/server.txt") << server.url("");
 
-    if (!runner.waitForLine("\"transfer download 1 ", std::chrono::seconds(300)) ||
+    if (!runner.waitForLines("\"transfer download 1 ", kRounds, std::chrono::seconds(300)) ||
         !runner.waitForLine("\"transfer upload start\"", std::chrono::seconds(60))) {
         std::fprintf(stderr, "bench_transfer: the download did not finish\n");
         return 1;
@@ -151,7 +164,8 @@ int main() {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    bool uploaded = runner.waitForLine("\"transfer upload 1 ", std::chrono::seconds(300));
+    bool uploaded = runner.waitForLine("\"transfer done\"", std::chrono::seconds(300)) &&
+                    runner.lineIndexOf("\"transfer upload 2 ") == RunnerProcess::npos;
     sampling = false;
     sampler.join();
     if (!uploaded) {
@@ -164,6 +178,10 @@ int main() {
         std::fprintf(stderr, "bench_transfer: no times reported\n");
         return 1;
     }
+    std::fprintf(stderr,
+                 "bench_transfer: best of %d: curl %.3f s down, %.3f s up; page %.3f s down, "
+                 "%.3f s up; tessera resident %ld kB before the uploads, %ld kB at most\n",
+                 kRounds, curlDownload, curlUpload, download, upload, before, peak.load());
     // Throughput ratio: the same bytes, so the inverse ratio of the times.
     std::printf("bench download.ratio %.3f\n", curlDownload / download);
     std::printf("bench upload.ratio %.3f\n", curlUpload / upload);

@@ -14,7 +14,10 @@ namespace tessera::soup {
 
 namespace {
 
-constexpr gsize kReadChunk = 64 * 1024;
+// The most one read of a reply takes. Each read is one block for the receiver, and a
+// download reports every block to its page, so blocks this large keep a fast transfer from
+// spending its time in page events; a slow network still delivers smaller ones.
+constexpr gsize kReadChunk = 256 * 1024;
 
 bool hasHttpScheme(const std::string& url) {
     GUniqueString scheme(g_uri_parse_scheme(url.c_str()));
