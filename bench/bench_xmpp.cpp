@@ -193,6 +193,8 @@ int main() {
         clientSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
     }
     if (rawOk && clientOk) {
+        std::fprintf(stderr, "bench_xmpp: %d round trips: raw %.3f s, client %.3f s\n", kRoundTrips,
+                     rawSeconds, clientSeconds);
         std::printf("bench xmpp.ratio %.2f ratio\n", rawSeconds / clientSeconds);
     } else {
         std::fprintf(stderr, "xmpp.ratio: a chain stalled\n");

@@ -21,6 +21,9 @@ StreamConnection::StreamConnection(Delegate& delegate)
 
 StreamConnection::~StreamConnection() {
     lifetime_.invalidate();
+    readSource_.reset();
+    writeSource_.reset();
+    failSource_.reset();
     g_cancellable_cancel(cancellable_.get());
     if (connection_) {
         // Closing without waiting: the socket goes now, pending writes are dropped.
@@ -79,49 +82,66 @@ void StreamConnection::onConnected(GObject* source, GAsyncResult* result, gpoint
     if (!alive) {
         return;
     }
-    self.readNext();
-    self.writeNext();
+    self.startReading();
+    self.flushAndTell();
 }
 
-void StreamConnection::readNext() {
-    if (reading_ || securing_ || ended_ || !connection_) {
+void StreamConnection::startReading() {
+    if (readSource_ || securing_ || ended_ || detached_ || !connection_) {
         return;
     }
-    reading_ = true;
-    constexpr gsize kReadSize = 64 * 1024;
-    g_input_stream_read_bytes_async(
-        g_io_stream_get_input_stream(connection_.get()), kReadSize, G_PRIORITY_DEFAULT,
-        cancellable_.get(), &StreamConnection::onRead, new Operation{lifetime_.weak(), this, {}});
+    if (G_IS_SOCKET_CONNECTION(connection_.get())) {
+        // A plain connection waits on its socket alone. The loop would otherwise take the
+        // socket out of its poll set for every dispatch and put it back afterwards (a
+        // stream's source wraps the socket's as a child, which cannot be told otherwise),
+        // waking itself twice per read for nothing.
+        GSocket* socket = g_socket_connection_get_socket(G_SOCKET_CONNECTION(connection_.get()));
+        readSource_.reset(g_socket_create_source(socket, G_IO_IN, nullptr));
+        g_source_set_callback(readSource_.get(),
+                              G_SOURCE_FUNC(+[](GSocket*, GIOCondition, gpointer data) -> gboolean {
+                                  return onReadable(data);
+                              }),
+                              this, nullptr);
+        g_source_set_can_recurse(readSource_.get(), TRUE);
+    } else {
+        // A secured stream may hold decrypted bytes the socket no longer shows: its own
+        // source knows.
+        GInputStream* input = g_io_stream_get_input_stream(connection_.get());
+        readSource_.reset(
+            g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(input), nullptr));
+        g_source_set_callback(
+            readSource_.get(),
+            G_SOURCE_FUNC(+[](GObject*, gpointer data) -> gboolean { return onReadable(data); }),
+            this, nullptr);
+    }
+    g_source_attach(readSource_.get(), g_main_context_get_thread_default());
 }
 
-void StreamConnection::onRead(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Operation> op(static_cast<Operation*>(data));
+// One read per wake-up: the source stays ready while more is waiting. Whatever the delegate
+// does meanwhile (ending, securing or destroying the connection) removes this source, so
+// nothing here touches the connection after the delegate's call.
+gboolean StreamConnection::onReadable(gpointer data) {
+    auto& self = *static_cast<StreamConnection*>(data);
+    // The bytes are handed on from here rather than from a member, so they outlive a
+    // delegate that destroys the connection from inside its call.
+    thread_local char buffer[64 * 1024];
     GErrorOut error;
-    GUniquePtr<GBytes> bytes(
-        g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out()));
-    if (!op->alive) {
-        return;
-    }
-    StreamConnection& self = *op->connection;
-    self.reading_ = false;
-    if (self.detached_) {
-        return;  // nobody listens any more; the writes decide when it goes
-    }
-    if (!bytes) {
+    GInputStream* input = g_io_stream_get_input_stream(self.connection_.get());
+    gssize got = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(input), buffer,
+                                                          sizeof buffer, nullptr, error.out());
+    if (got < 0) {
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+            return G_SOURCE_CONTINUE;
+        }
         self.end(std::string("read failed: ") + error.message());
-        return;
+        return G_SOURCE_REMOVE;
     }
-    gsize size = 0;
-    const char* start = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    if (size == 0) {
+    if (got == 0) {
         self.end("closed by the peer");
-        return;
+        return G_SOURCE_REMOVE;
     }
-    WeakLifetime alive = self.lifetime_.weak();
-    self.delegate_.connectionReceived(std::string_view(start, size));
-    if (alive) {
-        self.readNext();
-    }
+    self.delegate_.connectionReceived(std::string_view(buffer, static_cast<size_t>(got)));
+    return G_SOURCE_CONTINUE;
 }
 
 void StreamConnection::write(std::string bytes) {
@@ -130,56 +150,110 @@ void StreamConnection::write(std::string bytes) {
     }
     queuedBytes_ += bytes.size();
     queue_.push_back(std::move(bytes));
-    writeNext();
+    if (!writeSource_) {
+        flush(Caller::Owner);
+    }
+    if (!queue_.empty()) {
+        waited_ = true;
+    }
 }
 
-void StreamConnection::writeNext() {
-    if (writing_ || securing_ || ended_ || !connection_ || queue_.empty()) {
+// Writes what the stream takes without waiting, joining queued pieces into one system
+// call; the rest waits until the stream has room again.
+void StreamConnection::flush(Caller caller) {
+    if (writeSource_ || ended_ || !connection_ || (securing_ && !tlsWaiting_)) {
         return;
     }
-    writing_ = true;
-    // Small pieces are joined, so a burst of stanzas goes out in few system calls.
-    auto* op = new Operation{lifetime_.weak(), this, std::move(queue_.front())};
-    queue_.pop_front();
-    constexpr size_t kJoinLimit = 64 * 1024;
-    while (!queue_.empty() && op->bytes.size() + queue_.front().size() <= kJoinLimit) {
-        op->bytes += queue_.front();
-        queue_.pop_front();
-    }
-    g_output_stream_write_all_async(g_io_stream_get_output_stream(connection_.get()),
-                                    op->bytes.data(), op->bytes.size(), G_PRIORITY_DEFAULT,
-                                    cancellable_.get(), &StreamConnection::onWritten, op);
-}
-
-void StreamConnection::onWritten(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Operation> op(static_cast<Operation*>(data));
-    GErrorOut error;
-    gboolean written =
-        g_output_stream_write_all_finish(G_OUTPUT_STREAM(source), result, nullptr, error.out());
-    if (!op->alive) {
-        return;
-    }
-    StreamConnection& self = *op->connection;
-    self.writing_ = false;
-    if (!written) {
-        self.end(std::string("write failed: ") + error.message());
-        return;
-    }
-    self.queuedBytes_ -= op->bytes.size();
-    self.writeNext();
-    if (self.detached_) {
-        if (!self.writing_) {
-            delete &self;
+    GOutputStream* output = g_io_stream_get_output_stream(connection_.get());
+    while (!queue_.empty()) {
+        constexpr size_t kMaxPieces = 16;
+        GOutputVector pieces[kMaxPieces];
+        size_t count = 0;
+        for (auto piece = queue_.begin(); piece != queue_.end() && count < kMaxPieces;
+             ++piece, ++count) {
+            size_t skip = count == 0 ? frontWritten_ : 0;
+            pieces[count] = {piece->data() + skip, piece->size() - skip};
         }
+        gsize written = 0;
+        GErrorOut error;
+        GPollableReturn result = g_pollable_output_stream_writev_nonblocking(
+            G_POLLABLE_OUTPUT_STREAM(output), pieces, count, &written, nullptr, error.out());
+        if (result == G_POLLABLE_RETURN_WOULD_BLOCK) {
+            writeSource_.reset(
+                g_pollable_output_stream_create_source(G_POLLABLE_OUTPUT_STREAM(output), nullptr));
+            g_source_set_callback(writeSource_.get(), G_SOURCE_FUNC(&StreamConnection::onWritable),
+                                  this, nullptr);
+            g_source_attach(writeSource_.get(), g_main_context_get_thread_default());
+            return;
+        }
+        if (result == G_POLLABLE_RETURN_FAILED) {
+            std::string reason = std::string("write failed: ") + error.message();
+            if (caller == Caller::Owner) {
+                endSoon(std::move(reason));  // not from inside the owner's own call
+            } else {
+                end(reason);
+            }
+            return;
+        }
+        queuedBytes_ -= written;
+        while (written > 0) {
+            size_t left = queue_.front().size() - frontWritten_;
+            if (written < left) {
+                frontWritten_ += written;
+                break;
+            }
+            written -= left;
+            frontWritten_ = 0;
+            queue_.pop_front();
+        }
+    }
+}
+
+gboolean StreamConnection::onWritable(GObject*, gpointer data) {
+    auto& self = *static_cast<StreamConnection*>(data);
+    // Dropping the source inside its own dispatch is safe: the loop holds it until it returns.
+    self.writeSource_.reset();
+    self.flushAndTell();
+    return G_SOURCE_REMOVE;
+}
+
+// Flushes from the loop (after connecting, securing or waiting for room) and tells whoever
+// waits what follows from it.
+void StreamConnection::flushAndTell() {
+    WeakLifetime alive = lifetime_.weak();
+    flush(Caller::Loop);
+    if (!alive || ended_ || writeSource_) {
         return;
     }
-    if (self.tlsWaiting_) {
-        self.beginHandshake();
+    if (detached_) {
+        delete this;
         return;
     }
-    if (self.queuedBytes_ <= self.lowWaterMark_) {
-        self.delegate_.connectionHasRoom();
+    if (tlsWaiting_) {
+        beginHandshake();
+        return;
     }
+    if (waited_ && queuedBytes_ <= lowWaterMark_) {
+        waited_ = false;
+        delegate_.connectionHasRoom();
+    }
+}
+
+void StreamConnection::endSoon(std::string reason) {
+    if (failSource_) {
+        return;
+    }
+    endReason_ = std::move(reason);
+    failSource_.reset(g_idle_source_new());
+    g_source_set_callback(
+        failSource_.get(),
+        [](gpointer data) -> gboolean {
+            auto& self = *static_cast<StreamConnection*>(data);
+            self.end(self.endReason_);
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(failSource_.get(), g_main_context_get_thread_default());
 }
 
 void StreamConnection::startTls(const std::string& identity,
@@ -188,9 +262,11 @@ void StreamConnection::startTls(const std::string& identity,
         return;
     }
     securing_ = true;
+    readSource_.reset();
     tlsIdentity_ = identity;
     tlsCaFile_ = caFile;
-    tlsWaiting_ = writing_;
+    // What the plain stream has not taken yet goes out before the handshake.
+    tlsWaiting_ = writeSource_ != nullptr;
     if (!tlsWaiting_) {
         beginHandshake();
     }
@@ -242,8 +318,8 @@ void StreamConnection::onHandshake(GObject* source, GAsyncResult* result, gpoint
     if (!alive) {
         return;
     }
-    self.readNext();
-    self.writeNext();
+    self.startReading();
+    self.flushAndTell();
 }
 
 void StreamConnection::destroyLater(std::unique_ptr<StreamConnection> connection) {
@@ -267,11 +343,15 @@ void StreamConnection::close() {
     ended_ = true;
     connecting_ = false;
     timeout_.reset();
+    readSource_.reset();
+    writeSource_.reset();
+    failSource_.reset();
     g_cancellable_cancel(cancellable_.get());
     if (connection_) {
         g_io_stream_close(connection_.get(), nullptr, nullptr);
     }
     queue_.clear();
+    frontWritten_ = 0;
     queuedBytes_ = 0;
 }
 
@@ -290,11 +370,12 @@ void StreamConnection::end(const std::string& reason) {
 void StreamConnection::closeWhenWritten(std::unique_ptr<StreamConnection> connection,
                                         std::chrono::milliseconds grace) {
     if (!connection || !connection->isConnected() || connection->securing_ ||
-        (connection->queue_.empty() && !connection->writing_)) {
+        !connection->writeSource_) {
         return;  // destroyed here
     }
     StreamConnection* self = connection.release();
     self->detached_ = true;
+    self->readSource_.reset();
     self->timeout_.reset(g_timeout_source_new(static_cast<guint>(grace.count())));
     g_source_set_callback(
         self->timeout_.get(),

@@ -18,9 +18,11 @@ namespace tessera {
 // One TCP client connection on the main context, shared by the page sockets and the IM
 // client: an asynchronous connect (host names are looked up without blocking) with an
 // optional time-out, a read loop that hands every completed read to the delegate, and a
-// write queue that keeps order and writes the next piece only when the previous one has
-// gone. Writes made before the connection is up wait in the queue. Destroying the
-// connection cancels everything it started; no delegate call comes afterwards.
+// write queue that keeps order. Reads and writes go straight to the socket when it is
+// ready (no task per operation): a write goes out within the call when the socket takes
+// it, and what it does not take waits in the queue for room. Writes made before the
+// connection is up wait in the queue. Destroying the connection cancels everything it
+// started; no delegate call comes afterwards.
 class StreamConnection {
   public:
     class Delegate {
@@ -34,7 +36,8 @@ class StreamConnection {
         // a failed handshake). The reason is for console lines. Called once; nothing
         // follows it.
         virtual void connectionEnded(const std::string& reason) = 0;
-        // The queued bytes fell to the low-water mark: a writer that holds back may go on.
+        // Bytes that had to wait have been written and the queue fell to the low-water
+        // mark: a writer that holds back may go on. Never called from inside write().
         virtual void connectionHasRoom() {}
     };
 
@@ -57,12 +60,12 @@ class StreamConnection {
 
     // Ends the connection now, dropping what is queued, without telling the delegate.
     void close();
-    // Instead of destroying a connection: one that is up finishes writing what is queued
-    // (for at most the grace time) and then closes on its own, telling its delegate
-    // nothing more; any other goes at once.
     // Closes the connection and destroys it on a later turn of the loop: for owners that
     // let it go from inside one of its own calls.
     static void destroyLater(std::unique_ptr<StreamConnection> connection);
+    // Instead of destroying a connection: one that is up finishes writing what is queued
+    // (for at most the grace time) and then closes on its own, telling its delegate
+    // nothing more; any other goes at once.
     static void closeWhenWritten(std::unique_ptr<StreamConnection> connection,
                                  std::chrono::milliseconds grace = std::chrono::seconds(10));
 
@@ -75,30 +78,44 @@ class StreamConnection {
 
   private:
     struct Operation;
+    // Who flushes: the owner from inside write() hears of a failure only on a later turn
+    // of the loop.
+    enum class Caller { Owner, Loop };
     static void onConnected(GObject* source, GAsyncResult* result, gpointer data);
-    static void onRead(GObject* source, GAsyncResult* result, gpointer data);
-    static void onWritten(GObject* source, GAsyncResult* result, gpointer data);
+    static gboolean onReadable(gpointer data);
+    static gboolean onWritable(GObject* stream, gpointer data);
     static void onHandshake(GObject* source, GAsyncResult* result, gpointer data);
 
-    void readNext();
-    void writeNext();
+    void startReading();
+    void flush(Caller caller);
+    void flushAndTell();
     void beginHandshake();
     void end(const std::string& reason);
+    void endSoon(std::string reason);
 
     Delegate& delegate_;
     GRefPtr<GCancellable> cancellable_;
     GRefPtr<GSocketClient> client_;
     GRefPtr<GIOStream> connection_;
     GUniquePtr<GSource> timeout_;
+    // Ready to read; present while reading goes on.
+    GUniquePtr<GSource> readSource_;
+    // Room to write; present while queued bytes wait for it.
+    GUniquePtr<GSource> writeSource_;
+    // Reports a failed write on the next turn of the loop.
+    GUniquePtr<GSource> failSource_;
+    std::string endReason_;
     std::deque<std::string> queue_;
+    // How much of the queue's first piece is written already.
+    size_t frontWritten_ = 0;
     size_t queuedBytes_ = 0;
     size_t lowWaterMark_ = 64 * 1024;
+    // Some queued bytes could not go out at once: connectionHasRoom follows when they have.
+    bool waited_ = false;
     bool connecting_ = false;
-    bool reading_ = false;
-    bool writing_ = false;
     bool securing_ = false;
-    // The server agreed to TLS while the last write's completion had not come back yet:
-    // the handshake starts once it has (the plain stream allows one operation at a time).
+    // The server agreed to TLS while plain bytes still waited for room: the handshake
+    // starts once they are written.
     bool tlsWaiting_ = false;
     std::string tlsIdentity_;
     std::optional<std::string> tlsCaFile_;

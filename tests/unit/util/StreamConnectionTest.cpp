@@ -78,6 +78,46 @@ TEST(StreamConnection, WritesQueuedBeforeTheConnectionGoOutInOrder) {
     EXPECT_EQ(recorder.ended, 0);
 }
 
+// More than the socket takes at once: the rest waits in the queue for room, goes out in
+// order, and the writer hears that it may go on.
+TEST(StreamConnection, WritesTheSocketCannotTakeWaitForRoom) {
+    testing::TcpPeer peer;
+    Recorder recorder;
+    StreamConnection connection(recorder);
+    connection.connect("127.0.0.1", peer.port(), std::nullopt);
+    ASSERT_TRUE(runLoopUntil([&] { return recorder.established == 1 && peer.connected(); }));
+    std::string expected;
+    for (int i = 0; i < 64; ++i) {
+        std::string piece(512 * 1024, static_cast<char>('a' + i % 26));
+        expected += piece;
+        connection.write(std::move(piece));
+    }
+    EXPECT_GT(connection.queuedBytes(), 0u);
+    EXPECT_EQ(recorder.room, 0);  // never from inside write()
+    ASSERT_TRUE(runLoopUntil([&] { return peer.received().size() == expected.size(); }));
+    EXPECT_TRUE(peer.received() == expected);
+    EXPECT_EQ(connection.queuedBytes(), 0u);
+    EXPECT_EQ(recorder.room, 1);
+}
+
+// A write the peer refuses ends the connection once, on a later turn of the loop rather
+// than inside the writer's own call.
+TEST(StreamConnection, AFailedWriteEndsTheConnectionAfterTheCall) {
+    auto peer = std::make_unique<testing::TcpPeer>();
+    Recorder recorder;
+    StreamConnection connection(recorder);
+    connection.connect("127.0.0.1", peer->port(), std::nullopt);
+    ASSERT_TRUE(runLoopUntil([&] { return recorder.established == 1 && peer->connected(); }));
+    peer.reset();
+    for (int i = 0; i < 3; ++i) {
+        connection.write("after the peer has gone\n");
+    }
+    EXPECT_EQ(recorder.ended, 0);
+    ASSERT_TRUE(runLoopUntil([&] { return recorder.ended == 1; }));
+    testing::runLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder.ended, 1);
+}
+
 TEST(StreamConnection, APeerThatClosesEndsTheConnectionOnce) {
     auto peer = std::make_unique<testing::TcpPeer>();
     Recorder recorder;
