@@ -113,16 +113,22 @@ std::string pythonInterpreter() {
 }  // namespace
 
 PrivateBus::PrivateBus() {
-    folder_ = makeFolder("tessera-bus-XXXXXX", error_);
-    if (folder_.empty()) {
+    // The socket's folder is always under /tmp, whatever TMPDIR says: its path goes into
+    // the bus address, and WebKit's sandbox hands an address with escapes (a space, a
+    // Chinese character) to its D-Bus proxy as a path unchanged, which ends the runner.
+    std::string pattern = "/tmp/tessera-bus-XXXXXX";
+    if (!g_mkdtemp(pattern.data())) {
+        error_ = "no folder for the bus under /tmp";
         return;
     }
+    folder_ = pattern;
     // Anyone may own and call anything, and no service is ever started on demand.
+    GUniqueString xmlFolder(g_markup_escape_text(folder_.c_str(), -1));
     const std::string config =
         "<busconfig>\n"
         "  <type>session</type>\n"
         "  <listen>unix:dir=" +
-        folder_ +
+        std::string(xmlFolder.get()) +
         "</listen>\n"
         "  <policy context=\"default\">\n"
         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -233,6 +239,65 @@ DBusMock DBusMock::object(PrivateBus& bus, const std::string& name, const std::s
 DBusMock DBusMock::fromTemplate(PrivateBus& bus, const std::string& templateName,
                                 const std::string& name) {
     return DBusMock(bus, name, {"--template", templateName});
+}
+
+DBusMock DBusMock::networkManager(PrivateBus& bus, const std::string& primaryType,
+                                  const std::vector<std::pair<std::string, guint32>>& active) {
+    constexpr const char* kName = "org.freedesktop.NetworkManager";
+    DBusMock manager = fromTemplate(bus, "networkmanager", kName);
+    if (!manager.running()) {
+        return manager;
+    }
+    std::string error;
+    // The template has no primary connection type; it is added as NetworkManager has it.
+    if (!manager.mock("/org/freedesktop/NetworkManager", "AddProperty",
+                      g_variant_new("(ssv)", kName, "PrimaryConnectionType",
+                                    g_variant_new_string(primaryType.c_str())),
+                      &error)) {
+        manager.fail("PrimaryConnectionType", error);
+        return manager;
+    }
+    for (size_t i = 0; i < active.size(); ++i) {
+        // A stored connection of the type, then that connection active in the state.
+        const std::string id = "link" + std::to_string(i);
+        GUniquePtr<GVariant> stored =
+            bus.call(kName, "/org/freedesktop/NetworkManager/Settings",
+                     "org.freedesktop.NetworkManager.Settings", "AddConnection",
+                     g_variant_new_parsed("({'connection': {'type': <%s>, 'id': <%s>}},)",
+                                          active[i].first.c_str(), id.c_str()),
+                     &error);
+        if (!stored) {
+            manager.fail("AddConnection", error);
+            return manager;
+        }
+        const char* settings = nullptr;
+        g_variant_get(stored.get(), "(&o)", &settings);
+        if (!manager.mock("/org/freedesktop", "AddActiveConnection",
+                          g_variant_new("(@assssu)", g_variant_new_strv(nullptr, 0), settings, "/",
+                                        id.c_str(), active[i].second),
+                          &error)) {
+            manager.fail("AddActiveConnection", error);
+            return manager;
+        }
+    }
+    return manager;
+}
+
+DBusMock DBusMock::feedbackd(PrivateBus& bus) {
+    constexpr const char* kName = "org.sigxcpu.Feedback";
+    DBusMock feedback = object(bus, kName, kFeedbackdPath, kName);
+    std::string error;
+    if (feedback.running() &&
+        !feedback.addMethod(kFeedbackdPath, kName, "TriggerFeedback", "ssa{sv}i", "u",
+                            "ret = len(self.call_log)", &error)) {
+        feedback.fail("TriggerFeedback", error);
+    }
+    return feedback;
+}
+
+void DBusMock::fail(const std::string& step, const std::string& reason) {
+    running_ = false;
+    error_ = step + ": " + reason;
 }
 
 DBusMock::DBusMock(PrivateBus& bus, std::string name, std::vector<std::string> arguments)

@@ -19,8 +19,7 @@ namespace tessera::testing {
 // bus as a connection, a runner gets its address in its environment.
 //
 //   PrivateBus bus;
-//   DBusMock feedbackd = DBusMock::object(bus, "org.sigxcpu.Feedback", "/org/sigxcpu/Feedback",
-//                                         "org.sigxcpu.Feedback");
+//   DBusMock feedbackd = DBusMock::feedbackd(bus);
 //   RunnerProcess runner({...}, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
 //
 // The daemon (and every mock on it) ends with the object, and also when the test process
@@ -74,6 +73,16 @@ class DBusMock {
     static DBusMock fromTemplate(PrivateBus& bus, const std::string& templateName,
                                  const std::string& name);
 
+    // NetworkManager as dbusmock's "networkmanager" template lays it out, with a primary
+    // connection of the given type ("802-11-wireless", "gsm", "" for none) and active
+    // connections of the given types and states (1 activating, 2 activated).
+    static DBusMock networkManager(PrivateBus& bus, const std::string& primaryType,
+                                   const std::vector<std::pair<std::string, guint32>>& active);
+
+    // feedbackd at its object, whose TriggerFeedback answers each event with a new id.
+    static constexpr const char* kFeedbackdPath = "/org/sigxcpu/Feedback";
+    static DBusMock feedbackd(PrivateBus& bus);
+
     ~DBusMock();
     DBusMock(DBusMock&& other) noexcept;
     DBusMock& operator=(DBusMock&&) = delete;
@@ -110,6 +119,8 @@ class DBusMock {
   private:
     DBusMock(PrivateBus& bus, std::string name, std::vector<std::string> arguments);
     void stop();
+    // A step of laying the mock out failed: it does not count as running.
+    void fail(const std::string& step, const std::string& reason);
 
     PrivateBus* bus_;
     std::string name_;

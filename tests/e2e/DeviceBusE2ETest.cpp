@@ -24,48 +24,8 @@ using testing::PrivateBus;
 using testing::runLoopFor;
 using testing::runLoopUntil;
 
-constexpr const char* kNetworkManager = "org.freedesktop.NetworkManager";
-constexpr const char* kFeedbackPath = "/org/sigxcpu/Feedback";
+constexpr const char* kFeedbackPath = DBusMock::kFeedbackdPath;
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
-
-// NetworkManager as dbusmock's template lays it out, with a primary connection of the
-// given type and active connections of the given types and states.
-DBusMock networkManager(PrivateBus& bus, const char* primary,
-                        const std::vector<std::pair<const char*, guint32>>& active) {
-    DBusMock manager = DBusMock::fromTemplate(bus, "networkmanager", kNetworkManager);
-    if (!manager.running()) {
-        return manager;
-    }
-    std::string error;
-    // The template has no primary connection type; it is added as NetworkManager has it.
-    EXPECT_TRUE(manager.mock("/org/freedesktop/NetworkManager", "AddProperty",
-                             g_variant_new("(ssv)", kNetworkManager, "PrimaryConnectionType",
-                                           g_variant_new_string(primary)),
-                             &error))
-        << error;
-    for (size_t i = 0; i < active.size(); ++i) {
-        // A stored connection of the type, then that connection active in the state.
-        const std::string id = "link" + std::to_string(i);
-        GUniquePtr<GVariant> stored =
-            bus.call(kNetworkManager, "/org/freedesktop/NetworkManager/Settings",
-                     "org.freedesktop.NetworkManager.Settings", "AddConnection",
-                     g_variant_new_parsed("({'connection': {'type': <%s>, 'id': <%s>}},)",
-                                          active[i].first, id.c_str()),
-                     &error);
-        EXPECT_TRUE(stored) << error;
-        if (!stored) {
-            continue;
-        }
-        const char* settings = nullptr;
-        g_variant_get(stored.get(), "(&o)", &settings);
-        EXPECT_TRUE(manager.mock("/org/freedesktop", "AddActiveConnection",
-                                 g_variant_new("(@assssu)", g_variant_new_strv(nullptr, 0),
-                                               settings, "/", id.c_str(), active[i].second),
-                                 &error))
-            << error;
-    }
-    return manager;
-}
 
 std::optional<NetworkLinkState> queryLinks(NetworkLinks& links) {
     std::optional<NetworkLinkState> answer;
@@ -77,7 +37,7 @@ std::optional<NetworkLinkState> queryLinks(NetworkLinks& links) {
 TEST(DeviceBus, LinkFactsComeFromNetworkManager) {
     struct Case {
         const char* primary;
-        std::vector<std::pair<const char*, guint32>> active;  // type, state
+        std::vector<std::pair<std::string, guint32>> active;  // type, state
         bool wifiOrWired;
         bool primaryCellular;
     };
@@ -94,7 +54,7 @@ TEST(DeviceBus, LinkFactsComeFromNetworkManager) {
     PrivateBus bus;
     ASSERT_TRUE(bus.up()) << bus.error();
     for (const Case& c : cases) {
-        DBusMock manager = networkManager(bus, c.primary, c.active);
+        DBusMock manager = DBusMock::networkManager(bus, c.primary, c.active);
         ASSERT_TRUE(manager.running()) << manager.error();
         gtk::DBusNetworkLinks links(bus.connection());
         std::optional<NetworkLinkState> state = queryLinks(links);
@@ -126,13 +86,8 @@ TEST(DeviceBus, TheLocationSourceAnswersWhenGpsdAcceptsAConnection) {
 TEST(DeviceBus, EachPulseIsOneFeedbackEvent) {
     PrivateBus bus;
     ASSERT_TRUE(bus.up()) << bus.error();
-    DBusMock feedbackd =
-        DBusMock::object(bus, "org.sigxcpu.Feedback", kFeedbackPath, "org.sigxcpu.Feedback");
+    DBusMock feedbackd = DBusMock::feedbackd(bus);
     ASSERT_TRUE(feedbackd.running()) << feedbackd.error();
-    std::string error;
-    ASSERT_TRUE(feedbackd.addMethod(kFeedbackPath, "org.sigxcpu.Feedback", "TriggerFeedback",
-                                    "ssa{sv}i", "u", "ret = len(self.call_log)", &error))
-        << error;
 
     gtk::FeedbackdVibrator vibrator("org.example.App", bus.connection());
     vibrator.pulse();

@@ -35,7 +35,7 @@ std::string loggedText(const RunnerProcess& runner, const std::string& start) {
 std::string khard(const std::string& folder, const std::string& action) {
     testing::TempDir config;
     testing::writeFile(config / "khard.conf",
-                       "[addressbooks]\n[[contacts]]\npath = " + folder + "\n");
+                       "[addressbooks]\n[[contacts]]\npath = \"" + folder + "\"\n");
     std::vector<std::string> command = {"khard", "-c", config / "khard.conf", action, "--parsable"};
     std::vector<char*> argv;
     for (std::string& part : command) {
