@@ -3,12 +3,13 @@
 // NetworkManager mocked on the runner's system bus and a gpsd port on loopback; a
 // vibration, whose pulses feedbackd (mocked on its session bus) counts; a call, a dial, a
 // message and a mail, whose addresses handlers of the test's own record; a contact added,
-// found and picked. The confirmations and the picker are answered through the automation
-// socket.
+// found, picked, changed and deleted. The confirmations and the picker are answered
+// through the automation socket.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,21 @@ TEST(ShowcaseDeviceE2E, TheButtonsOfTheDevicePageReachTheSystem) {
         {testBundle("showcase-device"), "--settings", folder / "settings.json", "--trace-bridge"},
         environment);
     ASSERT_TRUE(runner.started());
+    // What the page did, when anything went wrong (an assertion included), without the
+    // statements that carry whole texts.
+    struct ShowRunnerOnFailure {
+        const RunnerProcess& runner;
+        ~ShowRunnerOnFailure() {
+            if (!::testing::Test::HasFailure()) {
+                return;
+            }
+            for (const std::string& line : runner.lines()) {
+                if (line.size() < 400) {
+                    std::printf("runner: %s\n", line.c_str());
+                }
+            }
+        }
+    } showRunnerOnFailure{runner};
     ASSERT_TRUE(runner.waitForLine("\"showcase driving\""));
 
     // Two seconds of vibration: a pulse every half second, the first after half a second,
@@ -115,6 +131,16 @@ TEST(ShowcaseDeviceE2E, TheButtonsOfTheDevicePageReachTheSystem) {
     EXPECT_EQ(control.list(), std::vector<std::string>{"联系人\t\t取消\tAnn Lee"});
     EXPECT_EQ(control.command("press Ann Lee"), "ok");
 
+    // The contact changed, found with its new address, and deleted.
+    ASSERT_TRUE(runner.waitForLine("\"showcase modify asked\""));
+    EXPECT_EQ(control.list(), std::vector<std::string>{
+                                  "提示\t应用程序需要修改联系人信息，是否确认修改？\t取消\t确定"});
+    EXPECT_EQ(control.command("press 确定"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"showcase delete asked\""));
+    EXPECT_EQ(control.list(), std::vector<std::string>{
+                                  "提示\t应用程序需要删除联系人信息，是否确认删除？\t取消\t确定"});
+    EXPECT_EQ(control.command("press 确定"), "ok");
+
     // What the page shows in its results, oldest first.
     ASSERT_TRUE(runner.waitForLine("\"showcase shown "));
     auto shown =
@@ -133,12 +159,17 @@ TEST(ShowcaseDeviceE2E, TheButtonsOfTheDevicePageReachTheSystem) {
         facts[fact.begin().key()] = fact.begin().value().get<std::string>();
     }
     const std::string ann = R"({"email":"ann@example.org","name":"Ann Lee","num":"13912345678"})";
-    EXPECT_EQ(others,
-              (std::vector<std::string>{"cbAddItem: 0", "cbSearchItem: " + ann, "cbOpen: " + ann}));
-    // The facts of this machine are only there; the others are what the peers said.
-    for (const char* key : {"os", "manufacturer", "imei"}) {
-        EXPECT_FALSE(facts[key].empty()) << key;
-    }
+    const std::string annAtWork =
+        R"({"email":"ann@work.example.org","name":"Ann Lee","num":"13912345678"})";
+    EXPECT_EQ(others, (std::vector<std::string>{"cbAddItem: 0", "cbSearchItem: " + ann,
+                                                "cbOpen: " + ann, "cbModifyItem: 0",
+                                                "cbSearchItem: " + annAtWork, "cbDeleteItem: 0"}));
+    EXPECT_TRUE(std::filesystem::is_empty(runner.home() + "/Library/Contacts"));
+    // What this machine answers is only checked for being there (an os-release may hold no
+    // version); the other facts are what the peers said or fixed texts.
+    EXPECT_EQ(facts.count("os"), 1u);
+    EXPECT_FALSE(facts["manufacturer"].empty());
+    EXPECT_FALSE(facts["imei"].empty());
     EXPECT_TRUE(facts["camera"] == "0" || facts["camera"] == "1") << facts["camera"];
     facts.erase("os");
     facts.erase("manufacturer");
@@ -152,13 +183,6 @@ TEST(ShowcaseDeviceE2E, TheButtonsOfTheDevicePageReachTheSystem) {
                                                          {"gprs", "1"},
                                                          {"touch", "1"},
                                                          {"deviceToken", ""}}));
-    if (HasFailure()) {
-        for (const std::string& line : runner.lines()) {
-            if (line.size() < 400) {
-                std::printf("runner: %s\n", line.c_str());
-            }
-        }
-    }
 }
 
 }  // namespace
