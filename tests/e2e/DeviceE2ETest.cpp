@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "RunnerProcess.h"
 #include "ScreenControl.h"
 #include "TestFiles.h"
@@ -46,7 +44,7 @@ std::string khard(const std::string& folder, const std::string& action) {
     char* err = nullptr;
     int status = 0;
     GErrorOut error;
-    // khard keeps a cache under the home; it gets one of its own.
+    // A home of its own: nothing khard may find under the user's home counts.
     GUniqueStrv environment(g_environ_setenv(g_get_environ(), "HOME", config.path().c_str(), TRUE));
     if (!g_spawn_sync(nullptr, argv.data(), environment.get(), G_SPAWN_SEARCH_PATH, nullptr,
                       nullptr, &out, &err, &status, error.out())) {
