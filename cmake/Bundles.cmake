@@ -3,7 +3,7 @@
 # same decryption path as a shipped application.
 #
 #   tessera_pack_bundle(NAME SRC OUT SETTINGS
-#                       [ENCRYPT_WIDGETS] [BRIDGE_SCRIPT FILE] [ALL])
+#                       [ENCRYPT_WIDGETS] [BRIDGE_SCRIPT FILE] [OVERLAY DIR] [ALL])
 #
 # NAME      target that builds the bundle (other targets and tests can depend on it)
 # SRC       source folder: Info.json, widget/, space/, img/ (see `tessera pack --help`)
@@ -11,9 +11,12 @@
 # SETTINGS  the settings file the bundle is packed with and ships as Settings.json
 # ENCRYPT_WIDGETS  encrypt the pages of widgets whose config.xml says obfuscation true
 # BRIDGE_SCRIPT    the plain bridge script (default: resources/uex.js of the project)
+# OVERLAY   files laid over a copy of SRC before it is packed (same layout as SRC; a file
+#           there replaces the one of SRC): a bundle that is another one with a few
+#           files changed, without a second copy of the rest in the sources
 # ALL       build the bundle as part of the default target
 function(tessera_pack_bundle NAME SRC OUT SETTINGS)
-  cmake_parse_arguments(PACK "ENCRYPT_WIDGETS;ALL" "BRIDGE_SCRIPT" "" ${ARGN})
+  cmake_parse_arguments(PACK "ENCRYPT_WIDGETS;ALL" "BRIDGE_SCRIPT;OVERLAY" "" ${ARGN})
   if(NOT PACK_BRIDGE_SCRIPT)
     set(PACK_BRIDGE_SCRIPT ${PROJECT_SOURCE_DIR}/resources/uex.js)
   endif()
@@ -23,10 +26,22 @@ function(tessera_pack_bundle NAME SRC OUT SETTINGS)
   endif()
 
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${SRC}/*)
+  set(source ${SRC})
+  set(stage_commands "")
+  if(PACK_OVERLAY)
+    file(GLOB_RECURSE overlay_inputs CONFIGURE_DEPENDS ${PACK_OVERLAY}/*)
+    list(APPEND inputs ${overlay_inputs})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-source)
+    set(stage_commands
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${source}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${SRC} ${source}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${PACK_OVERLAY} ${source})
+  endif()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.packed)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND $<TARGET_FILE:tessera> pack ${SRC} ${OUT} --settings ${SETTINGS}
+    ${stage_commands}
+    COMMAND $<TARGET_FILE:tessera> pack ${source} ${OUT} --settings ${SETTINGS}
             --bridge-script ${PACK_BRIDGE_SCRIPT} ${flags}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS tessera ${inputs} ${SETTINGS} ${PACK_BRIDGE_SCRIPT}

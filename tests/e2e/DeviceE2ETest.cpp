@@ -1,24 +1,23 @@
 // The device plug-ins in the real runner: a page adds a contact (confirmed through the
 // automation socket), finds it and picks it in the picker; a call and a text message,
 // both confirmed, and a mail reach the applications the system has for tel:, sms: and
-// mailto: (handlers of the test's own); the contacts folder is a vdir other tools read.
+// mailto: (handlers of the test's own); khard lists the contact the page added.
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
 #include <glib.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "KeptEnvironment.h"
 #include "RunnerProcess.h"
 #include "ScreenControl.h"
 #include "TestFiles.h"
 #include "UrlHandlers.h"
-#include "plugins/device/VCard.h"
+#include "doubles/DBusMock.h"
+#include "util/GLibPtr.h"
 
 namespace tessera {
 namespace {
@@ -29,6 +28,43 @@ std::string loggedText(const RunnerProcess& runner, const std::string& start) {
     return runner.loggedText("device", start);
 }
 
+// What `khard ACTION --parsable` prints for an address book at the folder: its lines that
+// hold a tab (khard says what it searched for on lines of its own), or what went wrong.
+std::string khard(const std::string& folder, const std::string& action) {
+    testing::TempDir config;
+    testing::writeFile(config / "khard.conf",
+                       "[addressbooks]\n[[contacts]]\npath = \"" + folder + "\"\n");
+    std::vector<std::string> command = {"khard", "-c", config / "khard.conf", action, "--parsable"};
+    std::vector<char*> argv;
+    for (std::string& part : command) {
+        argv.push_back(part.data());
+    }
+    argv.push_back(nullptr);
+    char* out = nullptr;
+    char* err = nullptr;
+    int status = 0;
+    GErrorOut error;
+    // A home of its own: nothing khard may find under the user's home counts.
+    GUniqueStrv environment(g_environ_setenv(g_get_environ(), "HOME", config.path().c_str(), TRUE));
+    if (!g_spawn_sync(nullptr, argv.data(), environment.get(), G_SPAWN_SEARCH_PATH, nullptr,
+                      nullptr, &out, &err, &status, error.out())) {
+        return std::string("<khard did not run: ") + error.message() + ">";
+    }
+    GUniqueString output(out);
+    GUniqueString errors(err);
+    if (!g_spawn_check_wait_status(status, nullptr)) {
+        return std::string("<khard failed: ") + errors.get() + ">";
+    }
+    std::string lines;
+    std::istringstream stream(output.get());
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find('\t') != std::string::npos) {
+            lines += line + "\n";
+        }
+    }
+    return lines;
+}
+
 TEST(DeviceE2E, ContactsCallsMessagesAndMailGoThroughTheRealRoads) {
     testing::TempDir folder;
     const std::string socketPath = folder / "screens";
@@ -37,18 +73,9 @@ TEST(DeviceE2E, ContactsCallsMessagesAndMailGoThroughTheRealRoads) {
     environment.emplace_back("TESSERA_DIALOG_CONTROL", socketPath);
     // A session bus of the test's own, where no mail portal can start: the mail takes
     // the mailto: road.
-    testing::KeptEnvironment kept({"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
-    GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus);
-    kept.restore();
-    environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", g_test_dbus_get_bus_address(bus));
-    struct BusDown {
-        GTestDBus* bus;
-        ~BusDown() {
-            g_test_dbus_down(bus);
-            g_object_unref(bus);
-        }
-    } busDown{bus};
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus.address());
     RunnerProcess runner({testBundle("device"), "--trace-bridge"}, environment);
     ASSERT_TRUE(runner.started());
 
@@ -90,21 +117,18 @@ TEST(DeviceE2E, ContactsCallsMessagesAndMailGoThroughTheRealRoads) {
     EXPECT_EQ(handlers.waitForUris("mailto", 1),
               std::vector<std::string>{"mailto:a@example.org?subject=Hi&body=Body"});
 
-    // The folder is a vdir: one UID.vcf file per person, a vCard 4.0 that another reader
-    // takes (ours stands in for khard here: it reads cards written anywhere).
+    // The folder is a vdir: one UID.vcf file per person, a vCard that khard, an address
+    // book of its own, lists with its name, number and address and their kinds.
     const std::string contacts = runner.home() + "/Library/Contacts";
     std::vector<std::string> files;
     for (const auto& item : std::filesystem::directory_iterator(contacts)) {
         files.push_back(item.path().filename().string());
     }
     ASSERT_EQ(files.size(), 1u);
-    const std::string bytes = testing::readFile(contacts + "/" + files[0]);
-    auto cards = parseVCards(bytes);
-    ASSERT_TRUE(cards) << cards.error();
-    EXPECT_EQ(cards.value()[0].firstText("FN"), "Ann Lee");
-    EXPECT_EQ(cards.value()[0].firstText("VERSION"), "4.0");
-    EXPECT_EQ("urn:uuid:" + files[0].substr(0, files[0].size() - 4),
-              cards.value()[0].firstText("UID"));
+    const std::string uid = "urn:uuid:" + files[0].substr(0, files[0].size() - 4);
+    EXPECT_EQ(khard(contacts, "list"), uid + "\tAnn Lee\tcontacts\n");
+    EXPECT_EQ(khard(contacts, "phone"), "13912345678\tAnn Lee\tmain-number\n");
+    EXPECT_EQ(khard(contacts, "email"), "ann@example.org\tAnn Lee\tother\n");
 }
 
 }  // namespace
