@@ -1,7 +1,6 @@
 #include "doubles/DBusMock.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -9,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace tessera::testing {
@@ -48,19 +49,6 @@ std::string makeFolder(const char* pattern, std::string& error) {
         return {};
     }
     return folder.get();
-}
-
-void removeFolder(const std::string& path) {
-    if (path.empty()) {
-        return;
-    }
-    (void)nftw(
-        path.c_str(),
-        [](const char* entry, const struct stat*, int, struct FTW*) {
-            (void)remove(entry);
-            return 0;
-        },
-        8, FTW_DEPTH | FTW_PHYS);
 }
 
 // Ends a child: asked first, killed when it has not gone within five seconds.
@@ -194,7 +182,8 @@ PrivateBus::~PrivateBus() {
         connection_.reset();
     }
     endChild(pid_);
-    removeFolder(folder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 bool PrivateBus::hasOwner(const std::string& name) const {
@@ -363,7 +352,8 @@ DBusMock::~DBusMock() {
 void DBusMock::stop() {
     endChild(pid_);
     running_ = false;
-    removeFolder(folder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
     folder_.clear();
 }
 
@@ -425,6 +415,22 @@ std::vector<GUniquePtr<GVariant>> DBusMock::waitForCalls(const std::string& path
             }
         }
     }
+}
+
+std::vector<std::string> DBusMock::feedbackEvents() const {
+    std::vector<std::string> events;
+    for (const auto& call : calls(kFeedbackdPath, "TriggerFeedback")) {
+        const char* app = nullptr;
+        const char* event = nullptr;
+        GVariant* hints = nullptr;
+        gint32 timeout = 0;
+        g_variant_get(call.get(), "(&s&s@a{sv}i)", &app, &event, &hints, &timeout);
+        const char* profile = "";
+        g_variant_lookup(hints, "profile", "&s", &profile);
+        events.push_back(std::string(app) + " " + event + " " + profile);
+        g_variant_unref(hints);
+    }
+    return events;
 }
 
 }  // namespace tessera::testing

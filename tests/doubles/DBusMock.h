@@ -82,6 +82,9 @@ class DBusMock {
     // feedbackd at its object, whose TriggerFeedback answers each event with a new id.
     static constexpr const char* kFeedbackdPath = "/org/sigxcpu/Feedback";
     static DBusMock feedbackd(PrivateBus& bus);
+    // The events a feedbackd mock was given so far, oldest first, each as
+    // "APP EVENT PROFILE".
+    std::vector<std::string> feedbackEvents() const;
 
     ~DBusMock();
     DBusMock(DBusMock&& other) noexcept;

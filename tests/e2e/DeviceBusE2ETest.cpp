@@ -95,19 +95,8 @@ TEST(DeviceBus, EachPulseIsOneFeedbackEvent) {
     vibrator.pulse();
     ASSERT_EQ(feedbackd.waitForCalls(kFeedbackPath, "TriggerFeedback", 3).size(), 3u);
     runLoopFor(std::chrono::milliseconds(200));
-    std::vector<std::string> events;
-    for (const auto& call : feedbackd.calls(kFeedbackPath, "TriggerFeedback")) {
-        const char* app = nullptr;
-        const char* event = nullptr;
-        GVariant* hints = nullptr;
-        gint32 timeout = 0;
-        g_variant_get(call.get(), "(&s&s@a{sv}i)", &app, &event, &hints, &timeout);
-        const char* profile = "";
-        g_variant_lookup(hints, "profile", "&s", &profile);
-        events.push_back(std::string(app) + " " + event + " " + profile);
-        g_variant_unref(hints);
-    }
-    EXPECT_EQ(events, std::vector<std::string>(3, "org.example.App message-new-instant quiet"));
+    EXPECT_EQ(feedbackd.feedbackEvents(),
+              std::vector<std::string>(3, "org.example.App message-new-instant quiet"));
 }
 
 TEST(DeviceBus, TheMailPortalGetsTheDraftWithTheAttachmentAsAnOpenFile) {

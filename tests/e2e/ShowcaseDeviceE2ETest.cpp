@@ -30,23 +30,6 @@ using testing::DBusMock;
 using testing::PrivateBus;
 using testing::ScreenControl;
 
-// The feedback events feedbackd was given, each as "APP EVENT PROFILE".
-std::vector<std::string> feedbackEvents(const DBusMock& feedbackd) {
-    std::vector<std::string> events;
-    for (const auto& call : feedbackd.calls(DBusMock::kFeedbackdPath, "TriggerFeedback")) {
-        const char* app = nullptr;
-        const char* event = nullptr;
-        GVariant* hints = nullptr;
-        gint32 timeout = 0;
-        g_variant_get(call.get(), "(&s&s@a{sv}i)", &app, &event, &hints, &timeout);
-        const char* profile = "";
-        g_variant_lookup(hints, "profile", "&s", &profile);
-        events.push_back(std::string(app) + " " + event + " " + profile);
-        g_variant_unref(hints);
-    }
-    return events;
-}
-
 TEST(ShowcaseDeviceE2E, TheButtonsOfTheDevicePageReachTheSystem) {
     PrivateBus bus;
     ASSERT_TRUE(bus.up()) << bus.error();
@@ -97,14 +80,14 @@ TEST(ShowcaseDeviceE2E, TheButtonsOfTheDevicePageReachTheSystem) {
     // Two seconds of vibration: a pulse every half second, the first after half a second,
     // each one feedback event. A vibration stopped at once gives none.
     ASSERT_TRUE(runner.waitForLine("\"showcase vibrated\""));
-    const std::vector<std::string> pulses = feedbackEvents(feedbackd);
+    const std::vector<std::string> pulses = feedbackd.feedbackEvents();
     EXPECT_GE(pulses.size(), 2u);
     EXPECT_LE(pulses.size(), 4u);
     for (const std::string& pulse : pulses) {
         EXPECT_EQ(pulse, "org.tessera.showcase message-new-instant quiet");
     }
     ASSERT_TRUE(runner.waitForLine("\"showcase stopped\""));
-    EXPECT_EQ(feedbackEvents(feedbackd).size(), pulses.size());
+    EXPECT_EQ(feedbackd.feedbackEvents().size(), pulses.size());
 
     // Three confirmations, oldest first; each "确定" answers the newest.
     ASSERT_TRUE(runner.waitForLine("\"showcase asked\""));

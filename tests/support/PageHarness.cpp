@@ -1,8 +1,8 @@
 #include "PageHarness.h"
 
-#include <glib/gstdio.h>
-
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "bridge/BridgeScript.h"
 #include "bridge/PluginFactory.h"
@@ -12,27 +12,6 @@
 #include "util/GLibPtr.h"
 
 namespace tessera::testing {
-
-namespace {
-
-void removeTree(const std::string& path) {
-    GDir* dir = g_dir_open(path.c_str(), 0, nullptr);
-    if (dir) {
-        while (const char* name = g_dir_read_name(dir)) {
-            std::string child = path + "/" + name;
-            if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR) &&
-                !g_file_test(child.c_str(), G_FILE_TEST_IS_SYMLINK)) {
-                removeTree(child);
-            } else {
-                g_unlink(child.c_str());
-            }
-        }
-        g_dir_close(dir);
-    }
-    g_rmdir(path.c_str());
-}
-
-}  // namespace
 
 std::string PageHarness::bridgeScriptSource() {
     char* contents = nullptr;
@@ -88,7 +67,8 @@ PageHarness::~PageHarness() {
     setPlatform(Platform{});
     installPluginFactory(nullptr);
     clearBridgeScriptOverride();
-    removeTree(home_);
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);  // links removed, never followed
 }
 
 std::string PageHarness::writePage(const std::string& name, const std::string& html) const {

@@ -1,35 +1,19 @@
 #include "RunnerProcess.h"
 
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include <nlohmann/json.hpp>
 
 #include "util/GLibPtr.h"
 
 namespace tessera {
-
-namespace {
-
-// Removes a folder with everything in it; links inside are removed, never followed.
-void removeTree(const std::string& path) {
-    if (path.empty()) {
-        return;
-    }
-    (void)nftw(
-        path.c_str(),
-        [](const char* entry, const struct stat*, int, struct FTW*) {
-            (void)remove(entry);
-            return 0;
-        },
-        16, FTW_DEPTH | FTW_PHYS);
-}
-
-}  // namespace
 
 RunnerProcess::RunnerProcess(std::string binary, std::vector<std::string> arguments,
                              Environment environment) {
@@ -71,7 +55,8 @@ RunnerProcess::~RunnerProcess() {
         kill(-pid_, SIGTERM);
         reap();
     }
-    removeTree(home_);
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);  // links removed, never followed
 }
 
 bool RunnerProcess::waitForLine(const std::string& text, std::chrono::seconds limit) {
