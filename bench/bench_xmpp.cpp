@@ -108,20 +108,42 @@ class RawClient {
         if (!await("</stream:features>")) {
             return false;
         }
-        std::smatch id;
-        if (!std::regex_search(lastRead_, id, std::regex("id='([^']+)'"))) {
+        // A copy: the next read replaces the text the match points into.
+        std::smatch match;
+        if (!std::regex_search(lastRead_, match, std::regex("id='([^']+)'"))) {
             return false;
         }
+        std::string streamId = match[1];
         send(package.getPreLoginPackage(user, 1));
         if (!await("</iq>")) {
             return false;
         }
-        send(package.getLoginPackage(LibJabber::loginDigest(id[1], password), user, 2));
+        send(package.getLoginPackage(LibJabber::loginDigest(streamId, password), user, 2));
+        // The answer's start tag: a result logs in, an error does not.
         if (!await("id='2'")) {
+            return false;
+        }
+        std::string tag = lastRead_.substr(lastRead_.rfind("<iq", lastRead_.find("id='2'")));
+        if (!await(">")) {
+            return false;
+        }
+        tag += lastRead_.substr(0, lastRead_.find('>') + 1);
+        if (tag.find("type='result'") == std::string::npos) {
+            std::fprintf(stderr, "bench_xmpp: the raw client's login failed: %s\n", tag.c_str());
             return false;
         }
         send(dataPackage::getPresencePackage());
         return true;
+    }
+    // Waits for the echo of a chat message; an error bounced by the server is no echo.
+    bool awaitEcho() {
+        if (!await("</message>")) {
+            return false;
+        }
+        size_t end = lastRead_.find("</message>");
+        size_t start = lastRead_.rfind("<message", end);
+        return start != std::string::npos &&
+               lastRead_.substr(start, end - start).find("type='error'") == std::string::npos;
     }
 
   private:
@@ -179,7 +201,7 @@ int main() {
                 for (int i = 0; i < kRoundTrips / kRounds && rawOk; ++i) {
                     raw->send(package.getSendMessagePackage("b", "round trip " + std::to_string(i),
                                                             round * 1000 + i + 1));
-                    rawOk = raw->await("</message>");
+                    rawOk = raw->awaitEcho();
                 }
                 rawSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
             },

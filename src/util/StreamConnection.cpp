@@ -327,13 +327,17 @@ void StreamConnection::destroyLater(std::unique_ptr<StreamConnection> connection
         return;
     }
     connection->close();
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+    // On the connection's own context, like everything else it does.
+    GSource* later = g_idle_source_new();
+    g_source_set_callback(
+        later,
         [](gpointer data) -> gboolean {
             delete static_cast<StreamConnection*>(data);
             return G_SOURCE_REMOVE;
         },
         connection.release(), nullptr);
+    g_source_attach(later, g_main_context_get_thread_default());
+    g_source_unref(later);
 }
 
 void StreamConnection::close() {
