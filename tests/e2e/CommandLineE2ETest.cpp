@@ -9,13 +9,14 @@
 #include <glib/gstdio.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "RunnerProcess.h"
+#include "TestFiles.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {
@@ -30,52 +31,9 @@ struct ToolRun {
 ToolRun runTool(std::vector<std::string> arguments) {
     std::vector<std::string> command = {TESSERA_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& part : command) {
-        argv.push_back(part.data());
-    }
-    argv.push_back(nullptr);
-    char* out = nullptr;
-    char* err = nullptr;
-    int wait = 0;
-    ToolRun run;
-    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
-                      &wait, nullptr)) {
-        return run;
-    }
-    GUniqueString outText(out);
-    GUniqueString errText(err);
-    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    run.output = std::string(outText.get()) + errText.get();
-    return run;
+    testing::ProgramRun run = testing::runProgram(std::move(command));
+    return {run.status, run.out + run.err};
 }
-
-void writeText(const std::string& path, const std::string& text) {
-    GUniqueString folder(g_path_get_dirname(path.c_str()));
-    g_mkdir_with_parents(folder.get(), 0755);
-    ASSERT_TRUE(
-        g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr))
-        << path;
-}
-
-// A temporary folder, removed with everything in it.
-class Scratch {
-  public:
-    Scratch() {
-        GUniqueString path(g_dir_make_tmp("tessera-cli-e2e-XXXXXX", nullptr));
-        path_ = path.get();
-    }
-    ~Scratch() { runRemove(); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    void runRemove() const {
-        const char* argv[] = {"rm", "-rf", path_.c_str(), nullptr};
-        g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                     nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    std::string path_;
-};
 
 const std::string kSettings = std::string(TESSERA_FIXTURES_DIR) + "/settings/dev-settings.json";
 const std::string kBridgeScript = std::string(TESSERA_RESOURCES_DIR) + "/uex.js";
@@ -87,12 +45,12 @@ std::string mainConfig(const std::string& content) {
 }
 
 // Packs a one-page bundle whose main widget's start page is the content element given.
-std::string packBundle(const Scratch& scratch, const std::string& name,
+std::string packBundle(const testing::TempDir& scratch, const std::string& name,
                        const std::string& content) {
     const std::string src = scratch / (name + "-src");
-    writeText(src + "/Info.json", R"({"CFBundleIdentifier": "org.tessera.clitest"})");
-    writeText(src + "/widget/config.xml", mainConfig(content));
-    writeText(src + "/widget/index.html", "<html><body>cli</body></html>");
+    testing::writeFile(src + "/Info.json", R"({"CFBundleIdentifier": "org.tessera.clitest"})");
+    testing::writeFile(src + "/widget/config.xml", mainConfig(content));
+    testing::writeFile(src + "/widget/index.html", "<html><body>cli</body></html>");
     const std::string bundle = scratch / (name + ".app");
     ToolRun packed =
         runTool({"pack", src, bundle, "--settings", kSettings, "--bridge-script", kBridgeScript});
@@ -101,11 +59,12 @@ std::string packBundle(const Scratch& scratch, const std::string& name,
 }
 
 TEST(CommandLineE2E, PackListsEveryProblemWithItsFileAndWritesNothing) {
-    Scratch scratch;
+    testing::TempDir scratch;
     const std::string src = scratch / "src";
-    writeText(src + "/Info.json", R"({"CFBundleName": "no identifier"})");
-    writeText(src + "/widget/config.xml", "<widget appId=\"m\"><content src=\"index.html\"/>");
-    writeText(src + "/widget/plugin/p/config.xml", "<widget appId=\"p\"/>");
+    testing::writeFile(src + "/Info.json", R"({"CFBundleName": "no identifier"})");
+    testing::writeFile(src + "/widget/config.xml",
+                       "<widget appId=\"m\"><content src=\"index.html\"/>");
+    testing::writeFile(src + "/widget/plugin/p/config.xml", "<widget appId=\"p\"/>");
     const std::string bundle = scratch / "Out.app";
     ToolRun run =
         runTool({"pack", src, bundle, "--settings", kSettings, "--bridge-script", kBridgeScript});
@@ -122,9 +81,9 @@ TEST(CommandLineE2E, PackListsEveryProblemWithItsFileAndWritesNothing) {
 }
 
 TEST(CommandLineE2E, RunRefusesWhatCannotWorkWithOneLineNamingTheCause) {
-    Scratch scratch;
+    testing::TempDir scratch;
     const std::string noStart = packBundle(scratch, "nostart", "<content src=\"index.html\"/>");
-    writeText(noStart + "/widget/config.xml", mainConfig("<icon src=\"a.png\"/>"));
+    testing::writeFile(noStart + "/widget/config.xml", mainConfig("<icon src=\"a.png\"/>"));
     const std::string missingPage = packBundle(scratch, "missing", "<content src=\"index.html\"/>");
     g_remove((missingPage + "/widget/index.html").c_str());
     const std::string other = scratch / "other-settings.json";
@@ -195,7 +154,7 @@ class Port {
 };
 
 TEST(CommandLineE2E, ExitAfterLoadFailsWithTheReasonWhenTheStartPageDoesNotLoad) {
-    Scratch scratch;
+    testing::TempDir scratch;
     Port silent(true);
     Port closed(false);
     struct Case {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "RunnerProcess.h"
 #include "ScreenControl.h"
 #include "TestFiles.h"
@@ -34,29 +35,17 @@ std::string khard(const std::string& folder, const std::string& action) {
     testing::TempDir config;
     testing::writeFile(config / "khard.conf",
                        "[addressbooks]\n[[contacts]]\npath = \"" + folder + "\"\n");
-    std::vector<std::string> command = {"khard", "-c", config / "khard.conf", action, "--parsable"};
-    std::vector<char*> argv;
-    for (std::string& part : command) {
-        argv.push_back(part.data());
-    }
-    argv.push_back(nullptr);
-    char* out = nullptr;
-    char* err = nullptr;
-    int status = 0;
-    GErrorOut error;
     // A home of its own: nothing khard may find under the user's home counts.
-    GUniqueStrv environment(g_environ_setenv(g_get_environ(), "HOME", config.path().c_str(), TRUE));
-    if (!g_spawn_sync(nullptr, argv.data(), environment.get(), G_SPAWN_SEARCH_PATH, nullptr,
-                      nullptr, &out, &err, &status, error.out())) {
-        return std::string("<khard did not run: ") + error.message() + ">";
+    testing::ProgramRun run = testing::runProgram(
+        {"khard", "-c", config / "khard.conf", action, "--parsable"}, {{"HOME", config.path()}});
+    if (!run.failure.empty()) {
+        return "<khard did not run: " + run.failure + ">";
     }
-    GUniqueString output(out);
-    GUniqueString errors(err);
-    if (!g_spawn_check_wait_status(status, nullptr)) {
-        return std::string("<khard failed: ") + errors.get() + ">";
+    if (run.status != 0) {
+        return "<khard failed: " + run.err + ">";
     }
     std::string lines;
-    std::istringstream stream(output.get());
+    std::istringstream stream(run.out);
     for (std::string line; std::getline(stream, line);) {
         if (line.find('\t') != std::string::npos) {
             lines += line + "\n";
