@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "util/GLibPtr.h"
+#include "backends/gtk/ModalListWindow.h"
 
 namespace tessera::gtk {
 
@@ -37,37 +37,14 @@ class PickerWindow final : public ContactPickerHandle, private ModalScreen {
   public:
     PickerWindow(GtkWindow* parent, ModalScreens* screens, std::vector<ContactPickerRow> rows,
                  ContactPickerCallback done)
-        : rows_(std::move(rows)), done_(std::move(done)) {
-        window_ = retainGRef(GTK_WINDOW(gtk_window_new()));
-        gtk_window_set_title(window_.get(), kTitle);
-        gtk_window_set_modal(window_.get(), TRUE);
-        gtk_window_set_transient_for(window_.get(), parent);
-        gtk_window_set_destroy_with_parent(window_.get(), TRUE);
-        gtk_window_set_default_size(window_.get(), 320, 480);
-
-        GtkWidget* bar = gtk_header_bar_new();
-        gtk_header_bar_set_show_title_buttons(GTK_HEADER_BAR(bar), FALSE);
-        GtkWidget* cancel = gtk_button_new_with_label(kCancel);
-        gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), cancel);
-        gtk_window_set_titlebar(window_.get(), bar);
-
-        GtkWidget* scroller = gtk_scrolled_window_new();
-        GtkWidget* list = gtk_list_box_new();
-        gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
-        gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(list), TRUE);
+        : rows_(std::move(rows)),
+          done_(std::move(done)),
+          frame_(parent, kTitle, kCancel, 320, 480, nullptr,
+                 {[this] { finish(std::nullopt); }, [this](size_t row) { finish(row); }, {}}) {
         for (const ContactPickerRow& row : rows_) {
-            gtk_list_box_append(GTK_LIST_BOX(list), rowWidget(row));
+            gtk_list_box_append(frame_.list(), rowWidget(row));
         }
-        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), list);
-        gtk_window_set_child(window_.get(), scroller);
-
-        g_signal_connect(cancel, "clicked", G_CALLBACK(&PickerWindow::onCancel), this);
-        g_signal_connect(list, "row-activated", G_CALLBACK(&PickerWindow::onRow), this);
-        closeHandler_ = g_signal_connect(window_.get(), "close-request",
-                                         G_CALLBACK(&PickerWindow::onCloseRequest), this);
-        destroyHandler_ =
-            g_signal_connect(window_.get(), "destroy", G_CALLBACK(&PickerWindow::onDestroy), this);
-        gtk_window_present(window_.get());
+        frame_.present();
         if (screens) {
             listed_ = screens->add(*this);
         }
@@ -113,47 +90,14 @@ class PickerWindow final : public ContactPickerHandle, private ModalScreen {
         }
     }
 
-    // The buttons and the list go with the window and cannot call back once it is
-    // destroyed; only the window's own handlers are disconnected.
     void close() {
-        if (!window_) {
-            return;
-        }
         listed_.reset();
-        g_signal_handler_disconnect(window_.get(), closeHandler_);
-        g_signal_handler_disconnect(window_.get(), destroyHandler_);
-        if (!windowDestroyed_) {
-            gtk_window_destroy(window_.get());
-        }
-        window_.reset();
-    }
-
-    static void onDestroy(GtkWidget*, gpointer data) {
-        static_cast<PickerWindow*>(data)->windowDestroyed_ = true;
-    }
-
-    static void onCancel(GtkButton*, gpointer data) {
-        static_cast<PickerWindow*>(data)->finish(std::nullopt);
-    }
-
-    static gboolean onCloseRequest(GtkWindow*, gpointer data) {
-        static_cast<PickerWindow*>(data)->finish(std::nullopt);
-        return TRUE;
-    }
-
-    static void onRow(GtkListBox*, GtkListBoxRow* row, gpointer data) {
-        int index = gtk_list_box_row_get_index(row);
-        if (index >= 0) {
-            static_cast<PickerWindow*>(data)->finish(static_cast<size_t>(index));
-        }
+        frame_.close();
     }
 
     std::vector<ContactPickerRow> rows_;
     ContactPickerCallback done_;
-    GRefPtr<GtkWindow> window_;
-    gulong closeHandler_ = 0;
-    gulong destroyHandler_ = 0;
-    bool windowDestroyed_ = false;
+    ModalListWindow frame_;
     ModalScreens::Registration listed_;
 };
 

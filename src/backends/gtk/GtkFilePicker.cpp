@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/gtk/ModalListWindow.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::gtk {
@@ -74,49 +75,19 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
   public:
     PickerWindow(GtkWindow* parent, ModalScreens* screens, FilePickerModel& model,
                  FilePickerCallback done)
-        : model_(model), done_(std::move(done)) {
+        : model_(model),
+          done_(std::move(done)),
+          path_(pathLabel()),
+          frame_(parent, nullptr, "取消", 360, 560, path_,
+                 {[this] { finish(std::nullopt); }, [this](size_t row) { activate(row); },
+                  [this] { renderSource_.reset(); }}) {
         installStyleOnce();
-        window_ = retainGRef(GTK_WINDOW(gtk_window_new()));
-        gtk_widget_add_css_class(GTK_WIDGET(window_.get()), "tessera-file-picker");
-        gtk_window_set_modal(window_.get(), TRUE);
-        gtk_window_set_transient_for(window_.get(), parent);
-        gtk_window_set_destroy_with_parent(window_.get(), TRUE);
-        gtk_window_set_default_size(window_.get(), 360, 560);
-
-        GtkWidget* bar = gtk_header_bar_new();
-        gtk_header_bar_set_show_title_buttons(GTK_HEADER_BAR(bar), FALSE);
+        gtk_widget_add_css_class(GTK_WIDGET(frame_.window()), "tessera-file-picker");
         back_ = gtk_button_new_with_label("返回");
-        GtkWidget* cancel = gtk_button_new_with_label("取消");
-        gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), back_);
-        gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), cancel);
-        gtk_window_set_titlebar(window_.get(), bar);
-
-        GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        path_ = gtk_label_new("");
-        gtk_label_set_xalign(GTK_LABEL(path_), 0);
-        gtk_label_set_ellipsize(GTK_LABEL(path_), PANGO_ELLIPSIZE_START);
-        gtk_widget_add_css_class(path_, "picker-path");
-        gtk_box_append(GTK_BOX(content), path_);
-        GtkWidget* scroller = gtk_scrolled_window_new();
-        gtk_widget_set_vexpand(scroller, TRUE);
-        list_ = gtk_list_box_new();
-        gtk_list_box_set_selection_mode(GTK_LIST_BOX(list_), GTK_SELECTION_NONE);
-        gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(list_), TRUE);
-        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), list_);
-        gtk_box_append(GTK_BOX(content), scroller);
-        gtk_window_set_child(window_.get(), content);
-
-        handlers_[0] = g_signal_connect(back_, "clicked", G_CALLBACK(&PickerWindow::onBack), this);
-        handlers_[1] =
-            g_signal_connect(cancel, "clicked", G_CALLBACK(&PickerWindow::onCancel), this);
-        handlers_[2] =
-            g_signal_connect(list_, "row-activated", G_CALLBACK(&PickerWindow::onRow), this);
-        handlers_[3] = g_signal_connect(window_.get(), "close-request",
-                                        G_CALLBACK(&PickerWindow::onCloseRequest), this);
-        handlers_[4] =
-            g_signal_connect(window_.get(), "destroy", G_CALLBACK(&PickerWindow::onDestroy), this);
+        gtk_header_bar_pack_start(frame_.bar(), back_);
+        g_signal_connect(back_, "clicked", G_CALLBACK(&PickerWindow::onBack), this);
         render();
-        gtk_window_present(window_.get());
+        frame_.present();
         if (screens) {
             listed_ = screens->add(*this);
         }
@@ -166,11 +137,11 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
         const FilePickerPage& page = page_;
         gtk_label_set_text(GTK_LABEL(path_), page.header.c_str());
         gtk_widget_set_sensitive(back_, page.backEnabled);
-        while (GtkWidget* child = gtk_widget_get_first_child(list_)) {
-            gtk_list_box_remove(GTK_LIST_BOX(list_), child);
+        while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(frame_.list()))) {
+            gtk_list_box_remove(frame_.list(), child);
         }
         for (const FilePickerRow& row : page.rows) {
-            gtk_list_box_append(GTK_LIST_BOX(list_), rowWidget(row));
+            gtk_list_box_append(frame_.list(), rowWidget(row));
         }
     }
 
@@ -183,27 +154,18 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
         }
     }
 
-    // The buttons and the list go with the window and cannot call back once it is
-    // destroyed; only the window's own handlers are disconnected. The window may already
-    // have been destroyed along with its parent.
     void close() {
-        if (!window_) {
-            return;
-        }
         renderSource_.reset();
         listed_.reset();
-        g_signal_handler_disconnect(window_.get(), handlers_[3]);
-        g_signal_handler_disconnect(window_.get(), handlers_[4]);
-        if (!windowDestroyed_) {
-            gtk_window_destroy(window_.get());
-        }
-        window_.reset();
+        frame_.close();
     }
 
-    static void onDestroy(GtkWidget*, gpointer data) {
-        auto* self = static_cast<PickerWindow*>(data);
-        self->windowDestroyed_ = true;
-        self->renderSource_.reset();
+    static GtkWidget* pathLabel() {
+        GtkWidget* path = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(path), 0);
+        gtk_label_set_ellipsize(GTK_LABEL(path), PANGO_ELLIPSIZE_START);
+        gtk_widget_add_css_class(path, "picker-path");
+        return path;
     }
 
     static void onBack(GtkButton*, gpointer data) {
@@ -211,23 +173,6 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
         self->renderSource_.reset();
         self->model_.goBack();
         self->render();
-    }
-
-    static void onCancel(GtkButton*, gpointer data) {
-        static_cast<PickerWindow*>(data)->finish(std::nullopt);
-    }
-
-    static gboolean onCloseRequest(GtkWindow*, gpointer data) {
-        static_cast<PickerWindow*>(data)->finish(std::nullopt);
-        return TRUE;
-    }
-
-    static void onRow(GtkListBox*, GtkListBoxRow* row, gpointer data) {
-        auto* self = static_cast<PickerWindow*>(data);
-        int index = gtk_list_box_row_get_index(row);
-        if (index >= 0) {
-            self->activate(static_cast<size_t>(index));
-        }
     }
 
     void activate(size_t index) {
@@ -255,7 +200,7 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
             [](gpointer data) -> gboolean {
                 auto* self = static_cast<PickerWindow*>(data);
                 self->renderSource_.reset();
-                if (self->window_) {
+                if (self->frame_.isOpen()) {
                     self->render();
                 }
                 return G_SOURCE_REMOVE;
@@ -269,12 +214,9 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
     // The page drawn now, as the automation reads it.
     FilePickerPage page_;
     ModalScreens::Registration listed_;
-    GRefPtr<GtkWindow> window_;
+    GtkWidget* path_;
+    ModalListWindow frame_;
     GtkWidget* back_ = nullptr;
-    GtkWidget* path_ = nullptr;
-    GtkWidget* list_ = nullptr;
-    gulong handlers_[5] = {};
-    bool windowDestroyed_ = false;
     // Declared last, so it is destroyed (and detached) first.
     GUniquePtr<GSource> renderSource_;
 };
