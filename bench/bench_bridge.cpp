@@ -31,10 +31,12 @@ constexpr int kRounds = 7;
 // Stands in for uexLog: answers sendLog with a callback while the round lasts.
 class EchoPlugin final : public EUExBase {
   public:
-    explicit EchoPlugin(PageChannel& page) : EUExBase(page) {
-        mType = 24;
-        declareMethods<EchoPlugin>({{"sendLog", 0, &EchoPlugin::sendLog}});
+    static const MethodTable& methods() {
+        static const MethodTable table =
+            MethodTable::of<EchoPlugin>({{"sendLog", 0, &EchoPlugin::sendLog}});
+        return table;
     }
+    explicit EchoPlugin(PageChannel& page) : EUExBase(page, methods()) { mType = 24; }
     int remaining = 0;
 
     void sendLog(const std::string& value) {

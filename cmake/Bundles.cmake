@@ -10,7 +10,8 @@
 # OUT       the bundle folder to produce, e.g. ${CMAKE_BINARY_DIR}/examples/showcase.app
 # SETTINGS  the settings file the bundle is packed with and ships as Settings.json
 # ENCRYPT_WIDGETS  encrypt the pages of widgets whose config.xml says obfuscation true
-# BRIDGE_SCRIPT    the plain bridge script (default: resources/uex.js of the project)
+# BRIDGE_SCRIPT    the plain bridge script (default: the build's, generated from
+#                  resources/uex.js and the plug-in catalog)
 # OVERLAY   files laid over a copy of SRC before it is packed (same layout as SRC; a file
 #           there replaces the one of SRC): a bundle that is another one with a few
 #           files changed, without a second copy of the rest in the sources
@@ -18,7 +19,7 @@
 function(tessera_pack_bundle NAME SRC OUT SETTINGS)
   cmake_parse_arguments(PACK "ENCRYPT_WIDGETS;ALL" "BRIDGE_SCRIPT;OVERLAY" "" ${ARGN})
   if(NOT PACK_BRIDGE_SCRIPT)
-    set(PACK_BRIDGE_SCRIPT ${PROJECT_SOURCE_DIR}/resources/uex.js)
+    set(PACK_BRIDGE_SCRIPT ${TESSERA_BRIDGE_SCRIPT})
   endif()
   set(flags "")
   if(PACK_ENCRYPT_WIDGETS)
@@ -44,7 +45,7 @@ function(tessera_pack_bundle NAME SRC OUT SETTINGS)
     COMMAND $<TARGET_FILE:tessera> pack ${source} ${OUT} --settings ${SETTINGS}
             --bridge-script ${PACK_BRIDGE_SCRIPT} ${flags}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS tessera ${inputs} ${SETTINGS} ${PACK_BRIDGE_SCRIPT}
+    DEPENDS tessera tessera_bridge_script_file ${inputs} ${SETTINGS} ${PACK_BRIDGE_SCRIPT}
     COMMENT "Packing ${NAME} into ${OUT}"
     VERBATIM)
   if(PACK_ALL)

@@ -105,31 +105,8 @@
     window.uex = window.uex || {};
     window.uex.queue = queue;
 
-    define('uexAudio', ['open', 'play', 'pause', 'replay', 'stop', 'volumeUp', 'volumeDown', 'openPlayer', 'record', 'openSoundPool', 'playFromSoundPool', 'stopFromSoundPool']);
-    define('uexCall', ['dial', 'call']);
-    define('uexDevice', ['getInfo', 'vibrate', 'vibrateWithPattern', 'cancelVibrate']);
-    define('uexEmail', ['open']);
-    define('uexContact', ['open', 'addItem', 'deleteItem', 'modifyItem', 'searchItem']);
-    define('uexFileMgr', ['createFile', 'createDir', 'openFile', 'openDir', 'deleteFileByPath', 'deleteFileByID', 'getFileTypeByPath', 'isFileExistByPath', 'isFileExistByID', 'getFileTypeByID', 'explorer', 'seekFile', 'seekBeginOfFile', 'seekEndOfFile', 'writeFile', 'readFile', 'getFileSize', 'getFilePath', 'closeFile', 'getReaderOffset', 'readPercent', 'readNext', 'readPre', 'getFileRealPath']);
-    define('uexSensor', ['open', 'close']);
-    define('uexSocketMgr', ['createUDPSocket', 'createTCPSocket', 'closeSocket', 'sendTimeOut', 'setInetAddressAndPort', 'sendData']);
-    define('uexVideo', ['open', 'record']);
-    define('uexCamera', ['open']);
-    define('uexSMS', ['open', 'send']);
-    define('uexLocation', ['openLocation', 'getAddress']);
-    define('uexJabber', ['login', 'sendData', 'sendFile', 'receiveFile', 'refuseAcceptFile', 'close']);
-    define('uexUploaderMgr', ['createUploader', 'closeUploader', 'uploadFile']);
-    define('uexTessera', ['getId', 'getVersion', 'getPlatform', 'exit', 'cleanCache', 'getWidgetNumber', 'getWidgetInfo', 'getCurrentWidgetInfo', 'getMainWidgetId']);
-    define('uexWindow', ['forward', 'back', 'alert', 'confirm', 'prompt', 'actionSheet', 'open', 'close', 'openSlibing', 'closeSlibing', 'showSlibing', 'evaluateScript', 'windowForward', 'windowBack', 'loadObfuscationData', 'toast', 'closeToast', 'getState', 'openPopover', 'closePopover', 'setPopoverFrame', 'evaluatePopoverScript', 'setBounce', 'notifyBounceEvent', 'showBounceView', 'hiddenBounceView', 'resetBounceView', 'getUrlQuery']);
-    define('uexWidget', ['startWidget', 'finishWidget', 'removeWidget', 'setMySpaceInfo', 'getOpenerInfo', 'loadApp', 'checkUpdate', 'getPushInfo']);
-    define('uexScanner', ['open']);
-    define('uexXmlHttpMgr', ['open', 'setPostData', 'send', 'close']);
-    define('uexZip', ['zip', 'unzip']);
-    define('uexPay', ['pay']);
-    define('uexDownloaderMgr', ['createDownloader', 'closeDownloader', 'download']);
-    define('uexLog', ['sendLog']);
-    define('uexControl', ['openDatePicker', 'openTimePicker']);
-    define('uexImageBrowser', ['pick', 'open']);
+    // The plug-in objects and their methods, written here by the build from the catalog.
+    // @PLUGIN_OBJECTS@
 
     if (typeof window.uexWindow.didShowKeyboard === 'undefined') {
         window.uexWindow.didShowKeyboard = 0;

@@ -257,8 +257,14 @@ class Runner : private BrowserViewObserver {
                              .networkLinks = networkLinks_.get(),
                              .vibrator = vibrator_.get(),
                              .mailComposer = mailComposer_.get(),
-                             .contactPicker = contactPicker_.get()});
-        installImageCodec(images_.get());
+                             .contactPicker = contactPicker_.get(),
+                             .images = images_.get()});
+        if (auto missing = PluginCatalog::instance().missingServices(platform())) {
+            std::fprintf(stderr, "tessera run: %s\n", missing->c_str());
+            exitStatus_ = 1;
+            g_application_quit(G_APPLICATION(app_.get()));
+            return;
+        }
         installPluginFactory(&PluginCatalog::instance());
 
         delegate_ = std::make_unique<TesseraPseudoDelegate>(

@@ -8,34 +8,30 @@
 
 namespace tessera {
 
-EUExBase::EUExBase(PageChannel& page) : page_(&page) {}
+EUExBase::EUExBase(PageChannel& page, const MethodTable& methods)
+    : methodDict(methods.indexes()), page_(&page), methods_(&methods) {}
 
 EUExBase::~EUExBase() = default;
 
-void EUExBase::addMethod(const PluginMethod& row) {
-    methodDict[std::string(row.name)] = row.index;
-    methods_[row.index] = row;
-}
-
 const PluginMethod* EUExBase::methodFor(const Command& command) const {
-    auto named = methodDict.find(command.method);
-    if (named == methodDict.end()) {
+    const PluginMethod* method = methods_->find(command.method);
+    if (!method || !method->run) {
         return nullptr;
     }
-    auto row = methods_.find(named->second);
-    if (row == methods_.end() || !row->second.run) {
-        return nullptr;
-    }
-    const PluginMethod& method = row->second;
-    if (command.arguments.size() < static_cast<size_t>(method.requiredArguments)) {
-        // A method never runs with arguments missing; the page hears nothing, the
-        // developer reads why here. Argument values are not logged: they may be secret.
+    // A method never runs with arguments missing or unreadable; the page hears nothing,
+    // the developer reads why here. Argument values are not logged: they may be secret.
+    if (command.arguments.size() < static_cast<size_t>(method->requiredArguments)) {
         consoleLog(format("%@.%@ needs %d arguments but the command has %d; it is not run",
-                          command.object, command.method, method.requiredArguments,
+                          command.object, command.method, method->requiredArguments,
                           command.arguments.size()));
         return nullptr;
     }
-    return &method;
+    if (!method->readable(command.arguments)) {
+        consoleLog(format("%@.%@ was given a code it does not know; it is not run", command.object,
+                          command.method));
+        return nullptr;
+    }
+    return method;
 }
 
 void EUExBase::doAction(const Command& command) {
@@ -49,28 +45,30 @@ void EUExBase::evaluate(const std::string& statement) const {
 }
 
 void EUExBase::jsSuccessWithName(std::string_view name, OpId opId, DataType dataType, int intData) {
-    std::string statement = format("if(%@!=null){%@(%d,%d,%d);}", name, name, opId.value(),
-                                   static_cast<int>(dataType), intData);
+    std::string statement =
+        guardedCall(name, {opId.value(), static_cast<int>(dataType), intData}, CallEnd::Semicolon);
     RHNSLog("jsSuccessStr=%@", statement);
     evaluate(statement);
 }
 
 void EUExBase::jsSuccessWithName(std::string_view name, OpId opId, DataType dataType,
                                  const std::optional<std::string>& strData) {
-    std::string text = strData ? escapeScriptString(*strData) : std::string("(null)");
-    std::string statement = format("if(%@!=null){%@(%d,%d,'%@');}", name, name, opId.value(),
-                                   static_cast<int>(dataType), text);
+    std::string statement =
+        guardedCall(name, {opId.value(), static_cast<int>(dataType), strData}, CallEnd::Semicolon);
     RHNSLog("jsSuccessStr=%@", statement);
     evaluate(statement);
 }
 
-void EUExBase::jsFailedWithOpId(OpId opId, int errorCode, std::string_view errorDes) {
-    std::optional<std::string> decoded = percentDecodeUtf8(errorDes);
-    std::string text = decoded ? escapeScriptString(*decoded) : std::string("(null)");
-    std::string statement = format("if(uexTessera.cbError!=null){uexTessera.cbError(%d,%d,'%@');}",
-                                   opId.value(), errorCode, text);
+void EUExBase::jsFailedWithOpId(OpId opId, const Fault& fault) {
+    std::string statement = guardedCall(
+        "uexTessera.cbError", {opId.value(), fault.code(), percentDecodeUtf8(fault.message())},
+        CallEnd::Semicolon);
     RHNSLog("jsFailedStr=%@", statement);
     evaluate(statement);
+}
+
+void EUExBase::fireEvent(std::string_view name, std::initializer_list<ScriptValue> values) {
+    evaluate(guardedCall(name, values));
 }
 
 }  // namespace tessera

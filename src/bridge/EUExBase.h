@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,30 +11,32 @@
 #include "bridge/PageChannel.h"
 #include "bridge/PluginMethod.h"
 #include "bridge/Replies.h"
+#include "bridge/ScriptValue.h"
+#include "platform/Platform.h"
 #include "widget/FileConfinement.h"
 
 namespace tessera {
 
 // Base of every plug-in object that pages can call.
 //
-// A plug-in declares its methods once, in its constructor, one row per method (script
-// name, index, member function); the member function's parameters say which arguments it
-// needs (see bridge/PluginMethod.h):
+// A plug-in declares its methods once, as a static table (bridge/PluginMethod.h), one row
+// per method (script name, index, member function); the member function's parameter types
+// say how each argument is read (bridge/ArgumentReaders.h):
 //
-//     EUExLog::EUExLog(PageChannel& page) : EUExBase(page) {
-//         mType = 24;
-//         declareMethods<EUExLog>({
-//             {"sendLog", 0, &EUExLog::sendLog},  // void sendLog(const std::string&)
-//         });
-//     }
+//     const MethodTable EUExLog::kMethods = MethodTable::of<EUExLog>({
+//         {"sendLog", 0, &EUExLog::sendLog},  // void sendLog(const std::string&)
+//     });
+//     EUExLog::EUExLog(PageChannel& page) : EUExBase(page, kMethods) {}
 //
-// and answers the page through the typed replies below:
+// Its row in the catalog (plugins/PluginCatalog.cpp) gives its script name, type code,
+// clean order and the services it needs. It answers the page through the typed replies:
 //
 //     jsSuccessWithName(kCbUnZip, kNoOpId, DataType::Integer, kSucceeded);
-//     jsFailedWithOpId(OpId::fromText(opId), 1091101, kFaultInvalidArgument);
+//     jsFailedWithOpId(opId, Fault(1091101));
+//     fireEvent("uexSocketMgr.onData", {opId.value(), text});
 class EUExBase {
   public:
-    explicit EUExBase(PageChannel& page);  // initWithBrwView:
+    EUExBase(PageChannel& page, const MethodTable& methods);  // initWithBrwView:
     virtual ~EUExBase();
     EUExBase(const EUExBase&) = delete;
     EUExBase& operator=(const EUExBase&) = delete;
@@ -46,9 +47,9 @@ class EUExBase {
     void doAction(const Command& command);
 
     // The row of the method that doAction runs for the command, or nullptr when it runs
-    // nothing: an unknown name or a method not built yet (silently), or too few arguments
-    // (one console line names the method and the numbers; argument values are never
-    // written, they may be secret).
+    // nothing: an unknown name or a method not built yet (silently), too few arguments or
+    // a page code that names no value (one console line names the method; argument
+    // values are never written, they may be secret).
     const PluginMethod* methodFor(const Command& command) const;
 
     // Releases what the current document opened (files, sockets, players, dialogs).
@@ -82,36 +83,33 @@ class EUExBase {
                            const std::optional<std::string>& strData);
     // "if(uexTessera.cbError!=null){uexTessera.cbError(%d,%d,'%@');}"; the description is
     // percent-decoded first (one that does not decode is written as (null)).
-    void jsFailedWithOpId(OpId opId, int errorCode, std::string_view errorDes);
+    void jsFailedWithOpId(OpId opId, const Fault& fault);
+    // An event the page did not ask for an answer to: "if(%@!=null){%@(...)}" with the
+    // values in order (see ScriptValue).
+    void fireEvent(std::string_view name, std::initializer_list<ScriptValue> values);
 
     // The view whose page the plug-in serves (non-owning: the view owns the registry,
     // which owns the plug-in).
     PageChannel& page() const { return *page_; }
 
-    // The plug-in's type code, read by the registry's dispatch.
+    // The plug-in's type code, read by the registry's dispatch; the catalog sets it
+    // from the plug-in's row.
     int mType = 0;
-    // Script method name to method index, filled from the method table.
-    std::unordered_map<std::string, int> methodDict;
+    // Script method name to method index: the plug-in's method table.
+    const std::unordered_map<std::string, int>& methodDict;
+
+    // The services a plug-in needs from platform(); a catalog row reads it, and the
+    // application refuses to start without them. A plug-in that needs some names them:
+    //     static constexpr ServiceSet kServices = {Service::MainLoop, Service::Dialogs};
+    static constexpr ServiceSet kServices = {};
 
   protected:
-    // Declares the plug-in's method table; see the example above.
-    template <class Plugin>
-    void declareMethods(std::initializer_list<MethodRow<Plugin>> rows) {
-        static_assert(std::derived_from<Plugin, EUExBase>);
-        for (const MethodRow<Plugin>& row : rows) {
-            addMethod(row);
-        }
-    }
-
     // Evaluates a statement in the plug-in's page, in order, without waiting.
     void evaluate(const std::string& statement) const;
 
   private:
-    void addMethod(const PluginMethod& row);
-
     PageChannel* page_;
-    // The rows by method index.
-    std::unordered_map<int, PluginMethod> methods_;
+    const MethodTable* methods_;
 };
 
 }  // namespace tessera

@@ -11,22 +11,6 @@
 
 namespace tessera {
 
-namespace {
-
-enum class Dispatch { ToPlugin, Nothing, NotImplemented };
-
-Dispatch dispatchForType(int type) {
-    if (type == 27) {
-        return Dispatch::Nothing;
-    }
-    if (type == 3 || type == 17 || type >= 28 || type < 0) {
-        return Dispatch::NotImplemented;
-    }
-    return Dispatch::ToPlugin;
-}
-
-}  // namespace
-
 EUExManager::EUExManager(PageChannel& view) : eBrwView(&view) {
     const PluginFactory* factory = installedPluginFactory();
     if (!factory) {
@@ -70,9 +54,7 @@ std::unique_ptr<EUExBase> EUExManager::replacePlugin(const std::string& name,
 }
 
 // 1. Find the plug-in by its script name (exact match); unknown names do nothing.
-// 2. Its type code decides: most codes dispatch to the plug-in, 27 does nothing, and
-//    3, 17 and 28 or more stand for functions not implemented yet, which the user is
-//    told about in an alert.
+// 2. Its type code decides (dispatchForType).
 void EUExManager::doAction(const Command& command) {
     if (BridgeTrace* trace = activeBridgeTrace()) {
         trace->commandDispatched(command);
@@ -82,12 +64,12 @@ void EUExManager::doAction(const Command& command) {
         return;
     }
     switch (dispatchForType(target->mType)) {
-        case Dispatch::ToPlugin:
+        case TypeDispatch::ToPlugin:
             target->doAction(command);
             break;
-        case Dispatch::Nothing:
+        case TypeDispatch::Nothing:
             break;
-        case Dispatch::NotImplemented:
+        case TypeDispatch::NotImplemented:
             showNotImplementedAlert();
             break;
     }

@@ -14,6 +14,21 @@ namespace tessera {
 class DialogHandle;
 class PageChannel;
 
+// How the registry treats a plug-in's type code: most codes dispatch to the plug-in, 27
+// does nothing, and 3, 17 and 28 or more stand for functions not implemented yet, which
+// the user is told about in an alert.
+enum class TypeDispatch { ToPlugin, Nothing, NotImplemented };
+
+constexpr TypeDispatch dispatchForType(int type) {
+    if (type == 27) {
+        return TypeDispatch::Nothing;
+    }
+    if (type == 3 || type == 17 || type >= 28 || type < 0) {
+        return TypeDispatch::NotImplemented;
+    }
+    return TypeDispatch::ToPlugin;
+}
+
 // The plug-in registry of one browser view: one instance of each plug-in object pages can
 // call, entered under its script name. The plug-ins come from the installed PluginFactory.
 class EUExManager {

@@ -2,48 +2,20 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "bridge/ArgumentReaders.h"
 #include "bridge/Command.h"
 
 namespace tessera {
 
 class EUExBase;
-
-// How a parameter of a plug-in method reads its argument, by the parameter's type:
-//   std::string                 a required argument, as the page sent it;
-//   std::vector<std::string>    a required argument split on "," (Arguments::list);
-//   std::optional<std::string>  an argument that may be missing: the method gives the
-//                               answer a missing argument has (an error, a default).
-// Parameters may be taken by value or by const reference. Required parameters come
-// first; a command with fewer arguments than the required ones never runs the method.
-template <class Parameter>
-struct ArgumentReader;
-
-template <>
-struct ArgumentReader<std::string> {
-    static constexpr bool kRequired = true;
-    static const std::string& read(const Arguments& args, size_t i) { return args[i]; }
-};
-
-template <>
-struct ArgumentReader<std::vector<std::string>> {
-    static constexpr bool kRequired = true;
-    static std::vector<std::string> read(const Arguments& args, size_t i) { return args.list(i); }
-};
-
-template <>
-struct ArgumentReader<std::optional<std::string>> {
-    static constexpr bool kRequired = false;
-    static std::optional<std::string> read(const Arguments& args, size_t i) {
-        return args.optional(i);
-    }
-};
 
 // Marks a row whose method has no behaviour yet: the name keeps its index, and a command
 // for it is ignored exactly as a name the plug-in does not know.
@@ -52,11 +24,15 @@ inline constexpr NotBuiltYet kNotBuiltYet{};
 
 // One row of a plug-in's method table: the script name, the index the method has always
 // had, the number of arguments it needs, and what runs it. Made by MethodRow<Plugin>
-// from a member function, whose signature says which arguments are needed.
+// from a member function, whose parameter types say how each argument is read
+// (bridge/ArgumentReaders.h).
 struct PluginMethod {
     std::string_view name;
     int index = 0;
     int requiredArguments = 0;
+    // Whether the command's arguments can be read by the parameters (a page code that
+    // names no value cannot); empty for a method that is not built yet.
+    std::function<bool(const Arguments&)> readable;
     // Calls the member function on the plug-in with the command's arguments; empty for a
     // method that is not built yet.
     std::function<void(EUExBase&, const Arguments&)> run;
@@ -64,9 +40,12 @@ struct PluginMethod {
 
 namespace detail {
 
+template <class Parameter>
+using ReaderOf = ArgumentReader<std::remove_cvref_t<Parameter>>;
+
 template <class... Parameters>
 constexpr int requiredCount() {
-    return (0 + ... + (ArgumentReader<std::remove_cvref_t<Parameters>>::kRequired ? 1 : 0));
+    return (0 + ... + (ReaderOf<Parameters>::kRequired ? 1 : 0));
 }
 
 // True when no required parameter follows an optional one.
@@ -74,31 +53,27 @@ template <class... Parameters>
 constexpr bool requiredFirst() {
     bool seenOptional = false;
     bool ordered = true;
-    ((ArgumentReader<std::remove_cvref_t<Parameters>>::kRequired
-          ? (ordered = ordered && !seenOptional)
-          : (seenOptional = true)),
+    ((ReaderOf<Parameters>::kRequired ? (ordered = ordered && !seenOptional)
+                                      : (seenOptional = true)),
      ...);
     return ordered;
+}
+
+template <class... Parameters, size_t... I>
+bool readableArguments(const Arguments& args, std::index_sequence<I...>) {
+    return (true && ... && (!args.has(I) || ReaderOf<Parameters>::readable(args, I)));
 }
 
 template <class Plugin, class Member, class... Parameters, size_t... I>
 void invokeWithArguments(Plugin& plugin, Member member, const Arguments& args,
                          std::index_sequence<I...>) {
-    (plugin.*member)(ArgumentReader<std::remove_cvref_t<Parameters>>::read(args, I)...);
+    (plugin.*member)(ReaderOf<Parameters>::read(args, I)...);
 }
 
 }  // namespace detail
 
-// A row of the method table of Plugin (a class derived from EUExBase). Written in the
-// plug-in's constructor as one line per method:
-//
-//     declareMethods<EUExZip>({
-//         {"zip", 0, &EUExZip::zipWithSrcPath},
-//         {"unzip", 1, &EUExZip::unzipWithSrcPath},
-//     });
-//
-// with void zipWithSrcPath(std::optional<std::string>, std::optional<std::string>): both
-// arguments may be missing, so a bare "uex://uexZip.zip" runs it.
+// A row of the method table of Plugin (a class derived from EUExBase), written as one
+// line per method (see MethodTable).
 template <class Plugin>
 struct MethodRow : PluginMethod {
     template <class... Parameters>
@@ -125,12 +100,53 @@ struct MethodRow : PluginMethod {
         name = scriptName;
         index = methodIndex;
         requiredArguments = detail::requiredCount<Parameters...>();
+        readable = [](const Arguments& args) {
+            return detail::readableArguments<Parameters...>(
+                args, std::index_sequence_for<Parameters...>{});
+        };
         run = [member](EUExBase& plugin, const Arguments& args) {
             detail::invokeWithArguments<Plugin, Member, Parameters...>(
                 static_cast<Plugin&>(plugin), member, args,
                 std::index_sequence_for<Parameters...>{});
         };
     }
+};
+
+// The methods of one plug-in class, made once for the class and shared by every
+// instance; the catalog hands it to the bridge script's generator too. A plug-in
+// declares it as a static member and defines it with one row per method:
+//
+//     const MethodTable EUExZip::kMethods = MethodTable::of<EUExZip>({
+//         {"zip", 0, &EUExZip::zipWithSrcPath},  // (optional src, optional target)
+//         {"unzip", 1, &EUExZip::unzipWithSrcPath},
+//     });
+class MethodTable {
+  public:
+    template <class Plugin>
+    static MethodTable of(std::initializer_list<MethodRow<Plugin>> rows) {
+        static_assert(std::is_base_of_v<EUExBase, Plugin>);
+        MethodTable table;
+        for (const MethodRow<Plugin>& row : rows) {
+            table.add(row);
+        }
+        return table;
+    }
+
+    // The table of a plug-in without methods.
+    static const MethodTable& none();
+
+    // The rows in the order the plug-in lists them.
+    const std::vector<PluginMethod>& rows() const { return rows_; }
+    // Script method name to method index.
+    const std::unordered_map<std::string, int>& indexes() const { return indexes_; }
+    // The row of a script method name, or nullptr.
+    const PluginMethod* find(std::string_view name) const;
+
+  private:
+    void add(const PluginMethod& row);
+
+    std::vector<PluginMethod> rows_;
+    std::unordered_map<std::string, int> indexes_;
 };
 
 }  // namespace tessera

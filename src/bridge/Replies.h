@@ -44,4 +44,40 @@ inline constexpr std::string_view kFaultFileNotOpen = "文件未打开错误";  
 inline constexpr std::string_view kFaultSavingFailed = "保存文件失败";     // 05
 inline constexpr std::string_view kFaultNotSupported = "设备不支持错误";   // 08
 
+// A fault reported to the page through uexTessera.cbError: its seven-digit code ("1", the
+// plug-in's number, the method's number, the fault's number) and its message. Fault(code)
+// carries the message of the code's fault number; a Part that gives another message for a
+// code passes it: Fault(0, "no version").
+class Fault {
+  public:
+    constexpr explicit Fault(int code) : code_(code), message_(messageOfFaultNumber(code % 100)) {}
+    constexpr Fault(int code, std::string_view message) : code_(code), message_(message) {}
+
+    constexpr int code() const { return code_; }
+    constexpr std::string_view message() const { return message_; }
+
+  private:
+    static constexpr std::string_view messageOfFaultNumber(int fault) {
+        switch (fault) {
+            case 1:
+                return kFaultInvalidArgument;
+            case 2:
+                return kFaultFileMissing;
+            case 3:
+                return kFaultWrongFileFormat;
+            case 4:
+                return kFaultFileNotOpen;
+            case 5:
+                return kFaultSavingFailed;
+            case 8:
+                return kFaultNotSupported;
+            default:
+                return {};
+        }
+    }
+
+    int code_;
+    std::string_view message_;
+};
+
 }  // namespace tessera

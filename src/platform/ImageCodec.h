@@ -33,9 +33,4 @@ class ImageCodec {
                                    const std::string& target) = 0;
 };
 
-// The codec the application installed (none: pictures are sent as they are). Kept apart
-// from the other services because only photo uploads and captures need it.
-ImageCodec* installedImageCodec();
-void installImageCodec(ImageCodec* codec);
-
 }  // namespace tessera

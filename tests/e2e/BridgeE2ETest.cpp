@@ -17,10 +17,12 @@ namespace {
 // Stands in for uexLog and records every call it receives, with up to six arguments.
 class RecordingPlugin final : public EUExBase {
   public:
-    explicit RecordingPlugin(PageChannel& page) : EUExBase(page) {
-        mType = 24;
-        declareMethods<RecordingPlugin>({{"sendLog", 0, &RecordingPlugin::sendLog}});
+    static const MethodTable& methods() {
+        static const MethodTable table =
+            MethodTable::of<RecordingPlugin>({{"sendLog", 0, &RecordingPlugin::sendLog}});
+        return table;
     }
+    explicit RecordingPlugin(PageChannel& page) : EUExBase(page, methods()) { mType = 24; }
     std::vector<std::vector<std::string>> calls;
 
     using Text = std::optional<std::string>;
@@ -129,7 +131,7 @@ TEST_F(BridgeE2ETest, ErrorStatementReachesCbError) {
         };
         </script></body></html>)");
     ASSERT_TRUE(harness.loadAndWait(url));
-    recorder->jsFailedWithOpId(kNoOpId, 1260201, kFaultInvalidArgument);
+    recorder->jsFailedWithOpId(kNoOpId, Fault(1260201));
     std::string received;
     ASSERT_TRUE(harness.runUntil([&] {
         received = harness.view().stringByEvaluatingJavaScriptFromString(

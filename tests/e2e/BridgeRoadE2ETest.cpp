@@ -29,10 +29,12 @@ namespace fs = std::filesystem;
 // list, so a test sees whether a command ran before or after its page was left.
 class EventPlugin final : public EUExBase {
   public:
-    explicit EventPlugin(PageChannel& page) : EUExBase(page) {
-        mType = 24;
-        declareMethods<EventPlugin>({{"sendLog", 0, &EventPlugin::sendLog}});
+    static const MethodTable& methods() {
+        static const MethodTable table =
+            MethodTable::of<EventPlugin>({{"sendLog", 0, &EventPlugin::sendLog}});
+        return table;
     }
+    explicit EventPlugin(PageChannel& page) : EUExBase(page, methods()) { mType = 24; }
     std::vector<std::string> events;
 
     void clean() override { events.push_back("clean"); }
@@ -363,7 +365,7 @@ TEST_F(BridgeRoadE2ETest, APageWithAnErrorHandlerSeesNoErrorOfOurs) {
     ASSERT_TRUE(harness.runUntil([&] { return recorder->has("loaded"); }));
     recorder->jsSuccessWithName("uexLog.cbNothing", kNoOpId, DataType::Text,
                                 std::optional<std::string>("x"));
-    recorder->jsFailedWithOpId(kNoOpId, 1240001, kFaultInvalidArgument);
+    recorder->jsFailedWithOpId(kNoOpId, Fault(1240001));
     for (const char* event :
          {"if(typeof uexWidget==='object'&&typeof "
           "uexWidget.onTerminate==='function'){uexWidget.onTerminate();}",

@@ -23,14 +23,17 @@ struct PluginLog {
 // "cb(<first argument>)" in its page).
 class RecordingPlugin final : public EUExBase {
   public:
-    RecordingPlugin(PageChannel& page, std::string name, int type, std::shared_ptr<PluginLog> log)
-        : EUExBase(page), name_(std::move(name)), log_(std::move(log)) {
-        mType = type;
-        declareMethods<RecordingPlugin>({
+    static const MethodTable& methods() {
+        static const MethodTable table = MethodTable::of<RecordingPlugin>({
             {"run", 0, &RecordingPlugin::run},
             {"two", 1, &RecordingPlugin::two},
             {"callback", 2, &RecordingPlugin::callback},
         });
+        return table;
+    }
+    RecordingPlugin(PageChannel& page, std::string name, int type, std::shared_ptr<PluginLog> log)
+        : EUExBase(page, methods()), name_(std::move(name)), log_(std::move(log)) {
+        mType = type;
     }
 
     // Runs inside a call, before it is recorded.

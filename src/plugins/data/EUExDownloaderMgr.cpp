@@ -11,14 +11,13 @@ constexpr std::string_view kCbCreateDownloader = "uexDownloaderMgr.cbCreateDownl
 
 }  // namespace
 
-EUExDownloaderMgr::EUExDownloaderMgr(PageChannel& page) : EUExBase(page) {
-    mType = 22;
-    declareMethods<EUExDownloaderMgr>({
-        {"createDownloader", 0, &EUExDownloaderMgr::createDownLoaderWithOpId},
-        {"closeDownloader", 1, &EUExDownloaderMgr::closeDownLoaderWithOpId},
-        {"download", 2, &EUExDownloaderMgr::downloadWithOpId},
-    });
-}
+const MethodTable EUExDownloaderMgr::kMethods = MethodTable::of<EUExDownloaderMgr>({
+    {"createDownloader", 0, &EUExDownloaderMgr::createDownLoaderWithOpId},
+    {"closeDownloader", 1, &EUExDownloaderMgr::closeDownLoaderWithOpId},
+    {"download", 2, &EUExDownloaderMgr::downloadWithOpId},
+});
+
+EUExDownloaderMgr::EUExDownloaderMgr(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExDownloaderMgr::~EUExDownloaderMgr() = default;
 
@@ -27,8 +26,7 @@ void EUExDownloaderMgr::clean() {
 }
 
 void EUExDownloaderMgr::uexSuccessWithOpId(int opId, int64_t fileSize, int percent, int status) {
-    evaluate(format("if(uexDownloaderMgr.onStatus!=null){uexDownloaderMgr.onStatus(%d,%d,%d,%d)}",
-                    opId, static_cast<int32_t>(fileSize), percent, status));
+    fireEvent("uexDownloaderMgr.onStatus", {opId, static_cast<int32_t>(fileSize), percent, status});
 }
 
 void EUExDownloaderMgr::createDownLoaderWithOpId(const std::string& opId) {
@@ -44,7 +42,7 @@ void EUExDownloaderMgr::createDownLoaderWithOpId(const std::string& opId) {
 // Closing a downloader cancels its transfer: its page hears nothing more about it.
 void EUExDownloaderMgr::closeDownLoaderWithOpId(const std::optional<std::string>& opId) {
     if (!opId || downObjDict.erase(*opId) == 0) {
-        jsFailedWithOpId(kNoOpId, 1070301, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1070301));
     }
 }
 
@@ -56,7 +54,7 @@ void EUExDownloaderMgr::downloadWithOpId(const std::optional<std::string>& opId,
                                          const std::optional<std::string>& mode) {
     auto it = opId ? downObjDict.find(*opId) : downObjDict.end();
     if (!url || url->empty() || !savePath || savePath->empty() || it == downObjDict.end()) {
-        jsFailedWithOpId(kNoOpId, 1070201, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1070201));
         return;
     }
     EUExDownload& download = *it->second;

@@ -22,6 +22,8 @@ class EUExDownloaderMgr : public EUExBase {
     static constexpr int kStatusFailed = 2;
 
     explicit EUExDownloaderMgr(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::Http};
     ~EUExDownloaderMgr() override;
 
     // Drops every downloader; their transfers are cancelled, their temporary files kept.

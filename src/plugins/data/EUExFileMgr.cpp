@@ -36,35 +36,34 @@ constexpr std::string_view kCbGetFileRealPath = "uexFileMgr.cbGetFileRealPath";
 
 }  // namespace
 
-EUExFileMgr::EUExFileMgr(PageChannel& page) : EUExBase(page) {
-    mType = 9;
-    declareMethods<EUExFileMgr>({
-        {"createFile", 0, &EUExFileMgr::createFileWithOpId},
-        {"createDir", 1, &EUExFileMgr::createDirWithOpId},
-        {"openFile", 2, &EUExFileMgr::openFileWithOpId},
-        {"openDir", 3, &EUExFileMgr::openDirWithOpId},
-        {"deleteFileByPath", 4, &EUExFileMgr::deleteFileByPath},
-        {"deleteFileByID", 5, &EUExFileMgr::deleteFileByOpId},
-        {"getFileTypeByPath", 6, &EUExFileMgr::getFileTypeByPath},
-        {"isFileExistByPath", 7, &EUExFileMgr::isFileExistByPathWithPath},
-        {"isFileExistByID", 8, &EUExFileMgr::isFileExistByIDWithOpId},
-        {"getFileTypeByID", 9, &EUExFileMgr::getFileTypeByIDWithOpId},
-        {"explorer", 10, &EUExFileMgr::explorerWithPath},
-        {"seekFile", 11, &EUExFileMgr::seekFileWithOpId},
-        {"seekBeginOfFile", 12, &EUExFileMgr::seekBeginOfFileWithOpId},
-        {"seekEndOfFile", 13, &EUExFileMgr::seekEndOfFileWithOpId},
-        {"writeFile", 14, &EUExFileMgr::writeFileWithOpId},
-        {"readFile", 15, &EUExFileMgr::readFileWithOpId},
-        {"getFileSize", 16, &EUExFileMgr::getFileSizeWithOpId},
-        {"getFilePath", 17, &EUExFileMgr::getFilePathWithOpId},
-        {"closeFile", 18, &EUExFileMgr::closeFileWithOpId},
-        {"getReaderOffset", 19, &EUExFileMgr::getReaderOffsetWithOpId},
-        {"readPercent", 20, &EUExFileMgr::readerPercentWithOpId},
-        {"readNext", 21, &EUExFileMgr::readerNextWithOpId},
-        {"readPre", 22, &EUExFileMgr::readerPreWithOpId},
-        {"getFileRealPath", 23, &EUExFileMgr::getFileRealPath},
-    });
-}
+const MethodTable EUExFileMgr::kMethods = MethodTable::of<EUExFileMgr>({
+    {"createFile", 0, &EUExFileMgr::createFileWithOpId},
+    {"createDir", 1, &EUExFileMgr::createDirWithOpId},
+    {"openFile", 2, &EUExFileMgr::openFileWithOpId},
+    {"openDir", 3, &EUExFileMgr::openDirWithOpId},
+    {"deleteFileByPath", 4, &EUExFileMgr::deleteFileByPath},
+    {"deleteFileByID", 5, &EUExFileMgr::deleteFileByOpId},
+    {"getFileTypeByPath", 6, &EUExFileMgr::getFileTypeByPath},
+    {"isFileExistByPath", 7, &EUExFileMgr::isFileExistByPathWithPath},
+    {"isFileExistByID", 8, &EUExFileMgr::isFileExistByIDWithOpId},
+    {"getFileTypeByID", 9, &EUExFileMgr::getFileTypeByIDWithOpId},
+    {"explorer", 10, &EUExFileMgr::explorerWithPath},
+    {"seekFile", 11, &EUExFileMgr::seekFileWithOpId},
+    {"seekBeginOfFile", 12, &EUExFileMgr::seekBeginOfFileWithOpId},
+    {"seekEndOfFile", 13, &EUExFileMgr::seekEndOfFileWithOpId},
+    {"writeFile", 14, &EUExFileMgr::writeFileWithOpId},
+    {"readFile", 15, &EUExFileMgr::readFileWithOpId},
+    {"getFileSize", 16, &EUExFileMgr::getFileSizeWithOpId},
+    {"getFilePath", 17, &EUExFileMgr::getFilePathWithOpId},
+    {"closeFile", 18, &EUExFileMgr::closeFileWithOpId},
+    {"getReaderOffset", 19, &EUExFileMgr::getReaderOffsetWithOpId},
+    {"readPercent", 20, &EUExFileMgr::readerPercentWithOpId},
+    {"readNext", 21, &EUExFileMgr::readerNextWithOpId},
+    {"readPre", 22, &EUExFileMgr::readerPreWithOpId},
+    {"getFileRealPath", 23, &EUExFileMgr::getFileRealPath},
+});
+
+EUExFileMgr::EUExFileMgr(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExFileMgr::~EUExFileMgr() = default;
 
@@ -169,7 +168,7 @@ void EUExFileMgr::isFileExistByPathWithPath(const std::string& path) {
 void EUExFileMgr::isFileExistByIDWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(kNoOpId, 1090901, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1090901));
         return;
     }
     jsSuccessWithName(kCbIsFileExistById, OpId::fromText(opId), DataType::Integer,
@@ -179,12 +178,12 @@ void EUExFileMgr::isFileExistByIDWithOpId(const std::string& opId) {
 void EUExFileMgr::getFileTypeByIDWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(kNoOpId, 1090701, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1090701));
         return;
     }
     int kind = File::fileisDirectoy(file->appFilePath);
     if (kind < 0) {
-        jsFailedWithOpId(kNoOpId, 1090702, kFaultFileMissing);
+        jsFailedWithOpId(kNoOpId, Fault(1090702));
         return;
     }
     jsSuccessWithName(kCbGetFileTypeById, OpId::fromText(opId), DataType::Integer, kind);
@@ -198,7 +197,7 @@ void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
     const AppEnvironment& environment = AppEnvironment::current();
     std::string root;
     if (!path) {
-        jsFailedWithOpId(kNoOpId, 1091001, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1091001));
     } else if (!path->empty()) {
         root = confinedFilePath(*path, FileAccess::Read, "uexFileMgr.explorer")
                    .value_or(std::string());
@@ -221,7 +220,7 @@ void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
 void EUExFileMgr::seekFileWithOpId(const std::string& opId, const std::string& pos) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), 1091101, kFaultInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), Fault(1091101));
         return;
     }
     file->seekFile(intValue(pos));
@@ -230,7 +229,7 @@ void EUExFileMgr::seekFileWithOpId(const std::string& opId, const std::string& p
 void EUExFileMgr::seekBeginOfFileWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), 1091201, kFaultInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), Fault(1091201));
         return;
     }
     file->seekBeginOfFile();
@@ -239,7 +238,7 @@ void EUExFileMgr::seekBeginOfFileWithOpId(const std::string& opId) {
 void EUExFileMgr::seekEndOfFileWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), 1091301, kFaultInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), Fault(1091301));
         return;
     }
     file->seekEndOfFile();
@@ -249,7 +248,7 @@ void EUExFileMgr::writeFileWithOpId(const std::string& opId, const std::string& 
                                     const std::string& data) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), 1091401, kFaultInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), Fault(1091401));
         return;
     }
     if (!file->writable) {
@@ -272,7 +271,7 @@ void EUExFileMgr::readFileWithOpId(const std::string& opId, const std::string& l
 void EUExFileMgr::getFileSizeWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), 1091601, kFaultInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), Fault(1091601));
         return;
     }
     jsSuccessWithName(kCbGetFileSize, OpId::fromText(opId), DataType::Integer,
@@ -295,14 +294,14 @@ void EUExFileMgr::closeFileWithOpId(const std::string& opId) {
         return;
     }
     if (fobjDict.erase(opId) == 0) {
-        jsFailedWithOpId(OpId::fromText(opId), 1091801, kFaultInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), Fault(1091801));
     }
 }
 
 void EUExFileMgr::getReaderOffsetWithOpId(const std::string& opId) {
     EUExFile* file = fileFor(opId);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), 1091901, kFaultInvalidArgument);
+        jsFailedWithOpId(OpId::fromText(opId), Fault(1091901));
         return;
     }
     jsSuccessWithName(kCbGetReaderOffset, OpId::fromText(opId), DataType::Integer,

@@ -20,6 +20,8 @@ namespace tessera {
 class EUExFileMgr : public EUExBase {
   public:
     explicit EUExFileMgr(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::FilePicker};
     ~EUExFileMgr() override;
 
     // Drops every file object the page opened.

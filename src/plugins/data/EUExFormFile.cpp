@@ -60,7 +60,7 @@ EUExFormFile::~EUExFormFile() {
 }
 
 std::string EUExFormFile::shrinkPhoto(const std::string& path, const std::string& lowerName) {
-    ImageCodec* images = installedImageCodec();
+    ImageCodec* images = platform().images;
     if (!images) {
         return {};
     }
@@ -122,7 +122,7 @@ void EUExFormFile::upload(const std::string& path, const std::string& name, bool
         }
     }
     if (!File::fileIsExist(filePath) || File::fileisDirectoy(filePath) != 0) {
-        owner_.jsFailedWithOpId(kNoOpId, 1200202, kFaultFileMissing);
+        owner_.jsFailedWithOpId(kNoOpId, Fault(1200202));
         return;
     }
     GStatBuf info;

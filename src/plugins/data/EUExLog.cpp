@@ -57,12 +57,12 @@ void hostLookedUp(GObject* resolver, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-EUExLog::EUExLog(PageChannel& page) : EUExBase(page), cancellable_(adoptGRef(g_cancellable_new())) {
-    mType = 24;
-    declareMethods<EUExLog>({
-        {"sendLog", 0, &EUExLog::sendLog},
-    });
-}
+const MethodTable EUExLog::kMethods = MethodTable::of<EUExLog>({
+    {"sendLog", 0, &EUExLog::sendLog},
+});
+
+EUExLog::EUExLog(PageChannel& page)
+    : EUExBase(page, kMethods), cancellable_(adoptGRef(g_cancellable_new())) {}
 
 EUExLog::~EUExLog() {
     g_cancellable_cancel(cancellable_.get());

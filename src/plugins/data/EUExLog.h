@@ -19,6 +19,7 @@ class EUExLog : public EUExBase {
     static constexpr uint16_t kLogServerPort = 30050;
 
     explicit EUExLog(PageChannel& page);
+    static const MethodTable kMethods;
     // Releases the process's shared log socket; the next send makes a new one.
     ~EUExLog() override;
 

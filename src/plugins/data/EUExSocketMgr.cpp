@@ -16,17 +16,16 @@ constexpr std::string_view kCbSendData = "uexSocketMgr.cbSendData";
 
 }  // namespace
 
-EUExSocketMgr::EUExSocketMgr(PageChannel& page) : EUExBase(page) {
-    mType = 15;
-    declareMethods<EUExSocketMgr>({
-        {"createUDPSocket", 0, &EUExSocketMgr::createUDPSocketWithOpId},
-        {"createTCPSocket", 1, &EUExSocketMgr::createTCPSocketWithOpId},
-        {"closeSocket", 2, &EUExSocketMgr::closeSocketWithOpId},
-        {"sendTimeOut", 3, &EUExSocketMgr::setTimeOutWithOpId},
-        {"setInetAddressAndPort", 4, &EUExSocketMgr::setInetAddressAndPortWithOpId},
-        {"sendData", 5, &EUExSocketMgr::sendDataWithOpId},
-    });
-}
+const MethodTable EUExSocketMgr::kMethods = MethodTable::of<EUExSocketMgr>({
+    {"createUDPSocket", 0, &EUExSocketMgr::createUDPSocketWithOpId},
+    {"createTCPSocket", 1, &EUExSocketMgr::createTCPSocketWithOpId},
+    {"closeSocket", 2, &EUExSocketMgr::closeSocketWithOpId},
+    {"sendTimeOut", 3, &EUExSocketMgr::setTimeOutWithOpId},
+    {"setInetAddressAndPort", 4, &EUExSocketMgr::setInetAddressAndPortWithOpId},
+    {"sendData", 5, &EUExSocketMgr::sendDataWithOpId},
+});
+
+EUExSocketMgr::EUExSocketMgr(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExSocketMgr::~EUExSocketMgr() = default;
 
@@ -101,9 +100,7 @@ void EUExSocketMgr::clean() {
 
 void EUExSocketMgr::uexSocketWithOpId(const std::string& opId,
                                       const std::optional<std::string>& data) {
-    evaluate("if(uexSocketMgr.onData!=null){uexSocketMgr.onData(" +
-             std::to_string(OpId::fromText(opId).value()) + ",'" +
-             escapeScriptString(data.value_or(std::string("(null)"))) + "')}");
+    fireEvent("uexSocketMgr.onData", {OpId::fromText(opId).value(), data});
 }
 
 }  // namespace tessera

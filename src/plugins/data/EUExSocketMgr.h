@@ -15,6 +15,7 @@ namespace tessera {
 class EUExSocketMgr : public EUExBase {
   public:
     explicit EUExSocketMgr(PageChannel& page);
+    static const MethodTable kMethods;
     ~EUExSocketMgr() override;
 
     void createUDPSocketWithOpId(const std::string& opId, const std::optional<std::string>& port);

@@ -22,15 +22,14 @@ bool isWebAddress(const std::string& address) {
 
 }  // namespace
 
-EUExUploaderMgr::EUExUploaderMgr(PageChannel& page) : EUExBase(page) {
-    mType = 20;
-    declareMethods<EUExUploaderMgr>({
-        {"createUploader", 0, &EUExUploaderMgr::createUploaderWithOpId},
-        {"closeUploader", 1, &EUExUploaderMgr::closeUploaderWithOpId},
-        // There is no method 2; uploadFile has always been method 3.
-        {"uploadFile", 3, &EUExUploaderMgr::uploadFileWithOpId},
-    });
-}
+const MethodTable EUExUploaderMgr::kMethods = MethodTable::of<EUExUploaderMgr>({
+    {"createUploader", 0, &EUExUploaderMgr::createUploaderWithOpId},
+    {"closeUploader", 1, &EUExUploaderMgr::closeUploaderWithOpId},
+    // There is no method 2; uploadFile has always been method 3.
+    {"uploadFile", 3, &EUExUploaderMgr::uploadFileWithOpId},
+});
+
+EUExUploaderMgr::EUExUploaderMgr(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExUploaderMgr::~EUExUploaderMgr() = default;
 
@@ -41,10 +40,9 @@ void EUExUploaderMgr::clean() {
 void EUExUploaderMgr::uexOnUpLoadWithOpId(const std::string& opId, int64_t fileSize, int percent,
                                           const std::optional<std::string>& serverPath,
                                           int status) {
-    std::string text = serverPath ? escapeScriptString(*serverPath) : std::string("(null)");
-    evaluate(format("if(uexUploaderMgr.onStatus!=null){uexUploaderMgr.onStatus(%d,%d,%d,'%@',%d)}",
-                    OpId::fromText(opId).value(), static_cast<int32_t>(fileSize), percent, text,
-                    status));
+    fireEvent("uexUploaderMgr.onStatus",
+              {OpId::fromText(opId).value(), static_cast<int32_t>(fileSize), percent, serverPath,
+               status});
 }
 
 void EUExUploaderMgr::createUploaderWithOpId(const std::string& opId,
@@ -55,7 +53,7 @@ void EUExUploaderMgr::createUploaderWithOpId(const std::string& opId,
         return;
     }
     if (!targetAddress || !isWebAddress(*targetAddress)) {
-        jsFailedWithOpId(kNoOpId, 1200101, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1200101));
         return;
     }
     formDict[opId] = std::make_unique<EUExFormFile>(*this, opId, *targetAddress);
@@ -73,7 +71,7 @@ void EUExUploaderMgr::uploadFileWithOpId(const std::optional<std::string>& opId,
                                          const std::optional<std::string>& isCompress) {
     auto it = opId ? formDict.find(*opId) : formDict.end();
     if (it == formDict.end()) {
-        jsFailedWithOpId(kNoOpId, 1200204, kFaultFileNotOpen);
+        jsFailedWithOpId(kNoOpId, Fault(1200204));
         return;
     }
     EUExFormFile& uploader = *it->second;
@@ -86,7 +84,7 @@ void EUExUploaderMgr::uploadFileWithOpId(const std::optional<std::string>& opId,
     if (!path) {
         // The uploader is used up, as it is by any upload that fails.
         uploader.isUploading = false;
-        jsFailedWithOpId(kNoOpId, 1200202, kFaultFileMissing);
+        jsFailedWithOpId(kNoOpId, Fault(1200202));
         return;
     }
     uploader.upload(*path, name.value_or(std::string()),

@@ -22,6 +22,8 @@ class EUExUploaderMgr : public EUExBase {
     static constexpr int kStatusFailed = 2;
 
     explicit EUExUploaderMgr(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::Http};
     ~EUExUploaderMgr() override;
 
     // Drops every uploader; their requests are cancelled.

@@ -15,15 +15,14 @@ enum class PostDataType { Text = 0, File = 1 };
 
 }  // namespace
 
-EUExXmlHttpMgr::EUExXmlHttpMgr(PageChannel& page) : EUExBase(page) {
-    mType = 21;
-    declareMethods<EUExXmlHttpMgr>({
-        {"open", 0, &EUExXmlHttpMgr::openWithOpId},
-        {"setPostData", 1, &EUExXmlHttpMgr::setPostDataWithOpId},
-        {"send", 2, &EUExXmlHttpMgr::sendWithOpId},
-        {"close", 3, &EUExXmlHttpMgr::closeXmlHttpWithOpID},
-    });
-}
+const MethodTable EUExXmlHttpMgr::kMethods = MethodTable::of<EUExXmlHttpMgr>({
+    {"open", 0, &EUExXmlHttpMgr::openWithOpId},
+    {"setPostData", 1, &EUExXmlHttpMgr::setPostDataWithOpId},
+    {"send", 2, &EUExXmlHttpMgr::sendWithOpId},
+    {"close", 3, &EUExXmlHttpMgr::closeXmlHttpWithOpID},
+});
+
+EUExXmlHttpMgr::EUExXmlHttpMgr(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExXmlHttpMgr::~EUExXmlHttpMgr() = default;
 
@@ -38,9 +37,7 @@ EUExXmlHttp* EUExXmlHttpMgr::requestFor(const std::string& opId) const {
 
 void EUExXmlHttpMgr::uexOnHttpMgrWithOpId(const std::string& opId, int status,
                                           const std::optional<std::string>& data) {
-    std::string text = data ? escapeScriptString(*data) : std::string("(null)");
-    evaluate(format("if(uexXmlHttpMgr.onData!=null){uexXmlHttpMgr.onData(%d,%d,'%@')}",
-                    OpId::fromText(opId).value(), status, text));
+    fireEvent("uexXmlHttpMgr.onData", {OpId::fromText(opId).value(), status, data});
 }
 
 // Nothing goes on the network yet; a time-out that is missing, 0 or no number is 20 s.

@@ -20,6 +20,8 @@ class EUExXmlHttpMgr : public EUExBase {
     static constexpr int kStatusFailed = -1;
 
     explicit EUExXmlHttpMgr(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::Http};
     ~EUExXmlHttpMgr() override;
 
     // Drops every request; those in flight are cancelled and report nothing.

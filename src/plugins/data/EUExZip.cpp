@@ -12,13 +12,12 @@ constexpr std::string_view kCbUnZip = "uexZip.cbUnZip";
 
 }  // namespace
 
-EUExZip::EUExZip(PageChannel& page) : EUExBase(page) {
-    mType = 14;
-    declareMethods<EUExZip>({
-        {"zip", 0, &EUExZip::zipWithSrcPath},
-        {"unzip", 1, &EUExZip::unzipWithSrcPath},
-    });
-}
+const MethodTable EUExZip::kMethods = MethodTable::of<EUExZip>({
+    {"zip", 0, &EUExZip::zipWithSrcPath},
+    {"unzip", 1, &EUExZip::unzipWithSrcPath},
+});
+
+EUExZip::EUExZip(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExZip::~EUExZip() = default;
 
@@ -42,7 +41,7 @@ std::optional<std::string> EUExZip::filePath(const std::optional<std::string>& p
 void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
                              const std::optional<std::string>& zippedPath) {
     if (!filePath(srcPath) || !filePath(zippedPath)) {
-        jsFailedWithOpId(kNoOpId, 1260101, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1260101));
         return;
     }
     std::optional<std::string> source = confinedFilePath(*srcPath, FileAccess::Read, "uexZip.zip");
@@ -64,7 +63,7 @@ void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
 void EUExZip::unzipWithSrcPath(const std::optional<std::string>& srcPath,
                                const std::optional<std::string>& unzippedPath) {
     if (!filePath(srcPath) || !filePath(unzippedPath)) {
-        jsFailedWithOpId(kNoOpId, 1260201, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1260201));
         return;
     }
     std::optional<std::string> target =

@@ -14,6 +14,7 @@ namespace tessera {
 class EUExZip : public EUExBase {
   public:
     explicit EUExZip(PageChannel& page);
+    static const MethodTable kMethods;
     ~EUExZip() override;
 
     // The script methods, with the paths as the page passed them (no value when missing:

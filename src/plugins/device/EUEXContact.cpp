@@ -23,17 +23,16 @@ int outcome(bool succeeded) {
 
 }  // namespace
 
+const MethodTable EUEXContact::kMethods = MethodTable::of<EUEXContact>({
+    {"open", 0, &EUEXContact::open},
+    {"addItem", 1, &EUEXContact::addItemWithName},
+    {"deleteItem", 2, &EUEXContact::deleteItemWithName},
+    {"modifyItem", 3, &EUEXContact::modifyItemWithName},
+    {"searchItem", 4, &EUEXContact::searchItemWithName},
+});
+
 EUEXContact::EUEXContact(PageChannel& page)
-    : EUExBase(page), contact(std::make_unique<Contact>(*this)) {
-    mType = 11;
-    declareMethods<EUEXContact>({
-        {"open", 0, &EUEXContact::open},
-        {"addItem", 1, &EUEXContact::addItemWithName},
-        {"deleteItem", 2, &EUEXContact::deleteItemWithName},
-        {"modifyItem", 3, &EUEXContact::modifyItemWithName},
-        {"searchItem", 4, &EUEXContact::searchItemWithName},
-    });
-}
+    : EUExBase(page, kMethods), contact(std::make_unique<Contact>(*this)) {}
 
 EUEXContact::~EUEXContact() = default;
 

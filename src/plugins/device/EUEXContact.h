@@ -18,6 +18,8 @@ class Contact;
 class EUEXContact : public EUExBase {
   public:
     explicit EUEXContact(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::Dialogs, Service::ContactPicker};
     ~EUEXContact() override;
 
     void open();

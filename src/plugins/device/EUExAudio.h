@@ -12,6 +12,7 @@ namespace tessera {
 class EUExAudio : public EUExBase {
   public:
     explicit EUExAudio(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

@@ -18,27 +18,26 @@ void openTelephoneLink(const std::string& number) {
 
 }  // namespace
 
-EUExCall::EUExCall(PageChannel& page) : EUExBase(page) {
-    mType = 1;
-    declareMethods<EUExCall>({
-        {"dial", 0, &EUExCall::dial},
-        {"call", 1, &EUExCall::call},
-    });
-}
+const MethodTable EUExCall::kMethods = MethodTable::of<EUExCall>({
+    {"dial", 0, &EUExCall::dial},
+    {"call", 1, &EUExCall::call},
+});
 
-void EUExCall::dial(const std::optional<std::string>& number) {
+EUExCall::EUExCall(PageChannel& page) : EUExBase(page, kMethods) {}
+
+void EUExCall::dial(const Filled<std::string>& number) {
     if (!number) {
-        jsFailedWithOpId(kNoOpId, 1020201, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1020201));
         return;
     }
-    // The dialer asks the user in its own prompt before it places the call.
+    // An empty number counts as missing. The dialer asks the user in its own prompt before it places the call.
     openTelephoneLink(*number);
 }
 
-void EUExCall::call(const std::optional<std::string>& number) {
+void EUExCall::call(const Filled<std::string>& number) {
     phoneNumber = number;
     if (!number) {
-        jsFailedWithOpId(kNoOpId, 1020101, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1020101));
         return;
     }
     confirmations_.ask(kCallMessage, [number = *number] { openTelephoneLink(number); });

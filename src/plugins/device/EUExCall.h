@@ -14,9 +14,11 @@ namespace tessera {
 class EUExCall : public EUExBase {
   public:
     explicit EUExCall(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::MainLoop, Service::Dialogs};
 
-    void dial(const std::optional<std::string>& number);
-    void call(const std::optional<std::string>& number);
+    void dial(const Filled<std::string>& number);
+    void call(const Filled<std::string>& number);
 
     // The number of the latest call command (kept for what callers may read; each
     // dialog dials the number of the command that opened it).

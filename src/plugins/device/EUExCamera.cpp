@@ -2,11 +2,10 @@
 
 namespace tessera {
 
-EUExCamera::EUExCamera(PageChannel& page) : EUExBase(page) {
-    mType = 4;
-    declareMethods<EUExCamera>({
-        {"open", 0, kNotBuiltYet},
-    });
-}
+const MethodTable EUExCamera::kMethods = MethodTable::of<EUExCamera>({
+    {"open", 0, kNotBuiltYet},
+});
+
+EUExCamera::EUExCamera(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

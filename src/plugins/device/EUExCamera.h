@@ -11,6 +11,7 @@ namespace tessera {
 class EUExCamera : public EUExBase {
   public:
     explicit EUExCamera(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

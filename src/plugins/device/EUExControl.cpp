@@ -2,12 +2,11 @@
 
 namespace tessera {
 
-EUExControl::EUExControl(PageChannel& page) : EUExBase(page) {
-    mType = 25;
-    declareMethods<EUExControl>({
-        {"openDatePicker", 0, kNotBuiltYet},
-        {"openTimePicker", 1, kNotBuiltYet},
-    });
-}
+const MethodTable EUExControl::kMethods = MethodTable::of<EUExControl>({
+    {"openDatePicker", 0, kNotBuiltYet},
+    {"openTimePicker", 1, kNotBuiltYet},
+});
+
+EUExControl::EUExControl(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

@@ -11,6 +11,7 @@ namespace tessera {
 class EUExControl : public EUExBase {
   public:
     explicit EUExControl(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

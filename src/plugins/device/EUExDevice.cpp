@@ -51,15 +51,14 @@ std::string flag(bool value) {
 
 }  // namespace
 
-EUExDevice::EUExDevice(PageChannel& page) : EUExBase(page) {
-    mType = 6;
-    declareMethods<EUExDevice>({
-        {"getInfo", 0, &EUExDevice::getInfo},
-        {"vibrate", 1, &EUExDevice::vibrate},
-        {"vibrateWithPattern", 2, &EUExDevice::vibrateWithPattern},
-        {"cancelVibrate", 3, &EUExDevice::cancelVibrate},
-    });
-}
+const MethodTable EUExDevice::kMethods = MethodTable::of<EUExDevice>({
+    {"getInfo", 0, &EUExDevice::getInfo},
+    {"vibrate", 1, &EUExDevice::vibrate},
+    {"vibrateWithPattern", 2, &EUExDevice::vibrateWithPattern},
+    {"cancelVibrate", 3, &EUExDevice::cancelVibrate},
+});
+
+EUExDevice::EUExDevice(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExDevice::~EUExDevice() = default;
 

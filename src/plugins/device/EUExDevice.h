@@ -18,6 +18,9 @@ namespace tessera {
 class EUExDevice : public EUExBase {
   public:
     explicit EUExDevice(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::MainLoop, Service::Defaults,
+                                             Service::NetworkLinks, Service::Vibrator};
     ~EUExDevice() override;
 
     void getInfo(const std::optional<std::string>& infoId);

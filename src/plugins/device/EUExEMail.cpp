@@ -105,12 +105,11 @@ void Email::launchMailAppOnDevice() const {
     }
 }
 
-EUExEMail::EUExEMail(PageChannel& page) : EUExBase(page) {
-    mType = 7;
-    declareMethods<EUExEMail>({
-        {"open", 0, &EUExEMail::openWithRecevierEmail},
-    });
-}
+const MethodTable EUExEMail::kMethods = MethodTable::of<EUExEMail>({
+    {"open", 0, &EUExEMail::openWithRecevierEmail},
+});
+
+EUExEMail::EUExEMail(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExEMail::~EUExEMail() = default;
 
@@ -119,7 +118,7 @@ void EUExEMail::openWithRecevierEmail(const std::optional<std::string>& receiver
                                       const std::optional<std::string>& content,
                                       const std::optional<std::string>& attachmentPath) {
     if (!receiver) {
-        jsFailedWithOpId(kNoOpId, 1080101, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1080101));
         return;
     }
     dict.clear();

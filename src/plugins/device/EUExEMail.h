@@ -44,6 +44,8 @@ class Email {
 class EUExEMail : public EUExBase {
   public:
     explicit EUExEMail(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::MainLoop, Service::MailComposer};
     ~EUExEMail() override;
 
     void openWithRecevierEmail(const std::optional<std::string>& receiver,

@@ -2,12 +2,11 @@
 
 namespace tessera {
 
-EUExImageBrowser::EUExImageBrowser(PageChannel& page) : EUExBase(page) {
-    mType = 26;
-    declareMethods<EUExImageBrowser>({
-        {"pick", 0, kNotBuiltYet},
-        {"open", 1, kNotBuiltYet},
-    });
-}
+const MethodTable EUExImageBrowser::kMethods = MethodTable::of<EUExImageBrowser>({
+    {"pick", 0, kNotBuiltYet},
+    {"open", 1, kNotBuiltYet},
+});
+
+EUExImageBrowser::EUExImageBrowser(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

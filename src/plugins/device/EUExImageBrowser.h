@@ -11,6 +11,7 @@ namespace tessera {
 class EUExImageBrowser : public EUExBase {
   public:
     explicit EUExImageBrowser(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

@@ -2,12 +2,11 @@
 
 namespace tessera {
 
-EUExLocation::EUExLocation(PageChannel& page) : EUExBase(page) {
-    mType = 8;
-    declareMethods<EUExLocation>({
-        {"openLocation", 0, kNotBuiltYet},
-        {"getAddress", 1, kNotBuiltYet},
-    });
-}
+const MethodTable EUExLocation::kMethods = MethodTable::of<EUExLocation>({
+    {"openLocation", 0, kNotBuiltYet},
+    {"getAddress", 1, kNotBuiltYet},
+});
+
+EUExLocation::EUExLocation(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

@@ -11,6 +11,7 @@ namespace tessera {
 class EUExLocation : public EUExBase {
   public:
     explicit EUExLocation(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

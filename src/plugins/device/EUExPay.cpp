@@ -2,11 +2,10 @@
 
 namespace tessera {
 
-EUExPay::EUExPay(PageChannel& page) : EUExBase(page) {
-    mType = 19;
-    declareMethods<EUExPay>({
-        {"pay", 0, kNotBuiltYet},
-    });
-}
+const MethodTable EUExPay::kMethods = MethodTable::of<EUExPay>({
+    {"pay", 0, kNotBuiltYet},
+});
+
+EUExPay::EUExPay(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

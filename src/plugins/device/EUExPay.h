@@ -11,6 +11,7 @@ namespace tessera {
 class EUExPay : public EUExBase {
   public:
     explicit EUExPay(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

@@ -34,16 +34,15 @@ void SendSMS::openSMS() {
     consoleLog("发送结果：handed to the messaging application");
 }
 
-EUExSMS::EUExSMS(PageChannel& page) : EUExBase(page) {
-    mType = 2;
-    declareMethods<EUExSMS>({
-        {"open", 0, &EUExSMS::open},
-        {"send", 1, &EUExSMS::send},
-    });
-}
+const MethodTable EUExSMS::kMethods = MethodTable::of<EUExSMS>({
+    {"open", 0, &EUExSMS::open},
+    {"send", 1, &EUExSMS::send},
+});
+
+EUExSMS::EUExSMS(PageChannel& page) : EUExBase(page, kMethods) {}
 
 void EUExSMS::reportCannotSend() {
-    jsFailedWithOpId(kNoOpId, 1180108, kFaultNotSupported);
+    jsFailedWithOpId(kNoOpId, Fault(1180108));
 }
 
 void EUExSMS::open(const std::optional<std::string>& number,
@@ -68,7 +67,7 @@ void EUExSMS::send(const std::optional<std::string>& number,
 
 void EUExSMS::sendWithSmsNum(const std::string& number, const std::string& text) {
     if (!BUtility::isPhoneNumber(number)) {
-        jsFailedWithOpId(kNoOpId, 1180201, kFaultInvalidArgument);
+        jsFailedWithOpId(kNoOpId, Fault(1180201));
         return;
     }
     open(number, text);

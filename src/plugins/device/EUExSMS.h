@@ -35,6 +35,8 @@ class SendSMS {
 class EUExSMS : public EUExBase {
   public:
     explicit EUExSMS(PageChannel& page);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::MainLoop, Service::Dialogs};
 
     void open(const std::optional<std::string>& number, const std::optional<std::string>& text);
     void send(const std::optional<std::string>& number, const std::optional<std::string>& text);

@@ -2,11 +2,10 @@
 
 namespace tessera {
 
-EUExScanner::EUExScanner(PageChannel& page) : EUExBase(page) {
-    mType = 10;
-    declareMethods<EUExScanner>({
-        {"open", 0, kNotBuiltYet},
-    });
-}
+const MethodTable EUExScanner::kMethods = MethodTable::of<EUExScanner>({
+    {"open", 0, kNotBuiltYet},
+});
+
+EUExScanner::EUExScanner(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

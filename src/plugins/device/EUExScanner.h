@@ -11,6 +11,7 @@ namespace tessera {
 class EUExScanner : public EUExBase {
   public:
     explicit EUExScanner(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

@@ -2,12 +2,11 @@
 
 namespace tessera {
 
-EUExSensor::EUExSensor(PageChannel& page) : EUExBase(page) {
-    mType = 1;
-    declareMethods<EUExSensor>({
-        {"open", 0, kNotBuiltYet},
-        {"close", 1, kNotBuiltYet},
-    });
-}
+const MethodTable EUExSensor::kMethods = MethodTable::of<EUExSensor>({
+    {"open", 0, kNotBuiltYet},
+    {"close", 1, kNotBuiltYet},
+});
+
+EUExSensor::EUExSensor(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

@@ -11,6 +11,7 @@ namespace tessera {
 class EUExSensor : public EUExBase {
   public:
     explicit EUExSensor(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

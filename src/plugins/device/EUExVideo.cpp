@@ -2,12 +2,11 @@
 
 namespace tessera {
 
-EUExVideo::EUExVideo(PageChannel& page) : EUExBase(page) {
-    mType = 5;
-    declareMethods<EUExVideo>({
-        {"open", 0, kNotBuiltYet},
-        {"record", 1, kNotBuiltYet},
-    });
-}
+const MethodTable EUExVideo::kMethods = MethodTable::of<EUExVideo>({
+    {"open", 0, kNotBuiltYet},
+    {"record", 1, kNotBuiltYet},
+});
+
+EUExVideo::EUExVideo(PageChannel& page) : EUExBase(page, kMethods) {}
 
 }  // namespace tessera

@@ -11,6 +11,7 @@ namespace tessera {
 class EUExVideo : public EUExBase {
   public:
     explicit EUExVideo(PageChannel& page);
+    static const MethodTable kMethods;
 };
 
 }  // namespace tessera

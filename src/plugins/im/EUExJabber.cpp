@@ -45,18 +45,17 @@ JabberOptions optionsFor(const std::string& serverIp) {
 
 }  // namespace
 
+const MethodTable EUExJabber::kMethods = MethodTable::of<EUExJabber>({
+    {"login", 0, &EUExJabber::loginWithUserName},
+    {"sendData", 1, &EUExJabber::sendDataWithData},
+    {"sendFile", 2, &EUExJabber::sendFileWithFilePath},
+    {"receiveFile", 3, &EUExJabber::receiveFileWithPath},
+    {"refuseAcceptFile", 4, &EUExJabber::refuseAcceptFile},
+    {"close", 5, &EUExJabber::close},
+});
+
 EUExJabber::EUExJabber(PageChannel& page)
-    : EUExBase(page), jabberObj(std::make_unique<Jabber>(*this)) {
-    mType = 18;
-    declareMethods<EUExJabber>({
-        {"login", 0, &EUExJabber::loginWithUserName},
-        {"sendData", 1, &EUExJabber::sendDataWithData},
-        {"sendFile", 2, &EUExJabber::sendFileWithFilePath},
-        {"receiveFile", 3, &EUExJabber::receiveFileWithPath},
-        {"refuseAcceptFile", 4, &EUExJabber::refuseAcceptFile},
-        {"close", 5, &EUExJabber::close},
-    });
-}
+    : EUExBase(page, kMethods), jabberObj(std::make_unique<Jabber>(*this)) {}
 
 // The client goes first: nothing it reports can reach a plug-in that is going.
 EUExJabber::~EUExJabber() {
@@ -81,7 +80,7 @@ void EUExJabber::sendFileWithFilePath(const std::string& filePath, const std::st
     consoleLog("[EUExJabber sendFile]");
     std::optional<std::string> path = confinedFilePath(filePath, FileAccess::Read, "sendFile");
     if (!path || !g_file_test(path->c_str(), G_FILE_TEST_IS_REGULAR)) {
-        jsFailedWithOpId(kNoOpId, 1110302, kFaultFileMissing);
+        jsFailedWithOpId(kNoOpId, Fault(1110302));
         return;
     }
     if (jabberObj->libJebbObj) {
@@ -135,14 +134,11 @@ void EUExJabber::receiveFileFinished(bool succeeded) {
 }
 
 void EUExJabber::fileOffered(const std::string& from, const std::string& filename, long long size) {
-    evaluate("if(uexJabber.onFile!=null){uexJabber.onFile('" +
-             escapeScriptString(decodedOrAsIs(from)) + "','" +
-             escapeScriptString(decodedOrAsIs(filename)) + "'," + std::to_string(size) + ")}");
+    fireEvent("uexJabber.onFile", {decodedOrAsIs(from), decodedOrAsIs(filename), size});
 }
 
 void EUExJabber::messageReceived(const std::string& from, const std::string& message) {
-    evaluate("if(uexJabber.onData!=null){uexJabber.onData('" +
-             escapeScriptString(decodedOrAsIs(from + ":" + message)) + "')}");
+    fireEvent("uexJabber.onData", {decodedOrAsIs(from + ":" + message)});
 }
 
 }  // namespace tessera

@@ -19,6 +19,7 @@ namespace tessera {
 class EUExJabber : public EUExBase {
   public:
     explicit EUExJabber(PageChannel& page);
+    static const MethodTable kMethods;
     ~EUExJabber() override;
 
     void loginWithUserName(const std::string& userName, const std::string& password,

@@ -30,21 +30,20 @@ constexpr int kPlatformCode = 0;
 
 }  // namespace
 
+const MethodTable EUExTessera::kMethods = MethodTable::of<EUExTessera>({
+    {"getId", 0, &EUExTessera::getId},
+    {"getVersion", 1, &EUExTessera::getVersion},
+    {"getPlatform", 2, &EUExTessera::getPlatform},
+    {"exit", 3, &EUExTessera::exit},
+    {"cleanCache", 4, &EUExTessera::cleanCache},
+    {"getWidgetNumber", 5, &EUExTessera::getWidgetNumber},
+    {"getWidgetInfo", 6, &EUExTessera::getWidgetInfoWithIndex},
+    {"getCurrentWidgetInfo", 7, &EUExTessera::getCurrentWidgetInfo},
+    {"getMainWidgetId", 8, &EUExTessera::getMainWidgetId},
+});
+
 EUExTessera::EUExTessera(EBrowserView& view)
-    : EUExBase(static_cast<PageChannel&>(view)), view_(view) {
-    mType = 16;
-    declareMethods<EUExTessera>({
-        {"getId", 0, &EUExTessera::getId},
-        {"getVersion", 1, &EUExTessera::getVersion},
-        {"getPlatform", 2, &EUExTessera::getPlatform},
-        {"exit", 3, &EUExTessera::exit},
-        {"cleanCache", 4, &EUExTessera::cleanCache},
-        {"getWidgetNumber", 5, &EUExTessera::getWidgetNumber},
-        {"getWidgetInfo", 6, &EUExTessera::getWidgetInfoWithIndex},
-        {"getCurrentWidgetInfo", 7, &EUExTessera::getCurrentWidgetInfo},
-        {"getMainWidgetId", 8, &EUExTessera::getMainWidgetId},
-    });
-}
+    : EUExBase(static_cast<PageChannel&>(view), kMethods), view_(view) {}
 
 EUExTessera::~EUExTessera() = default;
 
@@ -74,7 +73,7 @@ void EUExTessera::getId() {
     if (id) {
         jsSuccessWithName(kCbGetId, kNoOpId, DataType::Text, id);
     } else {
-        jsFailedWithOpId(kNoOpId, 0, "tessera not register success");
+        jsFailedWithOpId(kNoOpId, Fault(0, "tessera not register success"));
     }
 }
 
@@ -84,7 +83,7 @@ void EUExTessera::getVersion() {
     if (version) {
         jsSuccessWithName(kCbGetVersion, kNoOpId, DataType::Text, version);
     } else {
-        jsFailedWithOpId(kNoOpId, 0, "no version");
+        jsFailedWithOpId(kNoOpId, Fault(0, "no version"));
     }
 }
 

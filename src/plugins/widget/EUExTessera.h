@@ -19,6 +19,8 @@ class WWidgetMgr;
 class EUExTessera : public EUExBase {
   public:
     explicit EUExTessera(EBrowserView& view);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::AppControl, Service::Dialogs};
     ~EUExTessera() override;
 
     // The widget JSON pages receive: "appId", "widgetId", "name", "icon" and "version", each

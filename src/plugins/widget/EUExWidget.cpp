@@ -48,26 +48,25 @@ std::string textOf(const nlohmann::json& value) {
 
 }  // namespace
 
+// Where a missing argument has an answer of its own, the method reads it optionally
+// and gives that answer.
+const MethodTable EUExWidget::kMethods = MethodTable::of<EUExWidget>({
+    // A missing appId, animation id, result function or opener information is answered
+    // with cbStartWidget 1.
+    {"startWidget", 0, &EUExWidget::startWidgetWithAppId},
+    {"finishWidget", 1, &EUExWidget::finishWidgetWithRet},
+    {"removeWidget", 2, &EUExWidget::removeWidgetWithAppId},
+    {"setMySpaceInfo", 3, &EUExWidget::setMySpaceInfoWithAnimiId},
+    {"getOpenerInfo", 4, &EUExWidget::getOpenerInfo},
+    // Without an application address the web address is opened; without either,
+    // 1220501 is reported.
+    {"loadApp", 5, &EUExWidget::loadApp},
+    {"checkUpdate", 6, &EUExWidget::checkUpdate},
+    {"getPushInfo", 7, &EUExWidget::getPushInfo},
+});
+
 EUExWidget::EUExWidget(EBrowserView& view)
-    : EUExBase(static_cast<PageChannel&>(view)), view_(view) {
-    mType = 23;
-    // Where a missing argument has an answer of its own, the method reads it optionally
-    // and gives that answer.
-    declareMethods<EUExWidget>({
-        // A missing appId, animation id, result function or opener information is answered
-        // with cbStartWidget 1.
-        {"startWidget", 0, &EUExWidget::startWidgetWithAppId},
-        {"finishWidget", 1, &EUExWidget::finishWidgetWithRet},
-        {"removeWidget", 2, &EUExWidget::removeWidgetWithAppId},
-        {"setMySpaceInfo", 3, &EUExWidget::setMySpaceInfoWithAnimiId},
-        {"getOpenerInfo", 4, &EUExWidget::getOpenerInfo},
-        // Without an application address the web address is opened; without either,
-        // 1220501 is reported.
-        {"loadApp", 5, &EUExWidget::loadApp},
-        {"checkUpdate", 6, &EUExWidget::checkUpdate},
-        {"getPushInfo", 7, &EUExWidget::getPushInfo},
-    });
-}
+    : EUExBase(static_cast<PageChannel&>(view), kMethods), view_(view) {}
 
 EUExWidget::~EUExWidget() = default;
 
@@ -219,7 +218,7 @@ void EUExWidget::loadApp(const std::optional<std::string>& appUrl,
                 (void)loop->openUrl(*webUrl);
             }
         } else {
-            jsFailedWithOpId(kNoOpId, kLoadAppWithoutAddress, kFaultInvalidArgument);
+            jsFailedWithOpId(kNoOpId, Fault(kLoadAppWithoutAddress, kFaultInvalidArgument));
         }
         return;
     }

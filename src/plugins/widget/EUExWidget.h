@@ -24,6 +24,9 @@ class WWidgetMgr;
 class EUExWidget : public EUExBase {
   public:
     explicit EUExWidget(EBrowserView& view);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::MainLoop, Service::Defaults,
+                                             Service::AppControl, Service::Dialogs};
     ~EUExWidget() override;
 
     // The answer of an update check for a reply dictionary (none when the request failed):

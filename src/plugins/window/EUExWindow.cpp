@@ -31,42 +31,42 @@ constexpr std::string_view kCbGetUrlQuery = "uexWindow.cbGetUrlQuery";
 
 }  // namespace
 
+// Where a missing argument has an answer of its own, the method reads it optionally
+// and gives that answer.
+const MethodTable EUExWindow::kMethods = MethodTable::of<EUExWindow>({
+    {"forward", 0, &EUExWindow::forward},
+    {"back", 1, &EUExWindow::back},
+    {"alert", 2, &EUExWindow::alertWithTitle},
+    {"confirm", 3, &EUExWindow::confirmWithTitle},
+    {"prompt", 4, &EUExWindow::promptWithTitle},
+    {"actionSheet", 5, &EUExWindow::actionSheetWithTitle},
+    {"open", 6, &EUExWindow::openWithWndName},
+    {"close", 7, &EUExWindow::closeWithAnimiId},
+    {"openSlibing", 8, &EUExWindow::openSlibingWithType},
+    {"closeSlibing", 9, &EUExWindow::closeSlibingWithType},
+    {"showSlibing", 10, &EUExWindow::showSlibingWithType},
+    {"evaluateScript", 11, &EUExWindow::evaluateScriptWithWndName},
+    {"windowForward", 12, &EUExWindow::windowForward},
+    {"windowBack", 13, &EUExWindow::windowBack},
+    {"loadObfuscationData", 14, &EUExWindow::loadObfuscationData},
+    // Without a duration the toast stays until it is closed.
+    {"toast", 15, &EUExWindow::toastWithType},
+    {"closeToast", 16, &EUExWindow::closeToast},
+    {"getState", 17, &EUExWindow::getState},
+    {"openPopover", 18, &EUExWindow::openPopoverWithName},
+    {"closePopover", 19, &EUExWindow::closePopoverWithName},
+    {"setPopoverFrame", 20, &EUExWindow::setPopoverFrameWithName},
+    {"evaluatePopoverScript", 21, &EUExWindow::evaluatePopoverScriptWithWndName},
+    {"setBounce", 22, &EUExWindow::setBounceWithValue},
+    {"notifyBounceEvent", 23, &EUExWindow::notifyBounceEventWithType},
+    {"showBounceView", 24, &EUExWindow::showBounceViewWithType},
+    {"hiddenBounceView", 25, &EUExWindow::hiddenBounceViewWithType},
+    {"resetBounceView", 26, &EUExWindow::resetBounceViewWithType},
+    {"getUrlQuery", 27, &EUExWindow::urlQuery},
+});
+
 EUExWindow::EUExWindow(EBrowserView& view)
-    : EUExBase(static_cast<PageChannel&>(view)), view_(view) {
-    mType = 13;
-    // Where a missing argument has an answer of its own, the method reads it optionally
-    // and gives that answer.
-    declareMethods<EUExWindow>({
-        {"forward", 0, &EUExWindow::forward},
-        {"back", 1, &EUExWindow::back},
-        {"alert", 2, &EUExWindow::alertWithTitle},
-        {"confirm", 3, &EUExWindow::confirmWithTitle},
-        {"prompt", 4, &EUExWindow::promptWithTitle},
-        {"actionSheet", 5, &EUExWindow::actionSheetWithTitle},
-        {"open", 6, &EUExWindow::openWithWndName},
-        {"close", 7, &EUExWindow::closeWithAnimiId},
-        {"openSlibing", 8, &EUExWindow::openSlibingWithType},
-        {"closeSlibing", 9, &EUExWindow::closeSlibingWithType},
-        {"showSlibing", 10, &EUExWindow::showSlibingWithType},
-        {"evaluateScript", 11, &EUExWindow::evaluateScriptWithWndName},
-        {"windowForward", 12, &EUExWindow::windowForward},
-        {"windowBack", 13, &EUExWindow::windowBack},
-        {"loadObfuscationData", 14, &EUExWindow::loadObfuscationData},
-        // Without a duration the toast stays until it is closed.
-        {"toast", 15, &EUExWindow::toastWithType},
-        {"closeToast", 16, &EUExWindow::closeToast},
-        {"getState", 17, &EUExWindow::getState},
-        {"openPopover", 18, &EUExWindow::openPopoverWithName},
-        {"closePopover", 19, &EUExWindow::closePopoverWithName},
-        {"setPopoverFrame", 20, &EUExWindow::setPopoverFrameWithName},
-        {"evaluatePopoverScript", 21, &EUExWindow::evaluatePopoverScriptWithWndName},
-        {"setBounce", 22, &EUExWindow::setBounceWithValue},
-        {"notifyBounceEvent", 23, &EUExWindow::notifyBounceEventWithType},
-        {"showBounceView", 24, &EUExWindow::showBounceViewWithType},
-        {"hiddenBounceView", 25, &EUExWindow::hiddenBounceViewWithType},
-        {"resetBounceView", 26, &EUExWindow::resetBounceViewWithType},
-        {"getUrlQuery", 27, &EUExWindow::urlQuery},
-    });
+    : EUExBase(static_cast<PageChannel&>(view), kMethods), view_(view) {
     DeviceOrientationNotifications::shared().addListener(this);
 }
 

@@ -28,6 +28,8 @@ class EBrowserView;
 class EUExWindow : public EUExBase, private DeviceOrientationListener {
   public:
     explicit EUExWindow(EBrowserView& view);
+    static const MethodTable kMethods;
+    static constexpr ServiceSet kServices = {Service::MainLoop, Service::Dialogs};
     ~EUExWindow() override;
 
     // At every page start: a toast never outlives the page that showed it.

@@ -270,10 +270,13 @@ TEST(PageAccess, TheApplicationsFilesItsStartOriginAndListedOriginsGetTheBridge)
 // Closes the view that owns it (as closing a window does) and counts its calls.
 class ClosingPlugin final : public EUExBase {
   public:
-    ClosingPlugin(PageChannel& page, std::unique_ptr<EBrowserView>& owner, int& calls)
-        : EUExBase(page), owner_(owner), calls_(calls) {
-        declareMethods<ClosingPlugin>({{"close", 0, &ClosingPlugin::close}});
+    static const MethodTable& methods() {
+        static const MethodTable table =
+            MethodTable::of<ClosingPlugin>({{"close", 0, &ClosingPlugin::close}});
+        return table;
     }
+    ClosingPlugin(PageChannel& page, std::unique_ptr<EBrowserView>& owner, int& calls)
+        : EUExBase(page, methods()), owner_(owner), calls_(calls) {}
 
     void close() {
         ++calls_;

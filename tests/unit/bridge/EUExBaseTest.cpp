@@ -30,7 +30,7 @@ class PluginBase : public ::testing::Test {
 
 TEST_F(PluginBase, FormattersWriteTheExactStatements) {
     plugin.jsSuccessWithName("uexZip.cbUnZip", kNoOpId, DataType::Integer, kFailed);
-    plugin.jsFailedWithOpId(kNoOpId, 1260201, kFaultInvalidArgument);
+    plugin.jsFailedWithOpId(kNoOpId, Fault(1260201));
     plugin.jsSuccessWithName("uexFileMgr.cbReadFile", OpId(7), DataType::Text,
                              std::optional<std::string>("abc"));
     plugin.jsSuccessWithName("uexFileMgr.cbReadFile", OpId::fromText("7"), DataType::Text,
@@ -57,7 +57,7 @@ TEST_F(PluginBase, TextsBetweenQuotesCannotEndTheLiteral) {
         "d\xE2\x80\xA9"
         "e";
     plugin.jsSuccessWithName("uexA.cb", OpId(1), DataType::Text, std::optional<std::string>(text));
-    plugin.jsFailedWithOpId(OpId(2), 1090101, "it%27s%0Aa%5Cb%0Dc%E2%80%A8d%E2%80%A9e");
+    plugin.jsFailedWithOpId(OpId(2), Fault(1090101, "it%27s%0Aa%5Cb%0Dc%E2%80%A8d%E2%80%A9e"));
 
     const std::string escaped = "it\\'s\\na\\\\b\\rc\\u2028d\\u2029e";
     EXPECT_EQ(page.statements(), (std::vector<std::string>{
@@ -67,8 +67,8 @@ TEST_F(PluginBase, TextsBetweenQuotesCannotEndTheLiteral) {
 }
 
 TEST_F(PluginBase, AnErrorDescriptionThatDoesNotDecodeIsWrittenAsNull) {
-    plugin.jsFailedWithOpId(kNoOpId, 1260201, "100% wrong");
-    plugin.jsFailedWithOpId(kNoOpId, 1260201, "%FF");
+    plugin.jsFailedWithOpId(kNoOpId, Fault(1260201, "100% wrong"));
+    plugin.jsFailedWithOpId(kNoOpId, Fault(1260201, "%FF"));
     EXPECT_EQ(page.statements(),
               (std::vector<std::string>(
                   2, "if(uexTessera.cbError!=null){uexTessera.cbError(0,1260201,'(null)');}")));
@@ -105,12 +105,14 @@ TEST_F(PluginBase, UnknownMethodsAreIgnored) {
 // A plug-in whose table has a row for a method that is not built yet.
 class HalfBuiltPlugin final : public EUExBase {
   public:
-    explicit HalfBuiltPlugin(PageChannel& page) : EUExBase(page) {
-        declareMethods<HalfBuiltPlugin>({
+    static const MethodTable& methods() {
+        static const MethodTable table = MethodTable::of<HalfBuiltPlugin>({
             {"built", 0, &HalfBuiltPlugin::built},
             {"later", 4, kNotBuiltYet},
         });
+        return table;
     }
+    explicit HalfBuiltPlugin(PageChannel& page) : EUExBase(page, methods()) {}
     void built(const std::vector<std::string>& items, const std::optional<std::string>& extra) {
         calls.push_back(std::to_string(items.size()) + (extra ? "+" + *extra : ""));
     }

@@ -222,7 +222,7 @@ TEST_F(BrowserView, CleanStopsLoadingAndDetachesTheDelegate) {
 // their destructors do.
 class FarewellPlugin final : public EUExBase {
   public:
-    explicit FarewellPlugin(EBrowserView& view) : EUExBase(view) {}
+    explicit FarewellPlugin(EBrowserView& view) : EUExBase(view, MethodTable::none()) {}
     ~FarewellPlugin() override { evaluate("farewell();"); }
 };
 

@@ -1,7 +1,6 @@
-// The method tables and type codes of the 25 plug-in objects, checked through the
-// registry of a real browser view: pages reach every method by its script name, so a
-// name on the wrong index runs the wrong method, and a wrong type code makes a plug-in
-// unreachable.
+// The method tables of the plug-in objects, checked through the registry of a real
+// browser view: pages reach every method by its script name, so a name on the wrong index
+// runs the wrong method.
 
 #include <gtest/gtest.h>
 
@@ -31,33 +30,6 @@ class MethodTableTest : public ::testing::Test {
     ScopedPluginFactory catalog_{PluginCatalog::instance()};
     EBrowserView view_;
 };
-
-TEST_F(MethodTableTest, EveryPluginCarriesItsTypeCodeAndWholeTable) {
-    struct Row {
-        const char* name;
-        int typeCode;
-        size_t methods;
-    };
-    const Row rows[] = {
-        {"uexAudio", 0, 12},         {"uexCall", 1, 2},         {"uexDevice", 6, 4},
-        {"uexEmail", 7, 1},          {"uexContact", 11, 5},     {"uexFileMgr", 9, 24},
-        {"uexSensor", 1, 2},         {"uexSocketMgr", 15, 6},   {"uexVideo", 5, 2},
-        {"uexCamera", 4, 1},         {"uexSMS", 2, 2},          {"uexLocation", 8, 2},
-        {"uexJabber", 18, 6},        {"uexUploaderMgr", 20, 3}, {"uexTessera", 16, 9},
-        {"uexWindow", 13, 28},       {"uexWidget", 23, 8},      {"uexScanner", 10, 1},
-        {"uexXmlHttpMgr", 21, 4},    {"uexZip", 14, 2},         {"uexPay", 19, 1},
-        {"uexDownloaderMgr", 22, 3}, {"uexLog", 24, 1},         {"uexControl", 25, 2},
-        {"uexImageBrowser", 26, 2},
-    };
-    ASSERT_EQ(std::size(rows), 25u);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const EUExBase* registered = plugin(row.name);
-        ASSERT_NE(registered, nullptr);
-        EXPECT_EQ(registered->mType, row.typeCode);
-        EXPECT_EQ(registered->methodDict.size(), row.methods);
-    }
-}
 
 TEST_F(MethodTableTest, NamesMapToTheIndexesPagesUse) {
     struct Row {

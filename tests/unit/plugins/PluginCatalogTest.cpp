@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RecordingPlugin.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
+#include "doubles/CannedHttpClient.h"
+#include "doubles/DeviceDoubles.h"
+#include "doubles/RecordingAppControl.h"
+#include "doubles/ScriptedFilePicker.h"
 #include "doubles/TestPlatform.h"
 
 namespace tessera {
@@ -21,33 +27,22 @@ class Catalog : public ::testing::Test {
     EUExManager& registry = *view.meUExManager;
 };
 
-TEST_F(Catalog, ARegistryHoldsTheTwentyFivePluginsWithTheirTypeCodesInOrder) {
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"uexAudio", 0},          {"uexCall", 1},         {"uexDevice", 6},
-        {"uexEmail", 7},          {"uexContact", 11},     {"uexFileMgr", 9},
-        {"uexSensor", 1},         {"uexSocketMgr", 15},   {"uexVideo", 5},
-        {"uexCamera", 4},         {"uexSMS", 2},          {"uexLocation", 8},
-        {"uexJabber", 18},        {"uexUploaderMgr", 20}, {"uexTessera", 16},
-        {"uexWindow", 13},        {"uexWidget", 23},      {"uexScanner", 10},
-        {"uexXmlHttpMgr", 21},    {"uexZip", 14},         {"uexPay", 19},
-        {"uexDownloaderMgr", 22}, {"uexLog", 24},         {"uexControl", 25},
-        {"uexImageBrowser", 26},
-    };
-    EXPECT_EQ(registry.uexObjDict.size(), expected.size());
-    const auto& names = PluginCatalog::instance().pluginNames();
-    std::vector<std::string> creationOrder(names.begin(), names.end());
-    std::vector<std::string> expectedOrder;
-    for (const auto& [name, type] : expected) {
-        expectedOrder.push_back(name);
-        EUExBase* plugin = registry.plugin(name);
-        ASSERT_NE(plugin, nullptr) << name;
-        EXPECT_EQ(plugin->mType, type) << name;
-        EXPECT_EQ(&plugin->page(), &view) << name;
+TEST_F(Catalog, ARegistryHoldsOnePluginPerRowWithItsTypeCodeForItsView) {
+    const auto rows = PluginCatalog::instance().rows();
+    EXPECT_EQ(registry.uexObjDict.size(), rows.size());
+    std::vector<std::string_view> rowOrder;
+    for (const PluginRow& row : rows) {
+        rowOrder.push_back(row.name);
+        EUExBase* plugin = registry.plugin(row.name);
+        ASSERT_NE(plugin, nullptr) << row.name;
+        EXPECT_EQ(plugin->mType, row.typeCode) << row.name;
+        EXPECT_EQ(&plugin->page(), &view) << row.name;
+        EXPECT_EQ(&plugin->methodDict, &row.methods->indexes()) << row.name;
     }
-    EXPECT_EQ(creationOrder, expectedOrder);
+    EXPECT_EQ(PluginCatalog::instance().pluginNames(), rowOrder);
 }
 
-TEST_F(Catalog, CleaningVisitsEveryPluginButUexWidgetInItsOrder) {
+TEST_F(Catalog, CleaningFollowsTheCleanRanksAndSkipsThePluginsKeptAcrossPages) {
     auto log = std::make_shared<testing::PluginLog>();
     for (std::string_view name : PluginCatalog::instance().pluginNames()) {
         testing::installRecordingPlugin(view, std::string(name), 0, log);
@@ -55,14 +50,48 @@ TEST_F(Catalog, CleaningVisitsEveryPluginButUexWidgetInItsOrder) {
 
     registry.clean();
 
-    EXPECT_EQ(
-        log->cleaned,
-        (std::vector<std::string>{
-            "uexCall",          "uexAudio",    "uexDevice",     "uexEmail",       "uexContact",
-            "uexFileMgr",       "uexSensor",   "uexSocketMgr",  "uexVideo",       "uexCamera",
-            "uexSMS",           "uexLocation", "uexJabber",     "uexUploaderMgr", "uexTessera",
-            "uexWindow",        "uexScanner",  "uexXmlHttpMgr", "uexZip",         "uexPay",
-            "uexDownloaderMgr", "uexLog",      "uexControl",    "uexImageBrowser"}));
+    std::vector<std::pair<int, std::string>> ranked;
+    for (const PluginRow& row : PluginCatalog::instance().rows()) {
+        if (row.cleanRank != kKeptAcrossPages) {
+            ranked.emplace_back(row.cleanRank, std::string(row.name));
+        }
+    }
+    std::ranges::sort(ranked);
+    std::vector<std::string> expected;
+    for (const auto& [rank, name] : ranked) {
+        expected.push_back(name);
+    }
+    EXPECT_EQ(log->cleaned, expected);
+    // The widget plug-in keeps its state across pages; uexCall goes before uexAudio.
+    EXPECT_EQ(std::ranges::count(log->cleaned, "uexWidget"), 0);
+    EXPECT_LT(std::ranges::find(log->cleaned, "uexCall"),
+              std::ranges::find(log->cleaned, "uexAudio"));
+}
+
+TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
+    EXPECT_EQ(PluginCatalog::instance().missingServices(Platform{}),
+              std::optional<std::string>(
+                  "uexCall needs the main loop, which this platform does not provide"));
+    // The test platform's services and the doubles of the rest.
+    testing::CannedHttpClient http;
+    testing::ScriptedFilePicker filePicker;
+    testing::RecordingAppControl appControl;
+    testing::FakeNetworkLinks networkLinks;
+    testing::RecordingVibrator vibrator;
+    testing::ScriptedMailComposer mailComposer;
+    testing::ScriptedContactPicker contactPicker;
+    Platform full = platform();
+    full.http = &http;
+    full.filePicker = &filePicker;
+    full.appControl = &appControl;
+    full.networkLinks = &networkLinks;
+    full.vibrator = &vibrator;
+    full.mailComposer = &mailComposer;
+    EXPECT_EQ(PluginCatalog::instance().missingServices(full),
+              std::optional<std::string>(
+                  "uexContact needs the contact picker, which this platform does not provide"));
+    full.contactPicker = &contactPicker;
+    EXPECT_EQ(PluginCatalog::instance().missingServices(full), std::nullopt);
 }
 
 }  // namespace

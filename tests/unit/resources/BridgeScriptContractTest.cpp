@@ -1,16 +1,16 @@
-// The bridge script defines every method of every plug-in's table on the plug-in's
-// script object: a method missing from the script is unreachable from pages.
+// The bridge script of the build defines exactly the catalog's objects, each with exactly
+// its method table: a method missing from the script is unreachable from pages, and one
+// the tables do not have does nothing.
 #include <gtest/gtest.h>
 
 #include <glib.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
 
-#include "bridge/EUExManager.h"
-#include "browser/EBrowserView.h"
-#include "doubles/FakeWebContent.h"
+#include "bridge/PluginMethod.h"
 #include "plugins/PluginCatalog.h"
 
 namespace tessera {
@@ -19,47 +19,43 @@ namespace {
 std::string bridgeScript() {
     char* contents = nullptr;
     gsize length = 0;
-    std::string path = std::string(TESSERA_SOURCE_DIR) + "/resources/uex.js";
-    EXPECT_TRUE(g_file_get_contents(path.c_str(), &contents, &length, nullptr)) << path;
+    EXPECT_TRUE(g_file_get_contents(TESSERA_BRIDGE_SCRIPT, &contents, &length, nullptr))
+        << TESSERA_BRIDGE_SCRIPT;
     std::string text(contents ? contents : "", length);
     g_free(contents);
     return text;
 }
 
-// The method names the script gives an object: define('uexZip', ['zip', 'unzip']).
-std::set<std::string> scriptMethods(const std::string& script, const std::string& object) {
-    std::regex definition("define\\('" + object + "', \\[([^\\]]*)\\]\\)");
-    std::smatch match;
-    std::set<std::string> names;
-    if (!std::regex_search(script, match, definition)) {
-        return names;
-    }
-    std::string list = match[1];
-    std::regex name("'([^']+)'");
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), name);
+// Every define('uexZip', ['zip', 'unzip']) of the script: object to method names.
+std::map<std::string, std::set<std::string>> scriptObjects(const std::string& script) {
+    std::map<std::string, std::set<std::string>> objects;
+    const std::regex definition("define\\('([^']+)', \\[([^\\]]*)\\]\\)");
+    const std::regex name("'([^']+)'");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), definition);
          it != std::sregex_iterator(); ++it) {
-        names.insert((*it)[1]);
+        const std::string list = (*it)[2];
+        std::set<std::string>& methods = objects[(*it)[1]];
+        for (auto m = std::sregex_iterator(list.begin(), list.end(), name);
+             m != std::sregex_iterator(); ++m) {
+            methods.insert((*m)[1]);
+        }
     }
-    return names;
+    return objects;
 }
 
-TEST(BridgeScriptContract, EveryTableMethodIsDefinedOnItsObject) {
-    std::string script = bridgeScript();
-    ScopedPluginFactory catalog(PluginCatalog::instance());
-    EBrowserView view(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr, "", 0,
-                      std::make_unique<testing::FakeWebContent>());
-    ASSERT_EQ(PluginCatalog::instance().pluginNames().size(), 25u);
-    for (std::string_view objectName : PluginCatalog::instance().pluginNames()) {
-        std::string object(objectName);
-        const EUExBase* plugin = view.meUExManager->plugin(object);
-        ASSERT_NE(plugin, nullptr) << object;
-        std::set<std::string> defined = scriptMethods(script, object);
-        std::set<std::string> table;
-        for (const auto& [name, index] : plugin->methodDict) {
-            table.insert(name);
+TEST(BridgeScriptContract, TheScriptDefinesTheCatalogsObjectsWithTheirTables) {
+    std::map<std::string, std::set<std::string>> tables;
+    for (const PluginRow& row : PluginCatalog::instance().rows()) {
+        std::set<std::string>& methods = tables[std::string(row.name)];
+        for (const PluginMethod& method : row.methods->rows()) {
+            methods.insert(std::string(method.name));
         }
-        EXPECT_EQ(defined, table) << "the script's methods of " << object;
     }
+    EXPECT_EQ(scriptObjects(bridgeScript()), tables);
+}
+
+TEST(BridgeScriptContract, NoPlaceholderIsLeftInTheScript) {
+    EXPECT_EQ(bridgeScript().find("@PLUGIN_OBJECTS@"), std::string::npos);
 }
 
 }  // namespace

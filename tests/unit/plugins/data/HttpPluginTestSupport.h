@@ -21,9 +21,8 @@ class HttpPluginTest : public ::testing::Test {
   protected:
     explicit HttpPluginTest(std::string objectName) : harness(std::move(objectName)) {
         platform().http = &http;
-        installImageCodec(&images);
+        platform().images = &images;
     }
-    ~HttpPluginTest() override { installImageCodec(nullptr); }
 
     // Runs the method without clearing what the page heard so far.
     void run(const std::string& method, std::vector<std::string> args) {

@@ -49,6 +49,11 @@ TEST(EUExCall, DialHandsTheNumberToTheDialerAndANumberIsRequired) {
               std::vector<std::string>{errorStatement(0, 1020201, "参数错误")});
     EXPECT_EQ(harness.call("call"),
               std::vector<std::string>{errorStatement(0, 1020101, "参数错误")});
+    // An empty number (what the page's null becomes) is a missing one.
+    EXPECT_EQ(harness.call("dial", {""}),
+              std::vector<std::string>{errorStatement(0, 1020201, "参数错误")});
+    EXPECT_EQ(harness.call("call", {""}),
+              std::vector<std::string>{errorStatement(0, 1020101, "参数错误")});
     EXPECT_EQ(loop.openedUrls().size(), 1u);
     EXPECT_EQ(harness.platform().dialogs.count(), 0u);
 }
