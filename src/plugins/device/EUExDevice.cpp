@@ -77,9 +77,8 @@ void EUExDevice::sendReadyAnswers() {
     }
 }
 
-void EUExDevice::getInfo(const std::optional<std::string>& infoId) {
-    // A text without digits (or none) is 0, the "cpu" fact.
-    const int id = intValue(infoId.value_or(""));
+void EUExDevice::getInfo(int id) {
+    // A text without digits is 0, the "cpu" fact.
     if (id < 0 || id >= kFactCount) {
         // Ids outside the table have no fact; the page hears nothing, the developer why.
         consoleLog(format("uexDevice.getInfo: there is no fact %d (0 to 11)", id));
@@ -145,7 +144,7 @@ void EUExDevice::getInfo(const std::optional<std::string>& infoId) {
     sendReadyAnswers();
 }
 
-void EUExDevice::vibrate(const std::optional<std::string>& duration) {
+void EUExDevice::vibrate(const std::string& duration) {
     if (vibrateTimer.isActive() || times.isActive()) {
         // A running vibration is neither extended nor followed by this one.
         return;
@@ -154,7 +153,7 @@ void EUExDevice::vibrate(const std::optional<std::string>& duration) {
     if (!loop) {
         return;
     }
-    const double milliseconds = doubleValue(percentDecodeUtf8(duration.value_or("")).value_or(""));
+    const double milliseconds = doubleValue(percentDecodeUtf8(duration).value_or(""));
     const auto length = std::chrono::milliseconds(
         std::isfinite(milliseconds) && milliseconds > 0
             ? static_cast<int64_t>(std::min(milliseconds, 24.0 * 3600 * 1000))
@@ -172,8 +171,7 @@ void EUExDevice::pulse() {
     }
 }
 
-void EUExDevice::vibrateWithPattern(const std::optional<std::string>&,
-                                    const std::optional<std::string>&) {
+void EUExDevice::vibrateWithPattern(const std::string&, int) {
     // Accepted and ignored: it neither starts nor stops a vibration.
 }
 

@@ -23,10 +23,12 @@ class EUExDevice : public EUExBase {
                                              Service::NetworkLinks, Service::Vibrator};
     ~EUExDevice() override;
 
-    void getInfo(const std::optional<std::string>& infoId);
-    void vibrate(const std::optional<std::string>& duration);
-    void vibrateWithPattern(const std::optional<std::string>& pattern,
-                            const std::optional<std::string>& repeat);
+    // Every argument is required: a command without one runs nothing.
+    void getInfo(int infoId);
+    // The duration arrives percent-encoded once more than the bridge takes off, so it is
+    // read as a number only after that decoding.
+    void vibrate(const std::string& duration);
+    void vibrateWithPattern(const std::string& pattern, int repeat);
     void cancelVibrate();
 
     // Stops a running vibration, as cancelVibrate does, and drops the answers of facts
