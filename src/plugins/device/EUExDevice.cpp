@@ -13,7 +13,6 @@
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Defaults.h"
-#include "util/Format.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/TextCoding.h"
@@ -24,32 +23,25 @@ namespace {
 
 constexpr std::string_view kCbGetInfo = "uexDevice.cbGetInfo";
 
-// The facts by id, in the order of their ids.
-enum class Fact {
-    Cpu,
-    Os,
-    Manufacturer,
-    Keyboard,
-    BlueTooth,
-    Wifi,
-    Camera,
-    Gps,
-    Gprs,
-    Touch,
-    Imei,
-    DeviceToken,
-};
-
+// The answers' keys, in the order of the facts' ids.
 constexpr const char* kFactKeys[] = {"cpu",       "os",    "manufacturer", "keyboard",
                                      "blueTooth", "wifi",  "camera",       "gps",
                                      "gprs",      "touch", "imei",         "deviceToken"};
 constexpr int kFactCount = static_cast<int>(std::size(kFactKeys));
+static_assert(kFactCount == static_cast<int>(DeviceFact::DeviceToken) + 1);
 
 std::string flag(bool value) {
     return value ? "1" : "0";
 }
 
 }  // namespace
+
+std::optional<DeviceFact> PageEnum<DeviceFact>::fromInteger(int id) {
+    if (id < 0 || id >= kFactCount) {
+        return std::nullopt;
+    }
+    return static_cast<DeviceFact>(id);
+}
 
 const MethodTable EUExDevice::kMethods = MethodTable::of<EUExDevice>({
     {"getInfo", 0, &EUExDevice::getInfo},
@@ -77,45 +69,39 @@ void EUExDevice::sendReadyAnswers() {
     }
 }
 
-void EUExDevice::getInfo(int id) {
+void EUExDevice::getInfo(DeviceFact fact) {
     // A text without digits is 0, the "cpu" fact.
-    if (id < 0 || id >= kFactCount) {
-        // Ids outside the table have no fact; the page hears nothing, the developer why.
-        consoleLog(format("uexDevice.getInfo: there is no fact %d (0 to 11)", id));
-        return;
-    }
-    const Fact fact = static_cast<Fact>(id);
-    PendingAnswer& answer = queueAnswer(kFactKeys[id]);
+    PendingAnswer& answer = queueAnswer(kFactKeys[static_cast<int>(fact)]);
     switch (fact) {
-        case Fact::Cpu:
-        case Fact::Keyboard:
-        case Fact::BlueTooth:
+        case DeviceFact::Cpu:
+        case DeviceFact::Keyboard:
+        case DeviceFact::BlueTooth:
             answer.value = "0";
             break;
-        case Fact::Touch:
+        case DeviceFact::Touch:
             answer.value = "1";
             break;
-        case Fact::Os:
+        case DeviceFact::Os:
             answer.value = DeviceFacts::osVersion();
             break;
-        case Fact::Manufacturer:
+        case DeviceFact::Manufacturer:
             answer.value = DeviceFacts::manufacturer();
             break;
-        case Fact::Camera:
+        case DeviceFact::Camera:
             answer.value =
                 flag(DeviceFacts::hasCamera(AppEnvironment::current().settings().cameraSource()));
             break;
-        case Fact::Imei:
+        case DeviceFact::Imei:
             answer.value = BUtility::getDeviceIdentifyNo();
             break;
-        case Fact::DeviceToken: {
+        case DeviceFact::DeviceToken: {
             Defaults* defaults = platform().defaults;
             answer.value = defaults ? defaults->string("deviceToken").value_or("") : "";
             break;
         }
-        case Fact::Wifi:
-        case Fact::Gprs:
-        case Fact::Gps: {
+        case DeviceFact::Wifi:
+        case DeviceFact::Gprs:
+        case DeviceFact::Gps: {
             NetworkLinks* links = platform().networkLinks;
             if (!links) {
                 answer.value = "0";
@@ -131,11 +117,11 @@ void EUExDevice::getInfo(int id) {
                 waiting->value = flag(yes);
                 sendReadyAnswers();
             };
-            if (fact == Fact::Gps) {
+            if (fact == DeviceFact::Gps) {
                 links->queryLocationSource(std::move(settle));
             } else {
                 links->queryLinks([settle = std::move(settle), fact](NetworkLinkState state) {
-                    settle(fact == Fact::Wifi ? state.wifiOrWired : state.primaryCellular);
+                    settle(fact == DeviceFact::Wifi ? state.wifiOrWired : state.primaryCellular);
                 });
             }
             break;
