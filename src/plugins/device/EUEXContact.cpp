@@ -1,5 +1,8 @@
 #include "plugins/device/EUEXContact.h"
 
+#include <optional>
+#include <string>
+
 #include "plugins/device/Contact.h"
 #include "util/TextCoding.h"
 
@@ -44,18 +47,16 @@ void EUEXContact::pickedPerson(const std::string& json) {
     jsSuccessWithName(kCbOpen, kNoOpId, DataType::Json, json);
 }
 
-void EUEXContact::addItemWithName(const std::optional<std::string>& name,
-                                  const std::optional<std::string>& phoneNum,
-                                  const std::optional<std::string>& phoneEmail) {
-    confirmations_.ask(kAddMessage, [this, name = name.value_or(""), num = phoneNum.value_or(""),
-                                     email = phoneEmail.value_or("")] {
+void EUEXContact::addItemWithName(const std::string& name, const std::string& phoneNum,
+                                  const std::string& phoneEmail) {
+    confirmations_.ask(kAddMessage, [this, name, num = phoneNum, email = phoneEmail] {
         jsSuccessWithName(kCbAddItem, kNoOpId, DataType::Integer,
                           outcome(contact->addItem(name, num, email)));
     });
 }
 
-void EUEXContact::deleteItemWithName(const std::optional<std::string>& name) {
-    confirmations_.ask(kDeleteMessage, [this, name = name.value_or("")] {
+void EUEXContact::deleteItemWithName(const std::string& name) {
+    confirmations_.ask(kDeleteMessage, [this, name] {
         // The name arrives percent-encoded once more than the bridge takes off.
         std::optional<std::string> decoded = percentDecodeUtf8(name);
         jsSuccessWithName(kCbDeleteItem, kNoOpId, DataType::Integer,
@@ -63,19 +64,16 @@ void EUEXContact::deleteItemWithName(const std::optional<std::string>& name) {
     });
 }
 
-void EUEXContact::modifyItemWithName(const std::optional<std::string>& name,
-                                     const std::optional<std::string>& phoneNum,
-                                     const std::optional<std::string>& phoneEmail) {
-    confirmations_.ask(kModifyMessage, [this, name = name.value_or(""), num = phoneNum.value_or(""),
-                                        email = phoneEmail.value_or("")] {
+void EUEXContact::modifyItemWithName(const std::string& name, const std::string& phoneNum,
+                                     const std::string& phoneEmail) {
+    confirmations_.ask(kModifyMessage, [this, name, num = phoneNum, email = phoneEmail] {
         jsSuccessWithName(kCbModifyItem, kNoOpId, DataType::Integer,
                           outcome(contact->modifyItem(name, num, email)));
     });
 }
 
-void EUEXContact::searchItemWithName(const std::optional<std::string>& name) {
-    jsSuccessWithName(kCbSearchItem, kNoOpId, DataType::Json,
-                      contact->searchItem(name.value_or("")));
+void EUEXContact::searchItemWithName(const std::string& name) {
+    jsSuccessWithName(kCbSearchItem, kNoOpId, DataType::Json, contact->searchItem(name));
 }
 
 void EUEXContact::clean() {

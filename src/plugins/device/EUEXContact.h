@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "bridge/EUExBase.h"
@@ -22,15 +21,16 @@ class EUEXContact : public EUExBase {
     static constexpr ServiceSet kServices = {Service::Dialogs, Service::ContactPicker};
     ~EUEXContact() override;
 
+    // Every argument is required: a command without all of them asks nothing and answers
+    // nothing (a modify without its number and e-mail must not replace a person by one
+    // that holds neither).
     void open();
-    void addItemWithName(const std::optional<std::string>& name,
-                         const std::optional<std::string>& phoneNum,
-                         const std::optional<std::string>& phoneEmail);
-    void deleteItemWithName(const std::optional<std::string>& name);
-    void modifyItemWithName(const std::optional<std::string>& name,
-                            const std::optional<std::string>& phoneNum,
-                            const std::optional<std::string>& phoneEmail);
-    void searchItemWithName(const std::optional<std::string>& name);
+    void addItemWithName(const std::string& name, const std::string& phoneNum,
+                         const std::string& phoneEmail);
+    void deleteItemWithName(const std::string& name);
+    void modifyItemWithName(const std::string& name, const std::string& phoneNum,
+                            const std::string& phoneEmail);
+    void searchItemWithName(const std::string& name);
 
     // Closes the picker of the page that goes; open dialogs stay.
     void clean() override;

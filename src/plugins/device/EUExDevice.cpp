@@ -13,7 +13,6 @@
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Defaults.h"
-#include "util/Format.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/TextCoding.h"
@@ -24,32 +23,25 @@ namespace {
 
 constexpr std::string_view kCbGetInfo = "uexDevice.cbGetInfo";
 
-// The facts by id, in the order of their ids.
-enum class Fact {
-    Cpu,
-    Os,
-    Manufacturer,
-    Keyboard,
-    BlueTooth,
-    Wifi,
-    Camera,
-    Gps,
-    Gprs,
-    Touch,
-    Imei,
-    DeviceToken,
-};
-
+// The answers' keys, in the order of the facts' ids.
 constexpr const char* kFactKeys[] = {"cpu",       "os",    "manufacturer", "keyboard",
                                      "blueTooth", "wifi",  "camera",       "gps",
                                      "gprs",      "touch", "imei",         "deviceToken"};
 constexpr int kFactCount = static_cast<int>(std::size(kFactKeys));
+static_assert(kFactCount == static_cast<int>(DeviceFact::DeviceToken) + 1);
 
 std::string flag(bool value) {
     return value ? "1" : "0";
 }
 
 }  // namespace
+
+std::optional<DeviceFact> PageEnum<DeviceFact>::fromInteger(int id) {
+    if (id < 0 || id >= kFactCount) {
+        return std::nullopt;
+    }
+    return static_cast<DeviceFact>(id);
+}
 
 const MethodTable EUExDevice::kMethods = MethodTable::of<EUExDevice>({
     {"getInfo", 0, &EUExDevice::getInfo},
@@ -77,46 +69,39 @@ void EUExDevice::sendReadyAnswers() {
     }
 }
 
-void EUExDevice::getInfo(const std::optional<std::string>& infoId) {
-    // A text without digits (or none) is 0, the "cpu" fact.
-    const int id = intValue(infoId.value_or(""));
-    if (id < 0 || id >= kFactCount) {
-        // Ids outside the table have no fact; the page hears nothing, the developer why.
-        consoleLog(format("uexDevice.getInfo: there is no fact %d (0 to 11)", id));
-        return;
-    }
-    const Fact fact = static_cast<Fact>(id);
-    PendingAnswer& answer = queueAnswer(kFactKeys[id]);
+void EUExDevice::getInfo(DeviceFact fact) {
+    // A text without digits is 0, the "cpu" fact.
+    PendingAnswer& answer = queueAnswer(kFactKeys[static_cast<int>(fact)]);
     switch (fact) {
-        case Fact::Cpu:
-        case Fact::Keyboard:
-        case Fact::BlueTooth:
+        case DeviceFact::Cpu:
+        case DeviceFact::Keyboard:
+        case DeviceFact::BlueTooth:
             answer.value = "0";
             break;
-        case Fact::Touch:
+        case DeviceFact::Touch:
             answer.value = "1";
             break;
-        case Fact::Os:
+        case DeviceFact::Os:
             answer.value = DeviceFacts::osVersion();
             break;
-        case Fact::Manufacturer:
+        case DeviceFact::Manufacturer:
             answer.value = DeviceFacts::manufacturer();
             break;
-        case Fact::Camera:
+        case DeviceFact::Camera:
             answer.value =
                 flag(DeviceFacts::hasCamera(AppEnvironment::current().settings().cameraSource()));
             break;
-        case Fact::Imei:
+        case DeviceFact::Imei:
             answer.value = BUtility::getDeviceIdentifyNo();
             break;
-        case Fact::DeviceToken: {
+        case DeviceFact::DeviceToken: {
             Defaults* defaults = platform().defaults;
             answer.value = defaults ? defaults->string("deviceToken").value_or("") : "";
             break;
         }
-        case Fact::Wifi:
-        case Fact::Gprs:
-        case Fact::Gps: {
+        case DeviceFact::Wifi:
+        case DeviceFact::Gprs:
+        case DeviceFact::Gps: {
             NetworkLinks* links = platform().networkLinks;
             if (!links) {
                 answer.value = "0";
@@ -132,11 +117,11 @@ void EUExDevice::getInfo(const std::optional<std::string>& infoId) {
                 waiting->value = flag(yes);
                 sendReadyAnswers();
             };
-            if (fact == Fact::Gps) {
+            if (fact == DeviceFact::Gps) {
                 links->queryLocationSource(std::move(settle));
             } else {
                 links->queryLinks([settle = std::move(settle), fact](NetworkLinkState state) {
-                    settle(fact == Fact::Wifi ? state.wifiOrWired : state.primaryCellular);
+                    settle(fact == DeviceFact::Wifi ? state.wifiOrWired : state.primaryCellular);
                 });
             }
             break;
@@ -145,7 +130,7 @@ void EUExDevice::getInfo(const std::optional<std::string>& infoId) {
     sendReadyAnswers();
 }
 
-void EUExDevice::vibrate(const std::optional<std::string>& duration) {
+void EUExDevice::vibrate(const std::string& duration) {
     if (vibrateTimer.isActive() || times.isActive()) {
         // A running vibration is neither extended nor followed by this one.
         return;
@@ -154,7 +139,7 @@ void EUExDevice::vibrate(const std::optional<std::string>& duration) {
     if (!loop) {
         return;
     }
-    const double milliseconds = doubleValue(percentDecodeUtf8(duration.value_or("")).value_or(""));
+    const double milliseconds = doubleValue(percentDecodeUtf8(duration).value_or(""));
     const auto length = std::chrono::milliseconds(
         std::isfinite(milliseconds) && milliseconds > 0
             ? static_cast<int64_t>(std::min(milliseconds, 24.0 * 3600 * 1000))
@@ -172,8 +157,7 @@ void EUExDevice::pulse() {
     }
 }
 
-void EUExDevice::vibrateWithPattern(const std::optional<std::string>&,
-                                    const std::optional<std::string>&) {
+void EUExDevice::vibrateWithPattern(const std::string&, int) {
     // Accepted and ignored: it neither starts nor stops a vibration.
 }
 

@@ -4,11 +4,35 @@
 #include <optional>
 #include <string>
 
+#include "bridge/ArgumentReaders.h"
 #include "bridge/EUExBase.h"
 #include "platform/MainLoop.h"
 #include "util/Lifetime.h"
 
 namespace tessera {
+
+// The facts a page may ask for, by their ids 0 to 11.
+enum class DeviceFact {
+    Cpu,
+    Os,
+    Manufacturer,
+    Keyboard,
+    BlueTooth,
+    Wifi,
+    Camera,
+    Gps,
+    Gprs,
+    Touch,
+    Imei,
+    DeviceToken,
+};
+
+// An id outside 0 to 11 names no fact: getInfo does not run for it, and the page hears
+// nothing (the console says so).
+template <>
+struct PageEnum<DeviceFact> {
+    static std::optional<DeviceFact> fromInteger(int id);
+};
 
 // The script object uexDevice: answers a page's questions about the device, one fact per
 // call, and makes the device vibrate for a given time.
@@ -23,10 +47,12 @@ class EUExDevice : public EUExBase {
                                              Service::NetworkLinks, Service::Vibrator};
     ~EUExDevice() override;
 
-    void getInfo(const std::optional<std::string>& infoId);
-    void vibrate(const std::optional<std::string>& duration);
-    void vibrateWithPattern(const std::optional<std::string>& pattern,
-                            const std::optional<std::string>& repeat);
+    // Every argument is required: a command without one runs nothing.
+    void getInfo(DeviceFact fact);
+    // The duration arrives percent-encoded once more than the bridge takes off, so it is
+    // read as a number only after that decoding.
+    void vibrate(const std::string& duration);
+    void vibrateWithPattern(const std::string& pattern, int repeat);
     void cancelVibrate();
 
     // Stops a running vibration, as cancelVibrate does, and drops the answers of facts

@@ -81,7 +81,7 @@ void Email::displayComposerSheet() {
     draft.address = valueOf(dict_, "receiver");
     draft.subject = decodedOnceMore(valueOf(dict_, "subject"));
     draft.body = composerBody(valueOf(dict_, "content"), today());
-    if (auto path = dict_.find("attachment"); path != dict_.end() && !path->second.empty()) {
+    if (auto path = dict_.find("attachment"); path != dict_.end()) {
         // A file the page may not read is left out, as a missing one is.
         draft.attachmentPath = euexObj_.confinedFilePath(path->second, FileAccess::Read, "open");
     }
@@ -113,10 +113,10 @@ EUExEMail::EUExEMail(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExEMail::~EUExEMail() = default;
 
-void EUExEMail::openWithRecevierEmail(const std::optional<std::string>& receiver,
+void EUExEMail::openWithRecevierEmail(const Filled<std::string>& receiver,
                                       const std::optional<std::string>& subject,
                                       const std::optional<std::string>& content,
-                                      const std::optional<std::string>& attachmentPath) {
+                                      const Filled<std::string>& attachmentPath) {
     if (!receiver) {
         jsFailedWithOpId(kNoOpId, Fault(1080101));
         return;

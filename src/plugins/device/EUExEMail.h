@@ -48,10 +48,11 @@ class EUExEMail : public EUExBase {
     static constexpr ServiceSet kServices = {Service::MainLoop, Service::MailComposer};
     ~EUExEMail() override;
 
-    void openWithRecevierEmail(const std::optional<std::string>& receiver,
+    // A missing or empty receiver answers 1080101; an empty attachment path is none.
+    void openWithRecevierEmail(const Filled<std::string>& receiver,
                                const std::optional<std::string>& subject,
                                const std::optional<std::string>& content,
-                               const std::optional<std::string>& attachmentPath);
+                               const Filled<std::string>& attachmentPath);
 
     // Drops the mail of the page that goes (a composer answer still on its way is ignored).
     void clean() override;

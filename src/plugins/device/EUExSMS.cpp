@@ -45,23 +45,17 @@ void EUExSMS::reportCannotSend() {
     jsFailedWithOpId(kNoOpId, Fault(1180108));
 }
 
-void EUExSMS::open(const std::optional<std::string>& number,
-                   const std::optional<std::string>& text) {
+void EUExSMS::open(const std::string& number, const std::string& text) {
     // The body arrives percent-encoded once more than the bridge takes off; a body that
     // does not decode is used as it came.
-    const std::string raw = text.value_or("");
-    std::string body = percentDecodeUtf8(raw).value_or(raw);
-    sendSMSObj = std::make_unique<SendSMS>(*this, number.value_or(""), std::move(body));
+    std::string body = percentDecodeUtf8(text).value_or(text);
+    sendSMSObj = std::make_unique<SendSMS>(*this, number, std::move(body));
     sendSMSObj->openSMS();
 }
 
-void EUExSMS::send(const std::optional<std::string>& number,
-                   const std::optional<std::string>& text) {
+void EUExSMS::send(const std::string& number, const std::string& text) {
     confirmations_.ask(
-        kSendMessage,
-        [this, number = number.value_or(""), text = text.value_or("")] {
-            sendWithSmsNum(number, text);
-        },
+        kSendMessage, [this, number, text] { sendWithSmsNum(number, text); },
         [this] { jsSuccessWithName(kCbSend, kNoOpId, DataType::Integer, kFailed); });
 }
 

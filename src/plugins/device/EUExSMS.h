@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "bridge/EUExBase.h"
@@ -38,8 +38,9 @@ class EUExSMS : public EUExBase {
     static const MethodTable kMethods;
     static constexpr ServiceSet kServices = {Service::MainLoop, Service::Dialogs};
 
-    void open(const std::optional<std::string>& number, const std::optional<std::string>& text);
-    void send(const std::optional<std::string>& number, const std::optional<std::string>& text);
+    // Both take the number and the text; a command without both runs nothing.
+    void open(const std::string& number, const std::string& text);
+    void send(const std::string& number, const std::string& text);
 
     // The request of the latest composer opening; each one replaces the last.
     std::unique_ptr<SendSMS> sendSMSObj;

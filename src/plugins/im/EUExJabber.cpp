@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "util/AppEnvironment.h"
+#include "util/BUtility.h"
 #include "util/Log.h"
-#include "util/NumberText.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -63,10 +63,10 @@ EUExJabber::~EUExJabber() {
 }
 
 void EUExJabber::loginWithUserName(const std::string& userName, const std::string& password,
-                                   const std::string& serverIp, const std::string& port) {
+                                   const std::string& serverIp, int port) {
     consoleLog("[EUExJabber login]");
     LibJabber& client = jabberObj->newClient(optionsFor(serverIp));
-    client.jabberLogin(userName, password, serverIp, intValue(port));
+    client.jabberLogin(userName, password, serverIp, port);
 }
 
 void EUExJabber::sendDataWithData(const std::string& data, const std::string& toUser) {
@@ -138,7 +138,11 @@ void EUExJabber::fileOffered(const std::string& from, const std::string& filenam
 }
 
 void EUExJabber::messageReceived(const std::string& from, const std::string& message) {
-    fireEvent("uexJabber.onData", {decodedOrAsIs(from + ":" + message)});
+    // Received text reaches the page as every received text does: without NUL, CR and LF
+    // (a message of several lines arrives as one), then percent-decoded.
+    std::optional<std::string> text = BUtility::getTransferredString(from + ":" + message);
+    fireEvent("uexJabber.onData",
+              {text ? std::optional<std::string>(decodedOrAsIs(*text)) : std::nullopt});
 }
 
 }  // namespace tessera

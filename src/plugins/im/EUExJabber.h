@@ -22,8 +22,9 @@ class EUExJabber : public EUExBase {
     static const MethodTable kMethods;
     ~EUExJabber() override;
 
+    // Every argument is required: a command without all of them runs nothing.
     void loginWithUserName(const std::string& userName, const std::string& password,
-                           const std::string& serverIp, const std::string& port);
+                           const std::string& serverIp, int port);
     void sendDataWithData(const std::string& data, const std::string& toUser);
     void sendFileWithFilePath(const std::string& filePath, const std::string& toUser);
     void receiveFileWithPath(const std::string& path);

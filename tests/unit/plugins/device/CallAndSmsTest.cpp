@@ -120,5 +120,22 @@ TEST(EUExSMS, OpenSkipsTheTestAndNeedsAMessagingApplication) {
     EXPECT_EQ(harness.platform().dialogs.count(), 0u);
 }
 
+TEST(EUExSMS, WithoutTheNumberAndTheTextNothingRuns) {
+    PluginHarness harness("uexSMS");
+    auto& loop = harness.platform().mainLoop;
+    loop.addOpenableScheme("sms");
+    const std::vector<std::string> shortCommands[] = {{}, {"13912345678"}};
+    for (const char* method : {"open", "send"}) {
+        for (const auto& args : shortCommands) {
+            EXPECT_TRUE(harness.call(method, args).empty()) << method << " " << args.size();
+        }
+    }
+    EXPECT_EQ(harness.platform().dialogs.count(), 0u);
+    EXPECT_TRUE(loop.openedUrls().empty());
+    // An empty text is a text: the message opens without a body.
+    EXPECT_TRUE(harness.call("open", {"13912345678", ""}).empty());
+    EXPECT_EQ(loop.openedUrls(), std::vector<std::string>{"sms:13912345678"});
+}
+
 }  // namespace
 }  // namespace tessera

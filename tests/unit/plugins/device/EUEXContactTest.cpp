@@ -137,6 +137,35 @@ TEST_F(ContactHarness, TheFirstMatchIsTheOldestAndForeignCardsCount) {
     EXPECT_NE(testing::readFile(Contact::folder() + "/latin1.vcf"), "<missing>");
 }
 
+TEST_F(ContactHarness, AShortCommandAsksNothingAndChangesNothing) {
+    confirmed("addItem", {"Dora Keep", "13912345678", "dora@example.org"});
+    ASSERT_EQ(cards().size(), 1u);
+    const std::string card = Contact::folder() + "/" + cards()[0];
+    const std::string before = testing::readFile(card);
+    auto& dialogs = harness.platform().dialogs;
+    const size_t asked = dialogs.count();
+
+    const struct {
+        const char* method;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"searchItem", {}},
+        {"deleteItem", {}},
+        {"addItem", {"Only Name"}},
+        {"addItem", {"Only Name", "10086"}},
+        {"modifyItem", {"Dora Keep"}},
+        {"modifyItem", {"Dora Keep", "10086"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(harness.call(c.method, c.args).empty()) << c.method << " " << c.args.size();
+    }
+    EXPECT_EQ(dialogs.count(), asked);
+    EXPECT_EQ(cards().size(), 1u);
+    EXPECT_EQ(testing::readFile(card), before);
+    // Empty texts are present: an empty name matches nobody.
+    EXPECT_EQ(search(""), std::vector<std::string>{searchAnswer("{}")});
+}
+
 TEST_F(ContactHarness, ThePickerAnswersWithThePersonChosen) {
     std::filesystem::create_directories(Contact::folder());
     testing::writeFile(Contact::folder() + "/nameless.vcf",

@@ -38,7 +38,7 @@ class DeviceHarness : public ::testing::Test {
 TEST_F(DeviceHarness, FixedFactsAndIdsThatAreNotNumbers) {
     EXPECT_EQ(info({"0"}), std::vector<std::string>{answer(R"({"cpu":"0"})")});
     EXPECT_EQ(info({"abc"}), std::vector<std::string>{answer(R"({"cpu":"0"})")});
-    EXPECT_EQ(info({}), std::vector<std::string>{answer(R"({"cpu":"0"})")});
+    EXPECT_EQ(info({""}), std::vector<std::string>{answer(R"({"cpu":"0"})")});
     EXPECT_EQ(info({"3"}), std::vector<std::string>{answer(R"({"keyboard":"0"})")});
     EXPECT_EQ(info({"4"}), std::vector<std::string>{answer(R"({"blueTooth":"0"})")});
     EXPECT_EQ(info({" 9x"}), std::vector<std::string>{answer(R"({"touch":"1"})")});
@@ -129,6 +129,26 @@ TEST_F(DeviceHarness, ShortOrUnreadableDurationsGiveNoPulseAndCancelAloneSendsNo
     EXPECT_EQ(loop.pendingTimers(), 0u);
     // Percent-escaped durations are read after decoding: "%31%30%30%30" is 1000.
     harness.call("vibrate", {"%31%30%30%30"});
+    loop.advance(1000);
+    EXPECT_EQ(vibrator.pulses, 1);
+}
+
+TEST_F(DeviceHarness, ACommandWithoutItsArgumentsRunsNothing) {
+    auto& loop = harness.platform().mainLoop;
+    const struct {
+        const char* method;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"getInfo", {}},
+        {"vibrate", {}},
+        {"vibrateWithPattern", {"100,200"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(harness.call(c.method, c.args).empty()) << c.method;
+        EXPECT_EQ(loop.pendingTimers(), 0u) << c.method;
+    }
+    // Not even a vibration of no length: one asked for at once afterwards still runs.
+    harness.call("vibrate", {"1000"});
     loop.advance(1000);
     EXPECT_EQ(vibrator.pulses, 1);
 }

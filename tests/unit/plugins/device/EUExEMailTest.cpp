@@ -76,5 +76,23 @@ TEST(EUExEMail, WithoutAComposerTheMailApplicationOpens) {
               std::vector<std::string>{"mailto:a@x.org?subject=S&body="});
 }
 
+TEST(EUExEMail, AMissingOrEmptyReceiverIsAnErrorAndAnEmptyAttachmentIsNone) {
+    PluginHarness harness("uexEmail");
+    testing::ScriptedMailComposer composer;
+    const std::vector<std::string> withoutReceiver[] = {{}, {""}, {"", "S", "C", ""}};
+    for (const auto& args : withoutReceiver) {
+        EXPECT_EQ(harness.call("open", args),
+                  std::vector<std::string>{errorStatement(0, 1080101, "参数错误")})
+            << args.size();
+    }
+    EXPECT_TRUE(harness.platform().mainLoop.openedUrls().empty());
+
+    platform().mailComposer = &composer;
+    EXPECT_TRUE(harness.call("open", {"a@x.org", "S", "C", ""}).empty());
+    ASSERT_EQ(composer.drafts.size(), 1u);
+    EXPECT_FALSE(composer.drafts[0].attachmentPath);
+    EXPECT_EQ(dynamic_cast<EUExEMail&>(harness.plugin()).dict.count("attachment"), 0u);
+}
+
 }  // namespace
 }  // namespace tessera

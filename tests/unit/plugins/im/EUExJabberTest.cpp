@@ -59,6 +59,24 @@ TEST(EUExJabber, BeforeLoginOnlyAMissingFileIsReported) {
     EXPECT_TRUE(harness.call("close").empty());
 }
 
+TEST(EUExJabber, ACommandWithoutAllItsArgumentsRunsNothing) {
+    testing::PluginHarness harness("uexJabber");
+    const struct {
+        const char* method;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"login", {"page", "page-pw", "localhost"}},
+        {"sendData", {"hello"}},
+        // Not even the missing-file report: the receiver is missing too.
+        {"sendFile", {"wgt://no/such/file.txt"}},
+        {"receiveFile", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(harness.call(c.method, c.args).empty()) << c.method;
+    }
+    EXPECT_FALSE(dynamic_cast<EUExJabber&>(harness.plugin()).jabberObj->libJebbObj);
+}
+
 TEST(EUExJabber, APageChatsAndALaterLoginReplacesTheFirst) {
     ASSERT_TRUE(testing::ProsodyServer::available());
     testing::ProsodyServer server(testing::ProsodyServer::Kind::LegacyDigest);
@@ -80,6 +98,10 @@ TEST(EUExJabber, APageChatsAndALaterLoginReplacesTheFirst) {
     EXPECT_EQ(awaitStatement(harness, "onData"),
               "if(uexJabber.onData!=null){uexJabber.onData('bob@localhost/vorn:100% sure "
               "\\'it\\' works')}");
+    // Received line breaks are left out, as in every received text; escapes decode after.
+    bob.jabber.jabberSendMessage("two\r\nlines%0A\n", "page");
+    EXPECT_EQ(awaitStatement(harness, "two"),
+              "if(uexJabber.onData!=null){uexJabber.onData('bob@localhost/vorn:twolines\\n')}");
 
     harness.call("sendData", {"hi%20there", "bob"});
     ASSERT_TRUE(runLoopUntil([&] { return bob.messages.size() == 1; }));
