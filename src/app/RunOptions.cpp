@@ -1,0 +1,123 @@
+#include "app/RunOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tessera::app {
+
+const char* const kRunUsage =
+    "Usage: tessera run BUNDLE [options]\n"
+    "\n"
+    "Runs an application bundle (a Name.app folder) in a window.\n"
+    "\n"
+    "Options:\n"
+    "  --home DIR            the application's home (Documents/, tmp/, Library/);\n"
+    "                        default $XDG_DATA_HOME/tessera/<bundle identifier>\n"
+    "  --device PROFILE      phone (320x480, the default), tablet (768x1024) or WxH\n"
+    "  --settings FILE       settings that override the bundle's Settings.json\n"
+    "  --screenshot FILE     write a PNG of the window once the front page has loaded\n"
+    "  --screenshot-delay MS how long after the load the picture is taken (500)\n"
+    "  --exit-after-load     quit once the front page has loaded (after the screenshot);\n"
+    "                        exit with status 1 and the reason when it fails to load\n"
+    "  --load-timeout SECS   how long --exit-after-load waits for the front page (60)\n"
+    "  --inspect             enable WebKit's inspector\n"
+    "  --trace-bridge        print every command dispatched and every statement evaluated\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "A folder that is not a packed bundle, a bundle whose bridge script does not decrypt\n"
+    "with the settings in use, and a main widget without a start page are refused with\n"
+    "exit status 1.\n";
+
+std::optional<DeviceProfile> parseDevice(const std::string& text) {
+    if (text == "phone") {
+        return DeviceProfile{320, 480};
+    }
+    if (text == "tablet") {
+        return DeviceProfile{768, 1024};
+    }
+    int width = 0;
+    int height = 0;
+    char trailing = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &trailing) == 2 && width > 0 &&
+        height > 0 && width <= 8192 && height <= 8192) {
+        return DeviceProfile{width, height};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& options, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            (void)name;
+            return std::string(argv[++i]);
+        };
+        if (arg == "-h" || arg == "--help") {
+            help = true;
+            return std::nullopt;
+        } else if (arg == "--screenshot-delay") {
+            auto v = value("--screenshot-delay");
+            if (!v) {
+                return "--screenshot-delay needs a value";
+            }
+            char* end = nullptr;
+            long delay = std::strtol(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0' || delay < 0 || delay > 600000) {
+                return "--screenshot-delay takes milliseconds from 0 to 600000, got '" + *v + "'";
+            }
+            options.screenshotDelayMs = static_cast<int>(delay);
+        } else if (arg == "--load-timeout") {
+            auto v = value("--load-timeout");
+            if (!v) {
+                return "--load-timeout needs a value";
+            }
+            char* end = nullptr;
+            long seconds = std::strtol(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
+                return "--load-timeout takes seconds from 1 to 3600, got '" + *v + "'";
+            }
+            options.loadTimeoutSeconds = static_cast<int>(seconds);
+        } else if (arg == "--home" || arg == "--settings" || arg == "--screenshot" ||
+                   arg == "--device") {
+            auto v = value(arg.c_str());
+            if (!v) {
+                return arg + " needs a value";
+            }
+            if (arg == "--home") {
+                options.home = *v;
+            } else if (arg == "--settings") {
+                options.settings = *v;
+            } else if (arg == "--screenshot") {
+                options.screenshot = *v;
+            } else {
+                auto device = parseDevice(*v);
+                if (!device) {
+                    return "--device takes phone, tablet or WxH (for example 360x640), not '" + *v +
+                           "'";
+                }
+                options.device = *device;
+            }
+        } else if (arg == "--exit-after-load") {
+            options.exitAfterLoad = true;
+        } else if (arg == "--inspect") {
+            options.inspect = true;
+        } else if (arg == "--trace-bridge") {
+            options.traceBridge = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (options.bundle.empty()) {
+            options.bundle = arg;
+        } else {
+            return "only one bundle can be run, got '" + options.bundle + "' and '" + arg + "'";
+        }
+    }
+    if (options.bundle.empty()) {
+        return "no bundle given";
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessera::app

@@ -1,0 +1,93 @@
+#include "app/RunServices.h"
+
+#include "backends/gtk/AdwDialogs.h"
+#include "backends/gtk/DBusNetworkLinks.h"
+#include "backends/gtk/DialogAutomation.h"
+#include "backends/gtk/FeedbackdVibrator.h"
+#include "backends/gtk/GdkPixbufImageCodec.h"
+#include "backends/gtk/GtkAppControl.h"
+#include "backends/gtk/GtkContactPicker.h"
+#include "backends/gtk/GtkFilePicker.h"
+#include "backends/gtk/PortalMailComposer.h"
+#include "backends/gtk/WebKitWebContent.h"
+#include "backends/soup/SoupHttpClient.h"
+#include "bridge/PluginFactory.h"
+#include "platform/Platform.h"
+#include "plugins/PluginCatalog.h"
+#include "util/AppEnvironment.h"
+#include "util/Defaults.h"
+
+namespace tessera::app {
+
+Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
+                                                         GApplication* application,
+                                                         bool inspector) {
+    std::unique_ptr<RunServices> services(new RunServices());
+    services->dialogs_ = std::make_unique<gtk::AdwDialogs>(window, &services->screens_);
+    // End-to-end tests drive the dialogs and modal screens through a socket that the
+    // environment names; without it nothing listens.
+    auto automation = gtk::DialogAutomation::fromEnvironment(services->screens_);
+    if (!automation) {
+        return Error{automation.error()};
+    }
+    services->dialogAutomation_ = std::move(automation).value();
+    services->filePicker_ = std::make_unique<gtk::GtkFilePicker>(window, &services->screens_);
+    services->contactPicker_ = std::make_unique<gtk::GtkContactPicker>(window, &services->screens_);
+    const AppEnvironment& environment = AppEnvironment::current();
+    services->networkLinks_ =
+        std::make_unique<gtk::DBusNetworkLinks>(nullptr, environment.settings().gpsdAddress());
+    services->vibrator_ = std::make_unique<gtk::FeedbackdVibrator>(
+        environment.infoList().bundleIdentifier().value_or("org.tessera.Runner"));
+    services->mailComposer_ = std::make_unique<gtk::PortalMailComposer>();
+    services->webContents_ =
+        std::make_unique<gtk::WebKitWebContentFactory>(gtk::WebKitOptions{.inspector = inspector});
+    services->defaults_ = std::make_unique<Defaults>(environment.defaultsPath());
+    services->http_ = std::make_unique<soup::SoupHttpClient>();
+    services->images_ = std::make_unique<gtk::GdkPixbufImageCodec>();
+    services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);
+    return services;
+}
+
+RunServices::~RunServices() {
+    uninstall();
+}
+
+std::optional<std::string> RunServices::install() {
+    setPlatform(Platform{.mainLoop = &mainLoop_,
+                         .dialogs = dialogs_.get(),
+                         .webContents = webContents_.get(),
+                         .defaults = defaults_.get(),
+                         .http = http_.get(),
+                         .filePicker = filePicker_.get(),
+                         .appControl = appControl_.get(),
+                         .networkLinks = networkLinks_.get(),
+                         .vibrator = vibrator_.get(),
+                         .mailComposer = mailComposer_.get(),
+                         .contactPicker = contactPicker_.get(),
+                         .images = images_.get()});
+    installed_ = true;
+    if (auto missing = PluginCatalog::instance().missingServices(platform())) {
+        return missing;
+    }
+    installPluginFactory(&PluginCatalog::instance());
+    return std::nullopt;
+}
+
+void RunServices::uninstall() {
+    if (!installed_) {
+        return;
+    }
+    installed_ = false;
+    setPlatform(Platform{});
+    installPluginFactory(nullptr);
+}
+
+HttpClient& RunServices::http() {
+    return *http_;
+}
+
+int RunServices::requestedStatus() const {
+    return appControl_ ? appControl_->requestedStatus() : 0;
+}
+
+}  // namespace tessera::app
