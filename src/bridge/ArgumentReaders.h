@@ -23,6 +23,16 @@ struct Filled : std::optional<T> {
     Filled(std::optional<T> value) : std::optional<T>(std::move(value)) {}  // NOLINT
 };
 
+// A required argument whose empty text means no value, kept apart from 0: the form for an
+// argument that must be there and where "" has a meaning of its own (an empty height: the
+// page's height). Not empty, it holds what std::optional<T> reads (for an enum: no value
+// for a code that names none).
+template <class T>
+struct OrBlank : std::optional<T> {
+    using std::optional<T>::optional;
+    OrBlank(std::optional<T> value) : std::optional<T>(std::move(value)) {}  // NOLINT
+};
+
 // How one of the page's integer codes (a transition, a flag set, a kind) reads into a
 // value of the enum E. Specialise it next to the enum:
 //
@@ -46,6 +56,7 @@ struct PageEnum;
 //   std::optional<int>, <double>  a number that may be missing ("" is present and 0)
 //   Filled<int>, Filled<double>   a number that may be missing or empty ("" is missing)
 //   OpId, std::optional<OpId>     the page's operation id, read like an integer
+//   OrBlank<int>, OrBlank<E>      a required number or code; "" is no value (not 0)
 //   std::vector<std::string>      a required list, split on "," ("" gives one empty item)
 //   std::optional<std::vector<std::string>>   a list that may be missing
 //   an enum with a PageEnum       a required code; std::optional<E> one that may be missing
@@ -125,6 +136,17 @@ struct ArgumentReader<Filled<T>> : AlwaysReadable<Filled<T>> {
     static Filled<T> read(const Arguments& args, size_t i) {
         if (!args.has(i) || args[i].empty()) {
             return Filled<T>();
+        }
+        return ArgumentReader<std::optional<T>>::read(args, i);
+    }
+};
+
+template <class T>
+struct ArgumentReader<OrBlank<T>> : AlwaysReadable<OrBlank<T>> {
+    static constexpr bool kRequired = true;
+    static OrBlank<T> read(const Arguments& args, size_t i) {
+        if (args[i].empty()) {
+            return OrBlank<T>();
         }
         return ArgumentReader<std::optional<T>>::read(args, i);
     }

@@ -37,6 +37,7 @@ const MethodTable EUExTessera::kMethods = MethodTable::of<EUExTessera>({
     {"exit", 3, &EUExTessera::exit},
     {"cleanCache", 4, &EUExTessera::cleanCache},
     {"getWidgetNumber", 5, &EUExTessera::getWidgetNumber},
+    // The index is read like every integer ("abc" is 0); without one the answer is 1.
     {"getWidgetInfo", 6, &EUExTessera::getWidgetInfoWithIndex},
     {"getCurrentWidgetInfo", 7, &EUExTessera::getCurrentWidgetInfo},
     {"getMainWidgetId", 8, &EUExTessera::getMainWidgetId},
@@ -119,12 +120,14 @@ void EUExTessera::getWidgetNumber() {
                       manager ? manager->widgetNumber() : 0);
 }
 
-// The list is the one the last getWidgetNumber built; before that every index answers 1.
-void EUExTessera::getWidgetInfoWithIndex(const std::string& index) {
-    const int position = intValue(index);
-    GUNSLog("index=%d", position);
+// The list is the one the last getWidgetNumber built; before that every index answers 1,
+// and so does a command without an index.
+void EUExTessera::getWidgetInfoWithIndex(const std::optional<int>& index) {
+    if (index) {
+        GUNSLog("index=%d", *index);
+    }
     WWidgetMgr* manager = widgetManager();
-    std::shared_ptr<WWidget> widget = manager ? manager->wgtDataByID(position) : nullptr;
+    std::shared_ptr<WWidget> widget = manager && index ? manager->wgtDataByID(*index) : nullptr;
     if (!widget) {
         jsSuccessWithName(kCbGetWidgetInfo, kNoOpId, DataType::Integer, kFailed);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/EUExBase.h"
@@ -34,7 +35,7 @@ class EUExTessera : public EUExBase {
     void exit();
     void cleanCache();
     void getWidgetNumber();
-    void getWidgetInfoWithIndex(const std::string& index);
+    void getWidgetInfoWithIndex(const std::optional<int>& index);
     void getCurrentWidgetInfo();
     void getMainWidgetId();
 

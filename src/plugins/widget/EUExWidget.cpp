@@ -54,12 +54,13 @@ const MethodTable EUExWidget::kMethods = MethodTable::of<EUExWidget>({
     // A missing appId, animation id, result function or opener information is answered
     // with cbStartWidget 1.
     {"startWidget", 0, &EUExWidget::startWidgetWithAppId},
+    // Without a result the widget is finished all the same.
     {"finishWidget", 1, &EUExWidget::finishWidgetWithRet},
     {"removeWidget", 2, &EUExWidget::removeWidgetWithAppId},
     {"setMySpaceInfo", 3, &EUExWidget::setMySpaceInfoWithAnimiId},
     {"getOpenerInfo", 4, &EUExWidget::getOpenerInfo},
-    // Without an application address the web address is opened; without either,
-    // 1220501 is reported.
+    // Without an application address (missing or empty) the web address is opened;
+    // without either, 1220501 is reported.
     {"loadApp", 5, &EUExWidget::loadApp},
     {"checkUpdate", 6, &EUExWidget::checkUpdate},
     {"getPushInfo", 7, &EUExWidget::getPushInfo},
@@ -103,12 +104,12 @@ std::shared_ptr<WWidget> EUExWidget::getStartWgtByAppId(const std::string& appId
 // 3. The widget container starts it: a widget that runs comes to the front again as it is,
 //    with the new opener details; otherwise it gets a window container of its own, which
 //    comes to the front once its start page has loaded.
-void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
-                                      const std::optional<std::string>& animiId,
+void EUExWidget::startWidgetWithAppId(const Filled<std::string>& appId,
+                                      const std::optional<WindowTransition>& transition,
                                       const std::optional<std::string>& forRet,
                                       const std::optional<std::string>& openerInfo) {
     GUNSLog("[EUExWidget startWidget]");
-    if (!appId || appId->empty() || !animiId || !forRet || !openerInfo) {
+    if (!appId || !transition || !forRet || !openerInfo) {
         jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kStartMissingArgument);
         return;
     }
@@ -118,8 +119,8 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
         jsSuccessWithName(kCbStartWidget, kNoOpId, DataType::Integer, kStartNotStartable);
         return;
     }
-    widgets->startWidget(*appId, std::move(record), callingContainer(),
-                         windowTransitionFromId(intValue(*animiId)), *forRet, *openerInfo);
+    widgets->startWidget(*appId, std::move(record), callingContainer(), *transition, *forRet,
+                         *openerInfo);
     // A widget that cannot load (its start page is missing or unreadable) has no container
     // with its start page asked for; it is answered like one that cannot be found, since
     // it will never show.
@@ -131,7 +132,7 @@ void EUExWidget::startWidgetWithAppId(const std::optional<std::string>& appId,
 
 // The main widget cannot be finished: its page asks to leave the application. Any other
 // widget is finished by the widget container (its result goes to the opener's function).
-void EUExWidget::finishWidgetWithRet(const std::string& ret) {
+void EUExWidget::finishWidgetWithRet(const std::optional<std::string>& ret) {
     GUNSLog("[EUExWidget finishWidget]");
     EBrowserWindowContainer* container = callingContainer();
     EBrowserWidgetContainer* widgets = widgetContainer();
@@ -142,7 +143,7 @@ void EUExWidget::finishWidgetWithRet(const std::string& ret) {
         mLeaveAlert = askToLeaveApplication(RemovalLog::FailuresOnly);
         return;
     }
-    widgets->finishWidget(*container, ret);
+    widgets->finishWidget(*container, ret.value_or(std::string()));
 }
 
 // Any widget may remove itself; only the main and the space widget may remove others.
@@ -170,7 +171,8 @@ void EUExWidget::removeWidgetWithAppId(const std::string& appId) {
 // Only the main widget passes details to its space widget. The space widget's container is
 // made here when it does not run yet; the tool bar's button loads and shows it. An empty
 // transition or function keeps the one before.
-void EUExWidget::setMySpaceInfoWithAnimiId(const std::string& animiId, const std::string& forRet,
+void EUExWidget::setMySpaceInfoWithAnimiId(const OrBlank<WindowTransition>& transition,
+                                           const std::string& forRet,
                                            const std::string& openerInfo) {
     GUNSLog("[EUExWidget setMySpaceInfo]");
     EBrowserWindowContainer* caller = callingContainer();
@@ -191,10 +193,7 @@ void EUExWidget::setMySpaceInfoWithAnimiId(const std::string& animiId, const std
         }
     }
     container->setSpaceDetails(
-        animiId.empty()
-            ? std::nullopt
-            : std::optional<WindowTransition>(windowTransitionFromId(intValue(animiId))),
-        forRet.empty() ? std::nullopt : std::optional<std::string>(forRet), openerInfo);
+        transition, forRet.empty() ? std::nullopt : std::optional<std::string>(forRet), openerInfo);
 }
 
 void EUExWidget::getOpenerInfo() {
@@ -207,12 +206,12 @@ void EUExWidget::getOpenerInfo() {
 // 1. Without an application address, a web address leaves for the browser; nothing at all
 //    is an error.
 // 2. Otherwise the address goes to the application registered for it, when there is one.
-void EUExWidget::loadApp(const std::optional<std::string>& appUrl,
+void EUExWidget::loadApp(const Filled<std::string>& appUrl,
                          const std::optional<std::string>& /*filter*/,
                          const std::optional<std::string>& webUrl) {
     GUNSLog("[EUExWidget loadApp],%@", appUrl.value_or("(null)"));
     MainLoop* loop = platform().mainLoop;
-    if (!appUrl || appUrl->empty()) {
+    if (!appUrl) {
         if (webUrl && webUrl->starts_with("http://")) {
             if (loop) {
                 (void)loop->openUrl(*webUrl);

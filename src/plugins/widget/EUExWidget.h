@@ -6,6 +6,7 @@
 
 #include "bridge/EUExBase.h"
 #include "platform/Dialogs.h"
+#include "plugins/window/WindowCodes.h"
 #include "widget/UpdateCheck.h"
 
 namespace tessera {
@@ -35,17 +36,19 @@ class EUExWidget : public EUExBase {
     static std::string updateResultJson(const std::optional<UpdateDict>& reply);
 
   private:
-    void startWidgetWithAppId(const std::optional<std::string>& appId,
-                              const std::optional<std::string>& animiId,
+    void startWidgetWithAppId(const Filled<std::string>& appId,
+                              const std::optional<WindowTransition>& transition,
                               const std::optional<std::string>& forRet,
                               const std::optional<std::string>& openerInfo);
-    void finishWidgetWithRet(const std::string& ret);
+    // Without a result (missing or empty) the opener hears nothing.
+    void finishWidgetWithRet(const std::optional<std::string>& ret);
     void removeWidgetWithAppId(const std::string& appId);
-    void setMySpaceInfoWithAnimiId(const std::string& animiId, const std::string& forRet,
-                                   const std::string& openerInfo);
+    // An empty transition or function keeps the one before.
+    void setMySpaceInfoWithAnimiId(const OrBlank<WindowTransition>& transition,
+                                   const std::string& forRet, const std::string& openerInfo);
     void getOpenerInfo();
     // The filter information (the second argument) has no use.
-    void loadApp(const std::optional<std::string>& appUrl, const std::optional<std::string>& filter,
+    void loadApp(const Filled<std::string>& appUrl, const std::optional<std::string>& filter,
                  const std::optional<std::string>& webUrl);
     void checkUpdate();
     void updateCallBack(const std::string& json);

@@ -31,8 +31,9 @@ constexpr std::string_view kCbGetUrlQuery = "uexWindow.cbGetUrlQuery";
 
 }  // namespace
 
-// Where a missing argument has an answer of its own, the method reads it optionally
-// and gives that answer.
+// Arguments the page cannot use are ignored silently: a command without all the
+// arguments a method reads, or with a sibling side or an edge it does not know where the
+// method needs one, runs nothing.
 const MethodTable EUExWindow::kMethods = MethodTable::of<EUExWindow>({
     {"forward", 0, &EUExWindow::forward},
     {"back", 1, &EUExWindow::back},
@@ -45,6 +46,7 @@ const MethodTable EUExWindow::kMethods = MethodTable::of<EUExWindow>({
     {"openSlibing", 8, &EUExWindow::openSlibingWithType},
     {"closeSlibing", 9, &EUExWindow::closeSlibingWithType},
     {"showSlibing", 10, &EUExWindow::showSlibingWithType},
+    // Without a view type or a script nothing runs.
     {"evaluateScript", 11, &EUExWindow::evaluateScriptWithWndName},
     {"windowForward", 12, &EUExWindow::windowForward},
     {"windowBack", 13, &EUExWindow::windowBack},
@@ -55,6 +57,7 @@ const MethodTable EUExWindow::kMethods = MethodTable::of<EUExWindow>({
     {"getState", 17, &EUExWindow::getState},
     {"openPopover", 18, &EUExWindow::openPopoverWithName},
     {"closePopover", 19, &EUExWindow::closePopoverWithName},
+    // A missing coordinate keeps the popover's, like an empty one.
     {"setPopoverFrame", 20, &EUExWindow::setPopoverFrameWithName},
     {"evaluatePopoverScript", 21, &EUExWindow::evaluatePopoverScriptWithWndName},
     {"setBounce", 22, &EUExWindow::setBounceWithValue},
@@ -102,26 +105,13 @@ std::optional<std::string> resolvedUrl(const std::string& base, const std::strin
     return BUtility::stringToUrl(*resolved);
 }
 
-// The edge a page names: 0 the top, 1 the bottom.
-std::optional<BounceEdge> bounceEdgeFromId(int id) {
-    switch (id) {
-        case 0:
-            return BounceEdge::Top;
-        case 1:
-            return BounceEdge::Bottom;
-        default:
-            return std::nullopt;
-    }
-}
-
 }  // namespace
 
 // Without data the window only comes to the front; page text is loaded with the calling
 // page as its base, an address is resolved against it. Width and height are not used.
-void EUExWindow::openWithWndName(const std::string& wndName, const std::string& dataType,
-                                 const std::string& data, const std::string& animiId,
-                                 const std::string& /*width*/, const std::string& /*height*/,
-                                 const std::string& flag) {
+void EUExWindow::openWithWndName(const std::string& wndName, int dataType, const std::string& data,
+                                 WindowTransition transition, const std::string& /*width*/,
+                                 const std::string& /*height*/, OpenFlags flags) {
     EBrowserWindow* current = view_.meBrwWnd;
     if (!current) {
         return;
@@ -129,38 +119,35 @@ void EUExWindow::openWithWndName(const std::string& wndName, const std::string& 
     // A window opens with an address or page text; other sources cannot be loaded.
     PageContent content;
     if (!data.empty()) {
-        const std::optional<PageSource> source = pageSourceFromId(intValue(dataType));
+        const std::optional<PageSource> source = pageSourceFromId(dataType);
         content = source == PageSource::Url || source == PageSource::Text
                       ? pageContent(source, data, data, FileData::MayBeEmpty, "uexWindow.open")
                       : PageContent::unreadable();
     }
-    current->brwWndContainer().openWindow(view_, wndName, content,
-                                          windowTransitionFromId(intValue(animiId)),
-                                          openFlagsFromSum(intValue(flag)));
+    current->brwWndContainer().openWindow(view_, wndName, content, transition, flags);
 }
 
 // Only a window's own main view closes it; -1 plays the reverse of its open transition.
-void EUExWindow::closeWithAnimiId(const std::string& animiId) {
+void EUExWindow::closeWithAnimiId(int animiId) {
     EBrowserWindow* window = view_.meBrwWnd;
     if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window) {
         return;
     }
-    const int id = intValue(animiId);
-    const WindowTransition transition = !animiId.empty() && id == -1
+    const WindowTransition transition = animiId == -1
                                             ? BAnimition::Reverse(window->openTransition())
-                                            : windowTransitionFromId(id);
+                                            : windowTransitionFromId(animiId);
     window->brwWndContainer().closeWindow(*window, transition);
 }
 
-void EUExWindow::windowForward(const std::string& animiId) {
+void EUExWindow::windowForward(WindowTransition transition) {
     if (EBrowserWindow* window = view_.meBrwWnd) {
-        window->windowForward(windowTransitionFromId(intValue(animiId)), view_);
+        window->windowForward(transition, view_);
     }
 }
 
-void EUExWindow::windowBack(const std::string& animiId) {
+void EUExWindow::windowBack(WindowTransition transition) {
     if (EBrowserWindow* window = view_.meBrwWnd) {
-        window->windowBack(windowTransitionFromId(intValue(animiId)), view_);
+        window->windowBack(transition, view_);
     }
 }
 
@@ -188,9 +175,9 @@ void EUExWindow::back() {
 }
 
 void EUExWindow::evaluateScriptWithWndName(const std::string& wndName,
-                                           const std::string& slibingType,
-                                           const std::string& script) {
-    if (slibingType.empty() || script.empty()) {
+                                           const Filled<WindowViewKind>& slibingType,
+                                           const Filled<std::string>& script) {
+    if (!slibingType || !script) {
         return;
     }
     EBrowserWindow* window = view_.meBrwWnd;
@@ -200,15 +187,20 @@ void EUExWindow::evaluateScriptWithWndName(const std::string& wndName,
     if (!window) {
         return;
     }
-    const int type = intValue(slibingType);
     EBrowserView* target = nullptr;
-    if (type == F_EBRW_VIEW_TYPE_MAIN) {
-        target = window->meBrwView.get();
-    } else if (std::optional<SiblingSide> side = siblingSideFromId(type)) {
-        target = window->slibingView(*side);
+    switch (*slibingType) {
+        case WindowViewKind::Main:
+            target = window->meBrwView.get();
+            break;
+        case WindowViewKind::TopSibling:
+            target = window->slibingView(SiblingSide::Top);
+            break;
+        case WindowViewKind::BottomSibling:
+            target = window->slibingView(SiblingSide::Bottom);
+            break;
     }
     if (target) {
-        target->evaluateScript(script);
+        target->evaluateScript(*script);
     }
 }
 
@@ -293,62 +285,51 @@ PageContent EUExWindow::pageContent(std::optional<PageSource> source, const std:
     return PageContent::unreadable();
 }
 
-// Only a main view opens siblings, and only with a type, a height and a data type. An
-// empty height lets the sibling follow its page's height.
-void EUExWindow::openSlibingWithType(const std::string& type, const std::string& dataType,
+// Only a main view opens siblings, and only with a data type. An empty height lets the
+// sibling follow its page's height; an unknown data type opens the sibling without a
+// page.
+void EUExWindow::openSlibingWithType(SiblingSide side, const OrBlank<int>& dataType,
                                      const std::string& url, const std::string& data,
-                                     const std::string& /*width*/, const std::string& height) {
+                                     const std::string& /*width*/, const OrBlank<int>& height) {
     EBrowserWindow* window = view_.meBrwWnd;
-    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty() || dataType.empty()) {
+    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window || !dataType) {
         return;
     }
-    const std::optional<SiblingSide> side = siblingSideFromId(intValue(type));
-    if (!side) {
-        return;
-    }
-    window->openSlibing(*side, height.empty() ? std::nullopt : std::optional<int>(intValue(height)),
-                        pageContent(pageSourceFromId(intValue(dataType)), url, data,
-                                    FileData::MayBeEmpty, "uexWindow.openSlibing"));
+    window->openSlibing(side, height,
+                        pageContent(pageSourceFromId(*dataType), url, data, FileData::MayBeEmpty,
+                                    "uexWindow.openSlibing"));
 }
 
-void EUExWindow::showSlibingWithType(const std::string& type) {
+void EUExWindow::showSlibingWithType(SiblingSide side) {
     EBrowserWindow* window = view_.meBrwWnd;
-    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
-        return;
-    }
-    if (std::optional<SiblingSide> side = siblingSideFromId(intValue(type))) {
-        window->showSlibing(*side);
+    if (view_.mType == F_EBRW_VIEW_TYPE_MAIN && window) {
+        window->showSlibing(side);
     }
 }
 
-void EUExWindow::closeSlibingWithType(const std::string& type) {
+void EUExWindow::closeSlibingWithType(SiblingSide side) {
     EBrowserWindow* window = view_.meBrwWnd;
-    if (view_.mType != F_EBRW_VIEW_TYPE_MAIN || !window || type.empty()) {
-        return;
-    }
-    if (std::optional<SiblingSide> side = siblingSideFromId(intValue(type))) {
-        window->closeSlibing(*side);
+    if (view_.mType == F_EBRW_VIEW_TYPE_MAIN && window) {
+        window->closeSlibing(side);
     }
 }
 
 // A popover needs a name and cannot open another popover; the window opens it (or finds
 // it) at the rectangle and loads its page. The flags are not used.
-void EUExWindow::openPopoverWithName(const std::string& name, const std::string& dataType,
-                                     const std::string& url, const std::string& data,
-                                     const std::string& x, const std::string& y,
-                                     const std::string& width, const std::string& height,
-                                     const std::string& fontSize, const std::string& /*flag*/) {
+void EUExWindow::openPopoverWithName(const std::string& name, const OrBlank<int>& dataType,
+                                     const std::string& url, const std::string& data, int x, int y,
+                                     int width, int height, int fontSize,
+                                     const std::string& /*flag*/) {
     EBrowserWindow* window = view_.meBrwWnd;
     if (name.empty() || view_.mType == F_EBRW_VIEW_TYPE_POPOVER || !window) {
         return;
     }
-    const Rect frame{static_cast<double>(intValue(x)), static_cast<double>(intValue(y)),
-                     static_cast<double>(intValue(width)), static_cast<double>(intValue(height))};
-    const PageContent page = dataType.empty()
-                                 ? PageContent::none()
-                                 : pageContent(pageSourceFromId(intValue(dataType)), url, data,
-                                               FileData::Needed, "uexWindow.openPopover");
-    window->openPopover(name, frame, intValue(fontSize), page);
+    const Rect frame{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+                     static_cast<double>(height)};
+    const PageContent page = dataType ? pageContent(pageSourceFromId(*dataType), url, data,
+                                                    FileData::Needed, "uexWindow.openPopover")
+                                      : PageContent::none();
+    window->openPopover(name, frame, fontSize, page);
 }
 
 void EUExWindow::closePopoverWithName(const std::string& name) {
@@ -359,20 +340,20 @@ void EUExWindow::closePopoverWithName(const std::string& name) {
     window->closePopover(name);
 }
 
-void EUExWindow::setPopoverFrameWithName(const std::string& name, const std::string& x,
-                                         const std::string& y, const std::string& width,
-                                         const std::string& height) {
+void EUExWindow::setPopoverFrameWithName(const std::string& name, const Filled<int>& x,
+                                         const Filled<int>& y, const Filled<int>& width,
+                                         const Filled<int>& height) {
     EBrowserWindow* window = view_.meBrwWnd;
     EBrowserView* popover = window && !name.empty() ? window->popBrwViewForKey(name) : nullptr;
     if (!popover) {
         return;
     }
     Rect frame = popover->frame();
-    for (auto [text, field] :
+    for (auto [value, field] :
          {std::pair{&x, &frame.x}, std::pair{&y, &frame.y}, std::pair{&width, &frame.width},
           std::pair{&height, &frame.height}}) {
-        if (!text->empty()) {
-            *field = intValue(*text);
+        if (*value) {
+            *field = **value;
         }
     }
     if (frame != popover->frame()) {
@@ -487,22 +468,19 @@ void EUExWindow::actionSheetWithTitle(const std::string& title, const std::strin
 // 2-3. Position 1 to 9 (else the centre) and type.
 // 4. The toast lies over the calling view's window.
 // 5. A duration of at least 1 ms closes it after that time.
-void EUExWindow::toastWithType(const std::string& type, const std::string& pos,
-                               const std::string& msg, const std::optional<std::string>& duration) {
+void EUExWindow::toastWithType(int type, int pos, const std::string& msg,
+                               const std::optional<int>& duration) {
     closeToast();
     EBrowserWindow* window = view_.meBrwWnd;
     if (!window) {
         return;
     }
-    int position = intValue(pos);
-    if (position < 1 || position > 9) {
-        position = BToastView::kCentre;
-    }
+    const int position = pos >= 1 && pos <= 9 ? pos : BToastView::kCentre;
     mToastView = std::make_unique<BToastView>(
-        BToastView::frameForPosition(position, window->frame().size()), intValue(type), position);
+        BToastView::frameForPosition(position, window->frame().size()), type, position);
     mToastView->setMessage(msg);
     window->addSubview(*mToastView);
-    const int milliseconds = duration ? intValue(*duration) : 0;
+    const int milliseconds = duration.value_or(0);
     if (milliseconds >= 1 && platform().mainLoop) {
         mToastTimer = platform().mainLoop->startTimer(std::chrono::milliseconds(milliseconds),
                                                       TimerRepeat::Once, [this] { closeToast(); });
@@ -537,12 +515,8 @@ bool controlsBounceViews(const EBrowserView& view) {
 }  // namespace
 
 // 1 turns bouncing on; 0 or nothing turns it off; other values change nothing.
-void EUExWindow::setBounceWithValue(const std::string& value) {
-    if (value.empty()) {
-        view_.pullToRefresh().setBounces(false);
-        return;
-    }
-    switch (intValue(value)) {
+void EUExWindow::setBounceWithValue(int value) {
+    switch (value) {
         case 0:
             view_.pullToRefresh().setBounces(false);
             break;
@@ -555,40 +529,29 @@ void EUExWindow::setBounceWithValue(const std::string& value) {
 }
 
 // Only 0 stops an edge's events; any other value, an empty one included, starts them.
-void EUExWindow::notifyBounceEventWithType(const std::string& type, const std::string& value) {
-    if (type.empty()) {
-        return;
-    }
-    if (std::optional<BounceEdge> edge = bounceEdgeFromId(intValue(type))) {
-        view_.pullToRefresh().setEventsEnabled(*edge, value.empty() || intValue(value) != 0);
+void EUExWindow::notifyBounceEventWithType(const OrBlank<BounceEdge>& edge,
+                                           const OrBlank<int>& value) {
+    if (edge) {
+        view_.pullToRefresh().setEventsEnabled(*edge, value.value_or(1) != 0);
     }
 }
 
-void EUExWindow::showBounceViewWithType(const std::string& type) {
-    if (!controlsBounceViews(view_) || type.empty()) {
-        return;
-    }
-    if (std::optional<BounceEdge> edge = bounceEdgeFromId(intValue(type))) {
+void EUExWindow::showBounceViewWithType(const OrBlank<BounceEdge>& edge) {
+    if (controlsBounceViews(view_) && edge) {
         view_.pullToRefresh().showBounceView(*edge);
     }
 }
 
-// An empty type names the top edge.
-void EUExWindow::hiddenBounceViewWithType(const std::string& type) {
-    if (!controlsBounceViews(view_)) {
-        return;
-    }
-    if (std::optional<BounceEdge> edge = bounceEdgeFromId(type.empty() ? 0 : intValue(type))) {
-        view_.pullToRefresh().hideBounceView(*edge);
+// An empty edge reads as 0, the top edge.
+void EUExWindow::hiddenBounceViewWithType(BounceEdge edge) {
+    if (controlsBounceViews(view_)) {
+        view_.pullToRefresh().hideBounceView(edge);
     }
 }
 
-void EUExWindow::resetBounceViewWithType(const std::string& type) {
-    if (!controlsBounceViews(view_)) {
-        return;
-    }
-    if (std::optional<BounceEdge> edge = bounceEdgeFromId(type.empty() ? 0 : intValue(type))) {
-        view_.pullToRefresh().finishRefresh(*edge);
+void EUExWindow::resetBounceViewWithType(BounceEdge edge) {
+    if (controlsBounceViews(view_)) {
+        view_.pullToRefresh().finishRefresh(edge);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/MainLoop.h"
 #include "plugins/window/BToastView.h"
 #include "plugins/window/BUIAlertView.h"
+#include "plugins/window/WindowCodes.h"
 
 namespace tessera {
 
@@ -23,8 +24,9 @@ class EBrowserView;
 // raises alerts, confirmations, prompts, action sheets and toasts, and steers the
 // pull-to-refresh behaviour of its view. Arguments it cannot use are ignored silently.
 //
-// The plug-in decodes the page's arguments and asks the calling view's window, its
-// container or the view's pull-to-refresh to act; the windows manage themselves.
+// The parameter types read the page's arguments (a command without all of them runs
+// nothing); the plug-in asks the calling view's window, its container or the view's
+// pull-to-refresh to act; the windows manage themselves.
 class EUExWindow : public EUExBase, private DeviceOrientationListener {
   public:
     explicit EUExWindow(EBrowserView& view);
@@ -40,25 +42,26 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     // container and loads the data into it: a page address (data type 0) or page text
     // (1). Width and height are not used: every window fills its container. Flags: 1 the
     // window is an OAuth window of the calling view, 2 an obfuscated widget's page is
-    // deciphered, 4 the page is loaded even when the window already shows it.
-    void openWithWndName(const std::string& wndName, const std::string& dataType,
-                         const std::string& data, const std::string& animiId,
-                         const std::string& width, const std::string& height,
-                         const std::string& flag);
+    // deciphered, 4 the page is loaded even when the window already shows it. Another data
+    // type loads nothing.
+    void openWithWndName(const std::string& wndName, int dataType, const std::string& data,
+                         WindowTransition transition, const std::string& width,
+                         const std::string& height, OpenFlags flags);
     // Closes the calling view's window (never the root window); -1 plays the reverse of
-    // the window's open transition.
-    void closeWithAnimiId(const std::string& animiId);
+    // the window's open transition, another id its transition.
+    void closeWithAnimiId(int animiId);
     // Brings the window opened last from this one (forward) or the one this one was
     // opened from (back) to the front.
-    void windowForward(const std::string& animiId);
-    void windowBack(const std::string& animiId);
+    void windowForward(WindowTransition transition);
+    void windowBack(WindowTransition transition);
     // Back and forward within the calling view's window.
     void forward();
     void back();
     // Runs the script in the main (0), top (1) or bottom (2) view of the named window
-    // (the current window for an empty name).
-    void evaluateScriptWithWndName(const std::string& wndName, const std::string& slibingType,
-                                   const std::string& script);
+    // (the current window for an empty name); nothing without a view or a script.
+    void evaluateScriptWithWndName(const std::string& wndName,
+                                   const Filled<WindowViewKind>& slibingType,
+                                   const Filled<std::string>& script);
     // Loads a page of the widget into the calling view, deciphered for an obfuscated
     // widget.
     void loadObfuscationData(const std::string& url);
@@ -70,28 +73,27 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
 
     // --- Sibling views and popovers ------------------------------------------------------
     // Opens (or reopens) the window's top (1) or bottom (2) sibling view with a page
-    // address (data type 0), page text (1) or an obfuscated widget's page file (2). An
-    // empty height lets the view take its page's height. Width is not used: siblings
-    // span the window. Only a window's main view has siblings.
-    void openSlibingWithType(const std::string& type, const std::string& dataType,
-                             const std::string& url, const std::string& data,
-                             const std::string& width, const std::string& height);
+    // address (data type 0), page text (1) or an obfuscated widget's page file (2); an
+    // empty data type opens nothing. An empty height lets the view take its page's height.
+    // Width is not used: siblings span the window. Only a window's main view has siblings.
+    void openSlibingWithType(SiblingSide side, const OrBlank<int>& dataType, const std::string& url,
+                             const std::string& data, const std::string& width,
+                             const OrBlank<int>& height);
     // Shows a sibling; with two siblings both come together, once the other's page has
     // loaded. The main page hears window.uexOnshow(n) for each.
-    void showSlibingWithType(const std::string& type);
-    void closeSlibingWithType(const std::string& type);
+    void showSlibingWithType(SiblingSide side);
+    void closeSlibingWithType(SiblingSide side);
     // Opens the named popover over the window at the rectangle (an existing one keeps its
-    // frame), loads its page and shows it once loaded. The flags are not used.
-    void openPopoverWithName(const std::string& name, const std::string& dataType,
-                             const std::string& url, const std::string& data, const std::string& x,
-                             const std::string& y, const std::string& width,
-                             const std::string& height, const std::string& fontSize,
-                             const std::string& flag);
+    // frame), loads its page and shows it once loaded; without a data type it only comes
+    // to the front. The flags are not used.
+    void openPopoverWithName(const std::string& name, const OrBlank<int>& dataType,
+                             const std::string& url, const std::string& data, int x, int y,
+                             int width, int height, int fontSize, const std::string& flag);
     void closePopoverWithName(const std::string& name);
-    // Empty arguments keep the popover's coordinate.
-    void setPopoverFrameWithName(const std::string& name, const std::string& x,
-                                 const std::string& y, const std::string& width,
-                                 const std::string& height);
+    // Missing or empty coordinates keep the popover's.
+    void setPopoverFrameWithName(const std::string& name, const Filled<int>& x,
+                                 const Filled<int>& y, const Filled<int>& width,
+                                 const Filled<int>& height);
     void evaluatePopoverScriptWithWndName(const std::string& wndName, const std::string& popName,
                                           const std::string& script);
 
@@ -109,10 +111,11 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     // index, the cancel button's being the number of labels.
     void actionSheetWithTitle(const std::string& title, const std::string& cancel,
                               const std::vector<std::string>& buttonLabels);
-    // Shows a toast over the calling view's window; a duration of at least 1 ms closes it
-    // after that time.
-    void toastWithType(const std::string& type, const std::string& pos, const std::string& msg,
-                       const std::optional<std::string>& duration);
+    // Shows a toast of the type (BToastView) at the position (1 to 9, else the centre)
+    // over the calling view's window; a duration of at least 1 ms closes it after that
+    // time, without one it stays.
+    void toastWithType(int type, int pos, const std::string& msg,
+                       const std::optional<int>& duration);
     void closeToast();
     // The device turned: a shown toast moves to its place in the window's new shape when
     // the widget allows the orientation.
@@ -120,11 +123,14 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     void deviceOrientationChanged(int deviceOrientation) override;
 
     // --- Pull-to-refresh -------------------------------------------------------------------
-    void setBounceWithValue(const std::string& value);
-    void notifyBounceEventWithType(const std::string& type, const std::string& value);
-    void showBounceViewWithType(const std::string& type);
-    void hiddenBounceViewWithType(const std::string& type);
-    void resetBounceViewWithType(const std::string& type);
+    // 1 lets the content bounce, 0 (or empty) stops it; other values change nothing.
+    void setBounceWithValue(int value);
+    // Only 0 stops the edge's events; any other value, an empty one included, starts them.
+    void notifyBounceEventWithType(const OrBlank<BounceEdge>& edge, const OrBlank<int>& value);
+    void showBounceViewWithType(const OrBlank<BounceEdge>& edge);
+    // An empty edge is the top one.
+    void hiddenBounceViewWithType(BounceEdge edge);
+    void resetBounceViewWithType(BounceEdge edge);
 
     // The newest dialog's holder, the action sheet and the toast (tests read them).
     std::unique_ptr<BUIAlertView> mbAlertView;

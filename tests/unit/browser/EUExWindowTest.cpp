@@ -195,6 +195,35 @@ TEST_F(WindowMethods, WindowForwardAndBackFollowTheLinksWithoutChangingThem) {
     EXPECT_EQ(container().aboveWindow(), detail);
 }
 
+TEST_F(WindowMethods, CommandsWithoutAllTheirArgumentsRunNothing) {
+    EBrowserWindow* detail = openShown("detail", 2);
+    ASSERT_NE(detail, nullptr);
+    EBrowserView& view = *detail->meBrwView;
+    clearAll();
+    for (const char* command :
+         {"open?other&0&other.html&0&&", "close", "windowBack", "windowForward",
+          "evaluateScript?&0", "evaluateScript?", "loadObfuscationData"}) {
+        run(view, command);
+    }
+    EXPECT_EQ(container().brwWndForKey("other"), nullptr);
+    EXPECT_EQ(container().brwWndForKey("detail"), detail);
+    EXPECT_EQ(container().aboveWindow(), detail);
+    for (FakeWebContent* page : test.webContents.contents()) {
+        EXPECT_TRUE(page->statements().empty());
+    }
+    EXPECT_EQ(BrowserStage::pageOf(view).loads().size(), 1u);
+
+    // Empty ones are read: no transition, no flags, no data (the window only comes to the
+    // front).
+    run(view, "windowBack?");
+    EXPECT_EQ(container().aboveWindow(), &stage->rootWindow());
+    run(root(), "open?detail&&&&&&");
+    EXPECT_EQ(container().aboveWindow(), detail);
+    EXPECT_EQ(BrowserStage::pageOf(view).loads().size(), 1u);
+    run(view, "close?");
+    EXPECT_EQ(container().brwWndForKey("detail"), nullptr);
+}
+
 TEST_F(WindowMethods, StateAndQuery) {
     EBrowserWindow* detail = openShown("detail");
     run(root(), "getState");

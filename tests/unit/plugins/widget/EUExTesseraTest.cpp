@@ -104,6 +104,11 @@ TEST_F(TesseraMethods, WidgetInfoReadsTheListOfTheLastCount) {
         EXPECT_EQ(lastStatement(rootPage()), intCallback("uexTessera.cbGetWidgetInfo", 2, 1))
             << index;
     }
+    // An empty index reads 0; a command without one is answered 1.
+    run(root(), "uexTessera.getWidgetInfo?");
+    EXPECT_EQ(lastStatement(rootPage()), listed[0]);
+    run(root(), "uexTessera.getWidgetInfo");
+    EXPECT_EQ(lastStatement(rootPage()), intCallback("uexTessera.cbGetWidgetInfo", 2, 1));
 }
 
 TEST_F(TesseraMethods, CurrentAndMainWidget) {

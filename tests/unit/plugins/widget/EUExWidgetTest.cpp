@@ -226,6 +226,19 @@ TEST_F(WidgetFinish, WithoutResultOrFunctionTheContainerStillGoes) {
     }
 }
 
+TEST_F(WidgetFinish, WithoutAnyArgumentTheWidgetIsFinishedWithoutResult) {
+    EBrowserView* plugin = startShown(root(), "plug1", "0&onDone&");
+    ASSERT_NE(plugin, nullptr);
+    clearAll();
+    run(*plugin, "uexWidget.finishWidget");
+    EXPECT_EQ(widgets().brwWndContainerForKey("plug1"), nullptr);
+    EXPECT_EQ(rootPage().statements(), (std::vector<std::string>{kStateChangeToFront}));
+
+    // From the main widget it asks to leave, as with a result.
+    run(root(), "uexWidget.finishWidget");
+    EXPECT_EQ(test.dialogs.count(), 1u);
+}
+
 TEST_F(WidgetFinish, AFinishedWidgetsPagesStopAtOnceAndReachNothing) {
     EBrowserToolBar& toolBar = *stage->controller->meBrwMainFrm->meBrwToolBar;
     toolBar.LoadSpace();
@@ -341,6 +354,17 @@ TEST_F(WidgetSpaceInfo, OnlyTheMainWidgetPassesDetailsToItsSpaceWidget) {
     EXPECT_EQ(space->startTransition(), WindowTransition::PushFromRight);
     EXPECT_EQ(space->openerForRet(), "onSpace");
     EXPECT_EQ(space->openerInfo(), "");
+}
+
+TEST_F(WidgetSpaceInfo, WithoutAllThreeArgumentsNothingHappens) {
+    for (const char* command : {"setMySpaceInfo", "setMySpaceInfo?2", "setMySpaceInfo?2&f"}) {
+        run(root(), std::string("uexWidget.") + command);
+        EXPECT_EQ(widgets().brwWndContainerForKey("space1"), nullptr) << command;
+    }
+    // An animation id that is not a number reads as 0, no transition.
+    run(root(), "uexWidget.setMySpaceInfo?x&f&i");
+    ASSERT_NE(widgets().brwWndContainerForKey("space1"), nullptr);
+    EXPECT_EQ(widgets().brwWndContainerForKey("space1")->startTransition(), WindowTransition::None);
 }
 
 TEST_F(WidgetSpaceInfo, GetOpenerInfoWithoutInformationSaysNothing) {

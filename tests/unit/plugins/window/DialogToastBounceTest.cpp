@@ -106,6 +106,24 @@ TEST_F(WindowFeedback, DialogsOfAGonePluginAreDismissedUnanswered) {
     EXPECT_FALSE(test.dialogs.answer(0));
 }
 
+TEST_F(WindowFeedback, CommandsWithoutAllTheirArgumentsShowNothing) {
+    for (const char* command :
+         {"alert?T&M", "confirm?T&M", "prompt?T&M&default", "actionSheet?T&C", "toast?0&5"}) {
+        run(root(), command);
+        EXPECT_EQ(test.dialogs.count(), 0u) << command;
+        EXPECT_EQ(plugin().mToastView, nullptr) << command;
+    }
+    // Empty arguments are read: an empty label list is one empty button, an empty toast
+    // type and position a text toast in the centre.
+    run(root(), "alert?&&");
+    ASSERT_EQ(test.dialogs.count(), 1u);
+    EXPECT_EQ(test.dialogs.newest()->alert.buttons, (std::vector<std::string>{""}));
+    run(root(), "toast?&&hi");
+    ASSERT_NE(plugin().mToastView, nullptr);
+    EXPECT_EQ(plugin().mToastView->type(), 0);
+    EXPECT_EQ(plugin().mToastView->mPos, BToastView::kCentre);
+}
+
 // --- Toasts -----------------------------------------------------------------------------
 
 TEST_F(WindowFeedback, ToastPositionsFormAGridOverTheWindow) {
@@ -277,6 +295,44 @@ TEST_F(PullToRefreshCommands, ControlArguments) {
     run(top, "notifyBounceEvent?1&1");
     EXPECT_EQ(top.pullToRefresh().bounceView(BounceEdge::Top), nullptr);
     EXPECT_TRUE(top.pullToRefresh().eventsEnabled(BounceEdge::Bottom));
+}
+
+TEST_F(PullToRefreshCommands, MissingEmptyAndUnknownEdgesAndValues) {
+    // A command without its arguments changes nothing.
+    run(root(), "setBounce?1");
+    run(root(), "setBounce");
+    EXPECT_TRUE(pull().bounces());
+    run(root(), "notifyBounceEvent?0");
+    EXPECT_FALSE(pull().eventsEnabled(BounceEdge::Top));
+    run(root(), "showBounceView");
+    EXPECT_EQ(pull().bounceView(BounceEdge::Top), nullptr);
+
+    struct Case {
+        const char* command;
+        bool topEvents;
+        bool bottomEvents;
+    };
+    // Only 0 stops an edge's events; an empty edge or one other than 0 and 1 is nothing.
+    const Case events[] = {
+        {"notifyBounceEvent?1&", false, true},  {"notifyBounceEvent?0&2", true, true},
+        {"notifyBounceEvent?1&0", true, false}, {"notifyBounceEvent?&0", true, false},
+        {"notifyBounceEvent?2&0", true, false}, {"notifyBounceEvent?-1&1", true, false},
+    };
+    for (const Case& c : events) {
+        run(root(), c.command);
+        EXPECT_EQ(pull().eventsEnabled(BounceEdge::Top), c.topEvents) << c.command;
+        EXPECT_EQ(pull().eventsEnabled(BounceEdge::Bottom), c.bottomEvents) << c.command;
+    }
+
+    // Hiding and resetting read an empty edge as the top one; other edges do nothing.
+    run(root(), "showBounceView?0");
+    ASSERT_NE(pull().bounceView(BounceEdge::Top), nullptr);
+    for (const char* command : {"hiddenBounceView", "hiddenBounceView?2", "hiddenBounceView?1"}) {
+        run(root(), command);
+        EXPECT_FALSE(pull().bounceView(BounceEdge::Top)->isHidden()) << command;
+    }
+    run(root(), "hiddenBounceView?");
+    EXPECT_TRUE(pull().bounceView(BounceEdge::Top)->isHidden());
 }
 
 }  // namespace

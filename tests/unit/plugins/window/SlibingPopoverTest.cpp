@@ -207,6 +207,64 @@ TEST_F(WindowViews, PopoverLifecycle) {
     EXPECT_EQ(test.webContents.contents().size(), pages - 1);
 }
 
+TEST_F(WindowViews, MissingEmptyAndUnknownSiblingArguments) {
+    // One argument short, or an empty or unknown side: nothing opens.
+    for (const char* command : {"openSlibing?1&0&top.html&&", "openSlibing?&0&top.html&&&50",
+                                "openSlibing?0&0&top.html&&&50"}) {
+        run(root(), command);
+        EXPECT_EQ(window().slibingView(SiblingSide::Top), nullptr) << command;
+    }
+    // An unknown data type opens the sibling without a page.
+    run(root(), "openSlibing?1&7&top.html&&&50");
+    ASSERT_NE(window().slibingView(SiblingSide::Top), nullptr);
+    EBrowserView& top = *window().slibingView(SiblingSide::Top);
+    EXPECT_TRUE(BrowserStage::pageOf(top).loads().empty());
+
+    for (const char* command : {"showSlibing", "showSlibing?", "showSlibing?3"}) {
+        run(root(), command);
+        EXPECT_EQ(top.superview(), nullptr) << command;
+    }
+    run(root(), "showSlibing?1");
+    EXPECT_EQ(top.superview(), &window());
+    for (const char* command : {"closeSlibing", "closeSlibing?", "closeSlibing?0"}) {
+        run(root(), command);
+        EXPECT_EQ(window().slibingView(SiblingSide::Top), &top) << command;
+    }
+}
+
+TEST_F(WindowViews, MissingAndEmptyPopoverArguments) {
+    run(root(), "openPopover?pop&0&pop.html&&10&20&100&200&0");  // no flags
+    EXPECT_EQ(window().popBrwViewForKey("pop"), nullptr);
+    run(root(), "openPopover?pop&0&pop.html&&10&20&100&200&&");
+    EBrowserView* pop = window().popBrwViewForKey("pop");
+    ASSERT_NE(pop, nullptr);
+    FakeWebContent& page = BrowserStage::pageOf(*pop);
+    EXPECT_EQ(page.countOf("fontSize"), 0u) << "an empty font size is 0";
+
+    // A coordinate left out keeps the popover's, like an empty one.
+    struct Case {
+        const char* args;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"pop&30", {30, 20, 100, 200}},
+        {"pop&&5", {30, 5, 100, 200}},
+        {"pop&&&&60", {30, 5, 100, 60}},
+        {"pop", {30, 5, 100, 60}},
+    };
+    for (const Case& c : cases) {
+        run(root(), std::string("setPopoverFrame?") + c.args);
+        EXPECT_EQ(pop->frame(), c.frame) << c.args;
+    }
+
+    run(root(), "evaluatePopoverScript?&pop");
+    EXPECT_EQ(page.statements().size(), 0u);
+    run(root(), "closePopover");
+    EXPECT_EQ(window().popBrwViewForKey("pop"), pop);
+    run(root(), "closePopover?");
+    EXPECT_EQ(window().popBrwViewForKey("pop"), pop);
+}
+
 TEST_F(WindowViews, AWidgetFileIsReadWithTheDataAppendedAndItsOwnAddressAsBase) {
     test.writeBundleFile("widget/part.html", "<p>part</p>");
     const std::string address = "file://" + test.bundle() + "/widget/part.html";
