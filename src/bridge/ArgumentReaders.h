@@ -57,6 +57,7 @@ struct PageEnum;
 //   Filled<int>, Filled<double>   a number that may be missing or empty ("" is missing)
 //   OpId, std::optional<OpId>     the page's operation id, read like an integer
 //   OrBlank<int>, OrBlank<E>      a required number or code; "" is no value (not 0)
+//   KeyedOpId, std::optional<KeyedOpId>  an operation id that names a kept object
 //   std::vector<std::string>      a required list, split on "," ("" gives one empty item)
 //   std::optional<std::vector<std::string>>   a list that may be missing
 //   an enum with a PageEnum       a required code; std::optional<E> one that may be missing
@@ -97,6 +98,22 @@ template <>
 struct ArgumentReader<OpId> : AlwaysReadable<OpId> {
     static constexpr bool kRequired = true;
     static OpId read(const Arguments& args, size_t i) { return OpId::fromText(args[i]); }
+};
+
+// An operation id that names an object a plug-in keeps for the page (a file, a request, a
+// socket): the text exactly as the page wrote it is the object's key, so "7" and "07" are
+// two objects, while callbacks carry its integer value, so both answer as 7.
+struct KeyedOpId {
+    std::string key;
+    OpId id;
+};
+
+template <>
+struct ArgumentReader<KeyedOpId> : AlwaysReadable<KeyedOpId> {
+    static constexpr bool kRequired = true;
+    static KeyedOpId read(const Arguments& args, size_t i) {
+        return {args[i], OpId::fromText(args[i])};
+    }
 };
 
 template <>

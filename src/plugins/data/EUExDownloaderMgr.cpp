@@ -1,7 +1,6 @@
 #include "plugins/data/EUExDownloaderMgr.h"
 
 #include "util/Format.h"
-#include "util/NumberText.h"
 
 namespace tessera {
 
@@ -29,31 +28,30 @@ void EUExDownloaderMgr::uexSuccessWithOpId(int opId, int64_t fileSize, int perce
     fireEvent("uexDownloaderMgr.onStatus", {opId, static_cast<int32_t>(fileSize), percent, status});
 }
 
-void EUExDownloaderMgr::createDownLoaderWithOpId(const std::string& opId) {
-    OpId id = OpId::fromText(opId);
-    if (downObjDict.count(opId) > 0) {
-        jsSuccessWithName(kCbCreateDownloader, id, DataType::Integer, kFailed);
+void EUExDownloaderMgr::createDownLoaderWithOpId(const KeyedOpId& opId) {
+    if (downObjDict.count(opId.key) > 0) {
+        jsSuccessWithName(kCbCreateDownloader, opId.id, DataType::Integer, kFailed);
         return;
     }
-    downObjDict[opId] = std::make_unique<EUExDownload>(*this, id.value());
-    jsSuccessWithName(kCbCreateDownloader, id, DataType::Integer, kSucceeded);
+    downObjDict[opId.key] = std::make_unique<EUExDownload>(*this, opId.id.value());
+    jsSuccessWithName(kCbCreateDownloader, opId.id, DataType::Integer, kSucceeded);
 }
 
 // Closing a downloader cancels its transfer: its page hears nothing more about it.
-void EUExDownloaderMgr::closeDownLoaderWithOpId(const std::optional<std::string>& opId) {
-    if (!opId || downObjDict.erase(*opId) == 0) {
+void EUExDownloaderMgr::closeDownLoaderWithOpId(const std::optional<KeyedOpId>& opId) {
+    if (!opId || downObjDict.erase(opId->key) == 0) {
         jsFailedWithOpId(kNoOpId, Fault(1070301));
     }
 }
 
 // Mode 1 allows continuing a temporary file an earlier download left; a downloader
 // downloads once.
-void EUExDownloaderMgr::downloadWithOpId(const std::optional<std::string>& opId,
-                                         const std::optional<std::string>& url,
-                                         const std::optional<std::string>& savePath,
-                                         const std::optional<std::string>& mode) {
-    auto it = opId ? downObjDict.find(*opId) : downObjDict.end();
-    if (!url || url->empty() || !savePath || savePath->empty() || it == downObjDict.end()) {
+void EUExDownloaderMgr::downloadWithOpId(const std::optional<KeyedOpId>& opId,
+                                         const Filled<std::string>& url,
+                                         const Filled<std::string>& savePath,
+                                         std::optional<int> mode) {
+    auto it = opId ? downObjDict.find(opId->key) : downObjDict.end();
+    if (!url || !savePath || it == downObjDict.end()) {
         jsFailedWithOpId(kNoOpId, Fault(1070201));
         return;
     }
@@ -68,9 +66,8 @@ void EUExDownloaderMgr::downloadWithOpId(const std::optional<std::string>& opId,
         uexSuccessWithOpId(download.opID, 0, 0, kStatusFailed);
         return;
     }
-    download.downloadWithDlUrl(
-        *url, *path,
-        intValue(mode.value_or(std::string())) == 1 ? DownloadResume::Allowed : DownloadResume::No);
+    download.downloadWithDlUrl(*url, *path,
+                               mode == 1 ? DownloadResume::Allowed : DownloadResume::No);
 }
 
 }  // namespace tessera

@@ -29,12 +29,13 @@ class EUExDownloaderMgr : public EUExBase {
     // Drops every downloader; their transfers are cancelled, their temporary files kept.
     void clean() override;
 
-    void createDownLoaderWithOpId(const std::string& opId);
-    void closeDownLoaderWithOpId(const std::optional<std::string>& opId);
-    void downloadWithOpId(const std::optional<std::string>& opId,
-                          const std::optional<std::string>& url,
-                          const std::optional<std::string>& savePath,
-                          const std::optional<std::string>& mode);
+    void createDownLoaderWithOpId(const KeyedOpId& opId);
+    // A missing id is reported like an unknown one.
+    void closeDownLoaderWithOpId(const std::optional<KeyedOpId>& opId);
+    // A missing id, address or save path (an empty address or path counts as missing) is
+    // reported; a missing mode downloads without resuming.
+    void downloadWithOpId(const std::optional<KeyedOpId>& opId, const Filled<std::string>& url,
+                          const Filled<std::string>& savePath, std::optional<int> mode);
 
     // Sends uexDownloaderMgr.onStatus(id, size, percent, status); the size as a signed
     // 32-bit value.

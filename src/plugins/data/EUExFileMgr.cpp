@@ -80,16 +80,15 @@ EUExFile* EUExFileMgr::fileFor(const std::string& opId) const {
 //    asked without a console line, since most objects are opened to be read.
 // 2. An object that would have to create its file or folder needs a place the page may
 //    write: elsewhere it fails with a console line.
-void EUExFileMgr::openObject(const std::string& opId, const std::string& path, int type, int mode,
+void EUExFileMgr::openObject(const KeyedOpId& opId, const std::string& path, int type, int mode,
                              std::string_view callback, std::string_view method) {
-    OpId id = OpId::fromText(opId);
-    if (fileFor(opId) != nullptr) {
-        jsSuccessWithName(callback, id, DataType::Integer, kFailed);
+    if (fileFor(opId.key) != nullptr) {
+        jsSuccessWithName(callback, opId.id, DataType::Integer, kFailed);
         return;
     }
     std::optional<std::string> real = confinedFilePath(path, FileAccess::Read, method);
     if (!real) {
-        jsSuccessWithName(callback, id, DataType::Integer, kFailed);
+        jsSuccessWithName(callback, opId.id, DataType::Integer, kFailed);
         return;
     }
     auto file = std::make_unique<EUExFile>();
@@ -100,27 +99,26 @@ void EUExFileMgr::openObject(const std::string& opId, const std::string& path, i
         consoleLog(format("%@: %@", method, writable.error()));
     }
     if (!file->initWithFileType(type, *real, mode, this)) {
-        jsSuccessWithName(callback, id, DataType::Integer, kFailed);
+        jsSuccessWithName(callback, opId.id, DataType::Integer, kFailed);
         return;
     }
-    fobjDict[opId] = std::move(file);
-    jsSuccessWithName(callback, id, DataType::Integer, kSucceeded);
+    fobjDict[opId.key] = std::move(file);
+    jsSuccessWithName(callback, opId.id, DataType::Integer, kSucceeded);
 }
 
-void EUExFileMgr::createFileWithOpId(const std::string& opId, const std::string& path) {
+void EUExFileMgr::createFileWithOpId(const KeyedOpId& opId, const std::string& path) {
     openObject(opId, path, F_FILE_TYPE_FILE, 4, kCbCreateFile, "uexFileMgr.createFile");
 }
 
-void EUExFileMgr::createDirWithOpId(const std::string& opId, const std::string& path) {
+void EUExFileMgr::createDirWithOpId(const KeyedOpId& opId, const std::string& path) {
     openObject(opId, path, F_FILE_TYPE_DIR, 4, kCbCreateDir, "uexFileMgr.createDir");
 }
 
-void EUExFileMgr::openFileWithOpId(const std::string& opId, const std::string& path,
-                                   const std::string& mode) {
-    openObject(opId, path, F_FILE_TYPE_FILE, intValue(mode), kCbOpenFile, "uexFileMgr.openFile");
+void EUExFileMgr::openFileWithOpId(const KeyedOpId& opId, const std::string& path, int mode) {
+    openObject(opId, path, F_FILE_TYPE_FILE, mode, kCbOpenFile, "uexFileMgr.openFile");
 }
 
-void EUExFileMgr::openDirWithOpId(const std::string& opId, const std::string& path) {
+void EUExFileMgr::openDirWithOpId(const KeyedOpId& opId, const std::string& path) {
     openObject(opId, path, F_FILE_TYPE_DIR, 0, kCbOpenDir, "uexFileMgr.openDir");
 }
 
@@ -132,18 +130,17 @@ void EUExFileMgr::deleteFileByPath(const std::string& path) {
                       removed ? kSucceeded : kFailed);
 }
 
-void EUExFileMgr::deleteFileByOpId(const std::string& opId) {
-    OpId id = OpId::fromText(opId);
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::deleteFileByOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file != nullptr && !file->writable) {
         consoleLog("uexFileMgr.deleteFileByID: pages may only read there");
     }
     if (file == nullptr || !file->writable || !File::removeFile(file->appFilePath)) {
-        jsSuccessWithName(kCbDeleteFileByID, id, DataType::Integer, kFailed);
+        jsSuccessWithName(kCbDeleteFileByID, opId.id, DataType::Integer, kFailed);
         return;
     }
-    fobjDict.erase(opId);
-    jsSuccessWithName(kCbDeleteFileByID, id, DataType::Integer, kSucceeded);
+    fobjDict.erase(opId.key);
+    jsSuccessWithName(kCbDeleteFileByID, opId.id, DataType::Integer, kSucceeded);
 }
 
 void EUExFileMgr::getFileTypeByPath(const std::string& path) {
@@ -165,18 +162,18 @@ void EUExFileMgr::isFileExistByPathWithPath(const std::string& path) {
 
 // The object's own path is tested as it is: it was decoded once when the object was
 // made, and a second decoding would name another file when the name holds a "%".
-void EUExFileMgr::isFileExistByIDWithOpId(const std::string& opId) {
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::isFileExistByIDWithOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
         jsFailedWithOpId(kNoOpId, Fault(1090901));
         return;
     }
-    jsSuccessWithName(kCbIsFileExistById, OpId::fromText(opId), DataType::Integer,
+    jsSuccessWithName(kCbIsFileExistById, opId.id, DataType::Integer,
                       File::fileIsExist(file->appFilePath) ? 1 : 0);
 }
 
-void EUExFileMgr::getFileTypeByIDWithOpId(const std::string& opId) {
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::getFileTypeByIDWithOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
         jsFailedWithOpId(kNoOpId, Fault(1090701));
         return;
@@ -186,7 +183,7 @@ void EUExFileMgr::getFileTypeByIDWithOpId(const std::string& opId) {
         jsFailedWithOpId(kNoOpId, Fault(1090702));
         return;
     }
-    jsSuccessWithName(kCbGetFileTypeById, OpId::fromText(opId), DataType::Integer, kind);
+    jsSuccessWithName(kCbGetFileTypeById, opId.id, DataType::Integer, kind);
 }
 
 // The picker opens at the page's folder, or at the documents folder when the page names
@@ -217,38 +214,38 @@ void EUExFileMgr::explorerWithPath(const std::optional<std::string>& path) {
     }
 }
 
-void EUExFileMgr::seekFileWithOpId(const std::string& opId, const std::string& pos) {
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::seekFileWithOpId(const KeyedOpId& opId, int pos) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), Fault(1091101));
+        jsFailedWithOpId(opId.id, Fault(1091101));
         return;
     }
-    file->seekFile(intValue(pos));
+    file->seekFile(pos);
 }
 
-void EUExFileMgr::seekBeginOfFileWithOpId(const std::string& opId) {
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::seekBeginOfFileWithOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), Fault(1091201));
+        jsFailedWithOpId(opId.id, Fault(1091201));
         return;
     }
     file->seekBeginOfFile();
 }
 
-void EUExFileMgr::seekEndOfFileWithOpId(const std::string& opId) {
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::seekEndOfFileWithOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), Fault(1091301));
+        jsFailedWithOpId(opId.id, Fault(1091301));
         return;
     }
     file->seekEndOfFile();
 }
 
-void EUExFileMgr::writeFileWithOpId(const std::string& opId, const std::string& mode,
+void EUExFileMgr::writeFileWithOpId(const KeyedOpId& opId, const std::string& mode,
                                     const std::string& data) {
-    EUExFile* file = fileFor(opId);
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), Fault(1091401));
+        jsFailedWithOpId(opId.id, Fault(1091401));
         return;
     }
     if (!file->writable) {
@@ -258,89 +255,81 @@ void EUExFileMgr::writeFileWithOpId(const std::string& opId, const std::string& 
     file->writeWithData(data, mode);
 }
 
-void EUExFileMgr::readFileWithOpId(const std::string& opId, const std::string& len) {
-    OpId id = OpId::fromText(opId);
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::readFileWithOpId(const KeyedOpId& opId, int len) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsSuccessWithName(kCbReadFile, id, DataType::Integer, kFailed);
+        jsSuccessWithName(kCbReadFile, opId.id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName(kCbReadFile, id, DataType::Text, file->read(intValue(len)));
+    jsSuccessWithName(kCbReadFile, opId.id, DataType::Text, file->read(len));
 }
 
-void EUExFileMgr::getFileSizeWithOpId(const std::string& opId) {
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::getFileSizeWithOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), Fault(1091601));
+        jsFailedWithOpId(opId.id, Fault(1091601));
         return;
     }
-    jsSuccessWithName(kCbGetFileSize, OpId::fromText(opId), DataType::Integer,
+    jsSuccessWithName(kCbGetFileSize, opId.id, DataType::Integer,
                       File::getFileLength(file->appFilePath));
 }
 
-void EUExFileMgr::getFilePathWithOpId(const std::string& opId) {
-    OpId id = OpId::fromText(opId);
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::getFilePathWithOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsSuccessWithName(kCbGetFilePath, id, DataType::Integer, kFailed);
+        jsSuccessWithName(kCbGetFilePath, opId.id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName(kCbGetFilePath, id, DataType::Text,
+    jsSuccessWithName(kCbGetFilePath, opId.id, DataType::Text,
                       std::optional<std::string>(file->fileUrl));
 }
 
-void EUExFileMgr::closeFileWithOpId(const std::string& opId) {
+void EUExFileMgr::closeFileWithOpId(const KeyedOpId& opId) {
     if (fobjDict.empty()) {
         return;
     }
-    if (fobjDict.erase(opId) == 0) {
-        jsFailedWithOpId(OpId::fromText(opId), Fault(1091801));
+    if (fobjDict.erase(opId.key) == 0) {
+        jsFailedWithOpId(opId.id, Fault(1091801));
     }
 }
 
-void EUExFileMgr::getReaderOffsetWithOpId(const std::string& opId) {
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::getReaderOffsetWithOpId(const KeyedOpId& opId) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsFailedWithOpId(OpId::fromText(opId), Fault(1091901));
+        jsFailedWithOpId(opId.id, Fault(1091901));
         return;
     }
-    jsSuccessWithName(kCbGetReaderOffset, OpId::fromText(opId), DataType::Integer,
-                      file->reader.OS_offset);
+    jsSuccessWithName(kCbGetReaderOffset, opId.id, DataType::Integer, file->reader.OS_offset);
 }
 
-void EUExFileMgr::readerPercentWithOpId(const std::string& opId, const std::string& percent,
-                                        const std::string& len) {
-    OpId id = OpId::fromText(opId);
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::readerPercentWithOpId(const KeyedOpId& opId, int percent, int len) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsSuccessWithName(kCbReadPercent, id, DataType::Integer, kFailed);
+        jsSuccessWithName(kCbReadPercent, opId.id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName(kCbReadPercent, id, DataType::Text,
-                      file->readPercent(intValue(percent), intValue(len)));
+    jsSuccessWithName(kCbReadPercent, opId.id, DataType::Text, file->readPercent(percent, len));
 }
 
-void EUExFileMgr::readerNextWithOpId(const std::string& opId, const std::string& len) {
-    OpId id = OpId::fromText(opId);
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::readerNextWithOpId(const KeyedOpId& opId, int len) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
-        jsSuccessWithName(kCbReadNext, id, DataType::Integer, kFailed);
+        jsSuccessWithName(kCbReadNext, opId.id, DataType::Integer, kFailed);
         return;
     }
-    jsSuccessWithName(kCbReadNext, id, DataType::Text,
-                      file->readFilp(ReaderDirection::Next, intValue(len)));
+    jsSuccessWithName(kCbReadNext, opId.id, DataType::Text,
+                      file->readFilp(ReaderDirection::Next, len));
 }
 
-void EUExFileMgr::readerPreWithOpId(const std::string& opId, const std::string& len) {
-    OpId id = OpId::fromText(opId);
-    EUExFile* file = fileFor(opId);
+void EUExFileMgr::readerPreWithOpId(const KeyedOpId& opId, int len) {
+    EUExFile* file = fileFor(opId.key);
     if (file == nullptr) {
         // Pages have always seen this answer with the data type of text.
-        jsSuccessWithName(kCbReadPre, id, DataType::Text, kFailed);
+        jsSuccessWithName(kCbReadPre, opId.id, DataType::Text, kFailed);
         return;
     }
-    jsSuccessWithName(kCbReadPre, id, DataType::Text,
-                      file->readFilp(ReaderDirection::Previous, intValue(len)));
+    jsSuccessWithName(kCbReadPre, opId.id, DataType::Text,
+                      file->readFilp(ReaderDirection::Previous, len));
 }
 
 void EUExFileMgr::getFileRealPath(const std::string& path) {

@@ -27,34 +27,34 @@ class EUExFileMgr : public EUExBase {
     // Drops every file object the page opened.
     void clean() override;
 
-    // The script methods; ids are the page's texts, paths as the page passed them.
-    void createFileWithOpId(const std::string& opId, const std::string& path);
-    void createDirWithOpId(const std::string& opId, const std::string& path);
-    void openFileWithOpId(const std::string& opId, const std::string& path,
-                          const std::string& mode);
-    void openDirWithOpId(const std::string& opId, const std::string& path);
+    // The script methods. Every argument is required except the picker's root: a command
+    // short of one runs nothing. Paths are as the page passed them.
+    void createFileWithOpId(const KeyedOpId& opId, const std::string& path);
+    void createDirWithOpId(const KeyedOpId& opId, const std::string& path);
+    // The mode is the page's code; codes that open nothing answer 1.
+    void openFileWithOpId(const KeyedOpId& opId, const std::string& path, int mode);
+    void openDirWithOpId(const KeyedOpId& opId, const std::string& path);
     void deleteFileByPath(const std::string& path);
-    void deleteFileByOpId(const std::string& opId);
+    void deleteFileByOpId(const KeyedOpId& opId);
     void getFileTypeByPath(const std::string& path);
     void isFileExistByPathWithPath(const std::string& path);
-    void isFileExistByIDWithOpId(const std::string& opId);
-    void getFileTypeByIDWithOpId(const std::string& opId);
+    void isFileExistByIDWithOpId(const KeyedOpId& opId);
+    void getFileTypeByIDWithOpId(const KeyedOpId& opId);
     // No value when the page passed no root path.
     void explorerWithPath(const std::optional<std::string>& path);
-    void seekFileWithOpId(const std::string& opId, const std::string& pos);
-    void seekBeginOfFileWithOpId(const std::string& opId);
-    void seekEndOfFileWithOpId(const std::string& opId);
-    void writeFileWithOpId(const std::string& opId, const std::string& mode,
-                           const std::string& data);
-    void readFileWithOpId(const std::string& opId, const std::string& len);
-    void getFileSizeWithOpId(const std::string& opId);
-    void getFilePathWithOpId(const std::string& opId);
-    void closeFileWithOpId(const std::string& opId);
-    void getReaderOffsetWithOpId(const std::string& opId);
-    void readerPercentWithOpId(const std::string& opId, const std::string& percent,
-                               const std::string& len);
-    void readerNextWithOpId(const std::string& opId, const std::string& len);
-    void readerPreWithOpId(const std::string& opId, const std::string& len);
+    void seekFileWithOpId(const KeyedOpId& opId, int pos);
+    void seekBeginOfFileWithOpId(const KeyedOpId& opId);
+    void seekEndOfFileWithOpId(const KeyedOpId& opId);
+    // The mode is compared as text: "1", with spaces and tabs around it, appends.
+    void writeFileWithOpId(const KeyedOpId& opId, const std::string& mode, const std::string& data);
+    void readFileWithOpId(const KeyedOpId& opId, int len);
+    void getFileSizeWithOpId(const KeyedOpId& opId);
+    void getFilePathWithOpId(const KeyedOpId& opId);
+    void closeFileWithOpId(const KeyedOpId& opId);
+    void getReaderOffsetWithOpId(const KeyedOpId& opId);
+    void readerPercentWithOpId(const KeyedOpId& opId, int percent, int len);
+    void readerNextWithOpId(const KeyedOpId& opId, int len);
+    void readerPreWithOpId(const KeyedOpId& opId, int len);
     void getFileRealPath(const std::string& path);
 
     // Operation id, exactly as the page passed it, to its file object. Callbacks carry
@@ -67,7 +67,7 @@ class EUExFileMgr : public EUExBase {
     EUExFile* fileFor(const std::string& opId) const;
     // Builds and registers a file object; answers the callback with kSucceeded or kFailed.
     // The method is the script name the console names when the path is refused.
-    void openObject(const std::string& opId, const std::string& path, int type, int mode,
+    void openObject(const KeyedOpId& opId, const std::string& path, int type, int mode,
                     std::string_view callback, std::string_view method);
 };
 

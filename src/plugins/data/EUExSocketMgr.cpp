@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "util/Log.h"
-#include "util/NumberText.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -29,65 +28,59 @@ EUExSocketMgr::EUExSocketMgr(PageChannel& page) : EUExBase(page, kMethods) {}
 
 EUExSocketMgr::~EUExSocketMgr() = default;
 
-void EUExSocketMgr::createUDPSocketWithOpId(const std::string& opId,
-                                            const std::optional<std::string>& port) {
-    OpId id = OpId::fromText(opId);
-    if (sobjDict.contains(opId)) {
-        jsSuccessWithName(kCbCreateUDPSocket, id, DataType::Integer, kFailed);
+void EUExSocketMgr::createUDPSocketWithOpId(const KeyedOpId& opId, int port) {
+    if (sobjDict.contains(opId.key)) {
+        jsSuccessWithName(kCbCreateUDPSocket, opId.id, DataType::Integer, kFailed);
         return;
     }
-    auto socket = std::make_unique<EUExSocket>(*this, opId, EUExSocket::Kind::Udp,
-                                               intValue(port.value_or(std::string())));
+    auto socket = std::make_unique<EUExSocket>(*this, opId.key, EUExSocket::Kind::Udp, port);
     if (!socket->openUdp()) {
-        jsSuccessWithName(kCbCreateUDPSocket, id, DataType::Integer, kFailed);
+        jsSuccessWithName(kCbCreateUDPSocket, opId.id, DataType::Integer, kFailed);
         return;
     }
-    sobjDict[opId] = std::move(socket);
-    jsSuccessWithName(kCbCreateUDPSocket, id, DataType::Integer, kSucceeded);
+    sobjDict[opId.key] = std::move(socket);
+    jsSuccessWithName(kCbCreateUDPSocket, opId.id, DataType::Integer, kSucceeded);
 }
 
-void EUExSocketMgr::createTCPSocketWithOpId(const std::string& opId) {
-    OpId id = OpId::fromText(opId);
-    if (sobjDict.contains(opId)) {
-        jsSuccessWithName(kCbCreateTCPSocket, id, DataType::Integer, kFailed);
+void EUExSocketMgr::createTCPSocketWithOpId(const KeyedOpId& opId) {
+    if (sobjDict.contains(opId.key)) {
+        jsSuccessWithName(kCbCreateTCPSocket, opId.id, DataType::Integer, kFailed);
         return;
     }
-    sobjDict[opId] = std::make_unique<EUExSocket>(*this, opId, EUExSocket::Kind::Tcp, 0);
-    jsSuccessWithName(kCbCreateTCPSocket, id, DataType::Integer, kSucceeded);
+    sobjDict[opId.key] = std::make_unique<EUExSocket>(*this, opId.key, EUExSocket::Kind::Tcp, 0);
+    jsSuccessWithName(kCbCreateTCPSocket, opId.id, DataType::Integer, kSucceeded);
 }
 
-void EUExSocketMgr::closeSocketWithOpId(const std::string& opId) {
-    sobjDict.erase(opId);
+void EUExSocketMgr::closeSocketWithOpId(const KeyedOpId& opId) {
+    sobjDict.erase(opId.key);
 }
 
-void EUExSocketMgr::setTimeOutWithOpId(const std::string& opId, const std::string& timeOut) {
-    auto found = sobjDict.find(opId);
+void EUExSocketMgr::setTimeOutWithOpId(const KeyedOpId& opId, int timeOut) {
+    auto found = sobjDict.find(opId.key);
     if (found != sobjDict.end() && found->second->sockType == EUExSocket::Kind::Tcp) {
-        found->second->timeOutInter = intValue(timeOut);
+        found->second->timeOutInter = timeOut;
     }
 }
 
-void EUExSocketMgr::setInetAddressAndPortWithOpId(const std::string& opId,
+void EUExSocketMgr::setInetAddressAndPortWithOpId(const KeyedOpId& opId,
                                                   const std::string& remoteAddress,
-                                                  const std::string& remotePort) {
-    auto found = sobjDict.find(opId);
+                                                  int remotePort) {
+    auto found = sobjDict.find(opId.key);
     if (found == sobjDict.end()) {
         consoleLog("连接失败");
         return;
     }
-    found->second->connectServer(remoteAddress, intValue(remotePort));
+    found->second->connectServer(remoteAddress, remotePort);
 }
 
-void EUExSocketMgr::sendDataWithOpId(const std::string& opId,
-                                     const std::optional<std::string>& msg) {
-    OpId id = OpId::fromText(opId);
-    auto found = sobjDict.find(opId);
+void EUExSocketMgr::sendDataWithOpId(const KeyedOpId& opId, const std::string& msg) {
+    auto found = sobjDict.find(opId.key);
     if (found == sobjDict.end()) {
-        jsSuccessWithName(kCbSendData, id, DataType::Integer, kFailed);
+        jsSuccessWithName(kCbSendData, opId.id, DataType::Integer, kFailed);
         return;
     }
     WeakLifetime alive = lifetime_.weak();
-    found->second->sendMsg(msg.value_or(std::string()), [this, alive, id](bool accepted) {
+    found->second->sendMsg(msg, [this, alive, id = opId.id](bool accepted) {
         if (alive) {
             jsSuccessWithName(kCbSendData, id, DataType::Integer, accepted ? kSucceeded : kFailed);
         }

@@ -18,13 +18,14 @@ class EUExSocketMgr : public EUExBase {
     static const MethodTable kMethods;
     ~EUExSocketMgr() override;
 
-    void createUDPSocketWithOpId(const std::string& opId, const std::optional<std::string>& port);
-    void createTCPSocketWithOpId(const std::string& opId);
-    void closeSocketWithOpId(const std::string& opId);
-    void setTimeOutWithOpId(const std::string& opId, const std::string& timeOut);
-    void setInetAddressAndPortWithOpId(const std::string& opId, const std::string& remoteAddress,
-                                       const std::string& remotePort);
-    void sendDataWithOpId(const std::string& opId, const std::optional<std::string>& msg);
+    // Every argument is required: a command short of one runs nothing.
+    void createUDPSocketWithOpId(const KeyedOpId& opId, int port);
+    void createTCPSocketWithOpId(const KeyedOpId& opId);
+    void closeSocketWithOpId(const KeyedOpId& opId);
+    void setTimeOutWithOpId(const KeyedOpId& opId, int timeOut);
+    void setInetAddressAndPortWithOpId(const KeyedOpId& opId, const std::string& remoteAddress,
+                                       int remotePort);
+    void sendDataWithOpId(const KeyedOpId& opId, const std::string& msg);
 
     // Drops every socket: each closes its connection and cancels its lookups.
     void clean() override;

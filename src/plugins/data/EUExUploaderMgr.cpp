@@ -4,7 +4,6 @@
 
 #include "util/Format.h"
 #include "util/GLibPtr.h"
-#include "util/NumberText.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -45,31 +44,28 @@ void EUExUploaderMgr::uexOnUpLoadWithOpId(const std::string& opId, int64_t fileS
                status});
 }
 
-void EUExUploaderMgr::createUploaderWithOpId(const std::string& opId,
+void EUExUploaderMgr::createUploaderWithOpId(const KeyedOpId& opId,
                                              const std::optional<std::string>& targetAddress) {
-    OpId id = OpId::fromText(opId);
-    if (formDict.count(opId) > 0) {
-        jsSuccessWithName(kCbCreateUploader, id, DataType::Integer, kFailed);
+    if (formDict.count(opId.key) > 0) {
+        jsSuccessWithName(kCbCreateUploader, opId.id, DataType::Integer, kFailed);
         return;
     }
     if (!targetAddress || !isWebAddress(*targetAddress)) {
         jsFailedWithOpId(kNoOpId, Fault(1200101));
         return;
     }
-    formDict[opId] = std::make_unique<EUExFormFile>(*this, opId, *targetAddress);
-    jsSuccessWithName(kCbCreateUploader, id, DataType::Integer, kSucceeded);
+    formDict[opId.key] = std::make_unique<EUExFormFile>(*this, opId.key, *targetAddress);
+    jsSuccessWithName(kCbCreateUploader, opId.id, DataType::Integer, kSucceeded);
 }
 
 // Closing an uploader cancels its upload: its page hears nothing more about it.
-void EUExUploaderMgr::closeUploaderWithOpId(const std::string& opId) {
-    formDict.erase(opId);
+void EUExUploaderMgr::closeUploaderWithOpId(const KeyedOpId& opId) {
+    formDict.erase(opId.key);
 }
 
-void EUExUploaderMgr::uploadFileWithOpId(const std::optional<std::string>& opId,
-                                         const std::optional<std::string>& filePath,
-                                         const std::optional<std::string>& name,
-                                         const std::optional<std::string>& isCompress) {
-    auto it = opId ? formDict.find(*opId) : formDict.end();
+void EUExUploaderMgr::uploadFileWithOpId(const KeyedOpId& opId, const std::string& filePath,
+                                         const std::string& name, int isCompress) {
+    auto it = formDict.find(opId.key);
     if (it == formDict.end()) {
         jsFailedWithOpId(kNoOpId, Fault(1200204));
         return;
@@ -79,16 +75,14 @@ void EUExUploaderMgr::uploadFileWithOpId(const std::optional<std::string>& opId,
         return;
     }
     std::optional<std::string> path =
-        filePath ? confinedFilePath(*filePath, FileAccess::Read, "uexUploaderMgr.uploadFile")
-                 : std::nullopt;
+        confinedFilePath(filePath, FileAccess::Read, "uexUploaderMgr.uploadFile");
     if (!path) {
         // The uploader is used up, as it is by any upload that fails.
         uploader.isUploading = false;
         jsFailedWithOpId(kNoOpId, Fault(1200202));
         return;
     }
-    uploader.upload(*path, name.value_or(std::string()),
-                    intValue(isCompress.value_or(std::string())) == 1);
+    uploader.upload(*path, name, isCompress == 1);
 }
 
 }  // namespace tessera

@@ -29,13 +29,14 @@ class EUExUploaderMgr : public EUExBase {
     // Drops every uploader; their requests are cancelled.
     void clean() override;
 
-    void createUploaderWithOpId(const std::string& opId,
+    // A missing address is reported like one that is no web address.
+    void createUploaderWithOpId(const KeyedOpId& opId,
                                 const std::optional<std::string>& targetAddress);
-    void closeUploaderWithOpId(const std::string& opId);
-    void uploadFileWithOpId(const std::optional<std::string>& opId,
-                            const std::optional<std::string>& filePath,
-                            const std::optional<std::string>& name,
-                            const std::optional<std::string>& isCompress);
+    void closeUploaderWithOpId(const KeyedOpId& opId);
+    // Every argument is required: a command short of one uploads nothing. The photo is
+    // shrunk when compress is 1.
+    void uploadFileWithOpId(const KeyedOpId& opId, const std::string& filePath,
+                            const std::string& name, int isCompress);
 
     // Sends uexUploaderMgr.onStatus(id, size, percent, text, status); the size as a signed
     // 32-bit value, a missing text as (null).

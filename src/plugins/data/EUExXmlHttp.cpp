@@ -9,13 +9,12 @@
 #include "util/BUtility.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"
-#include "util/NumberText.h"
 
 namespace tessera {
 
 namespace {
 
-constexpr std::string_view kDefaultTimeOut = "20000";
+constexpr int kDefaultTimeOut = 20000;
 
 bool sameWord(const std::string& text, const char* word) {
     return g_ascii_strcasecmp(text.c_str(), word) == 0;
@@ -34,11 +33,11 @@ std::string lastPathComponent(const std::string& path) {
 }  // namespace
 
 EUExXmlHttp::EUExXmlHttp(EUExXmlHttpMgr& owner, std::string opId, std::string method,
-                         std::string url, const std::string& timeOut)
+                         std::string url, int timeOut)
     : httpMethod(std::move(method)),
       httpID(std::move(opId)),
       urlString(std::move(url)),
-      timeOutString(intValue(timeOut) == 0 ? std::string(kDefaultTimeOut) : timeOut),
+      timeOutMilliseconds(timeOut == 0 ? kDefaultTimeOut : timeOut),
       owner_(owner) {}
 
 bool EUExXmlHttp::isGet() const {
@@ -53,9 +52,9 @@ bool EUExXmlHttp::isPost() const {
 // that comes to 0 s (under 1000 ms, or negative) would fail every request before it could
 // connect, so it means the default of 20 s, as a time-out of 0 does.
 std::chrono::milliseconds EUExXmlHttp::timeout() const {
-    int seconds = intValue(timeOutString) / 1000;
+    int seconds = timeOutMilliseconds / 1000;
     if (seconds <= 0) {
-        seconds = intValue(kDefaultTimeOut) / 1000;
+        seconds = kDefaultTimeOut / 1000;
     }
     return std::chrono::seconds(seconds);
 }

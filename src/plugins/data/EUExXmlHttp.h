@@ -17,8 +17,9 @@ class EUExXmlHttpMgr;
 // the object: dropping the object cancels it, and nothing is reported afterwards.
 class EUExXmlHttp {
   public:
+    // The time-out is in milliseconds; 0 means the default of 20 s.
     EUExXmlHttp(EUExXmlHttpMgr& owner, std::string opId, std::string method, std::string url,
-                const std::string& timeOut);
+                int timeOut);
     EUExXmlHttp(const EUExXmlHttp&) = delete;
     EUExXmlHttp& operator=(const EUExXmlHttp&) = delete;
 
@@ -48,8 +49,8 @@ class EUExXmlHttp {
     std::string httpMethod;
     std::string httpID;
     std::string urlString;
-    // The time-out in milliseconds, "20000" when the page gave 0 or no number.
-    std::string timeOutString;
+    // The time-out in milliseconds, 20000 when the page gave 0 or no number.
+    int timeOutMilliseconds;
     // True from open until the request is sent.
     bool isSending = true;
 

@@ -2,7 +2,6 @@
 
 #include "plugins/data/File.h"
 #include "util/Format.h"
-#include "util/NumberText.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -11,9 +10,18 @@ namespace {
 
 constexpr std::string_view kAlreadyOpen = "对象已存在，不能重复创建";
 
-enum class PostDataType { Text = 0, File = 1 };
-
 }  // namespace
+
+std::optional<PostDataType> PageEnum<PostDataType>::fromInteger(int code) {
+    switch (code) {
+        case static_cast<int>(PostDataType::Text):
+            return PostDataType::Text;
+        case static_cast<int>(PostDataType::File):
+            return PostDataType::File;
+        default:
+            return std::nullopt;
+    }
+}
 
 const MethodTable EUExXmlHttpMgr::kMethods = MethodTable::of<EUExXmlHttpMgr>({
     {"open", 0, &EUExXmlHttpMgr::openWithOpId},
@@ -40,37 +48,36 @@ void EUExXmlHttpMgr::uexOnHttpMgrWithOpId(const std::string& opId, int status,
     fireEvent("uexXmlHttpMgr.onData", {OpId::fromText(opId).value(), status, data});
 }
 
-// Nothing goes on the network yet; a time-out that is missing, 0 or no number is 20 s.
-void EUExXmlHttpMgr::openWithOpId(const std::string& opId, const std::string& method,
-                                  const std::string& url, const std::optional<std::string>& time) {
-    if (requestFor(opId)) {
-        uexOnHttpMgrWithOpId(opId, kStatusFailed, std::string(kAlreadyOpen));
+// Nothing goes on the network yet.
+void EUExXmlHttpMgr::openWithOpId(const KeyedOpId& opId, const std::string& method,
+                                  const std::string& url, std::optional<int> time) {
+    if (requestFor(opId.key)) {
+        uexOnHttpMgrWithOpId(opId.key, kStatusFailed, std::string(kAlreadyOpen));
         return;
     }
-    httpDict[opId] =
-        std::make_unique<EUExXmlHttp>(*this, opId, method, url, time.value_or(std::string()));
+    httpDict[opId.key] =
+        std::make_unique<EUExXmlHttp>(*this, opId.key, method, url, time.value_or(0));
 }
 
-void EUExXmlHttpMgr::setPostDataWithOpId(const std::string& opId, const std::string& type,
-                                         const std::string& name,
-                                         const std::optional<std::string>& value) {
-    EUExXmlHttp* request = requestFor(opId);
+// Only requests opened as "post" take post data; a code of another type never runs this.
+void EUExXmlHttpMgr::setPostDataWithOpId(const KeyedOpId& opId, PostDataType type,
+                                         const std::string& name, const std::string& value) {
+    EUExXmlHttp* request = requestFor(opId.key);
     if (!request || !request->isPost()) {
         return;
     }
-    std::string text = value.value_or(std::string());
-    switch (static_cast<PostDataType>(intValue(type))) {
+    switch (type) {
         case PostDataType::Text:
             if (name.empty()) {
-                request->sendText(text);
+                request->sendText(value);
             } else {
                 // Field values come encoded once more than the command's own encoding.
-                request->setField(name, percentDecodeUtf8(text).value_or(text));
+                request->setField(name, percentDecodeUtf8(value).value_or(value));
             }
             return;
         case PostDataType::File: {
             std::optional<std::string> path =
-                confinedFilePath(text, FileAccess::Read, "uexXmlHttpMgr.setPostData");
+                confinedFilePath(value, FileAccess::Read, "uexXmlHttpMgr.setPostData");
             if (path && File::fileIsExist(*path) && File::fileisDirectoy(*path) == 0) {
                 request->setFile(name, *path);
             }
@@ -79,15 +86,15 @@ void EUExXmlHttpMgr::setPostDataWithOpId(const std::string& opId, const std::str
     }
 }
 
-void EUExXmlHttpMgr::sendWithOpId(const std::string& opId) {
-    if (EUExXmlHttp* request = requestFor(opId)) {
+void EUExXmlHttpMgr::sendWithOpId(const KeyedOpId& opId) {
+    if (EUExXmlHttp* request = requestFor(opId.key)) {
         request->send();
     }
 }
 
 // Dropping a request cancels it on its way: its page hears nothing more about it.
-void EUExXmlHttpMgr::closeXmlHttpWithOpID(const std::string& opId) {
-    httpDict.erase(opId);
+void EUExXmlHttpMgr::closeXmlHttpWithOpID(const KeyedOpId& opId) {
+    httpDict.erase(opId.key);
 }
 
 }  // namespace tessera

@@ -10,6 +10,15 @@
 
 namespace tessera {
 
+// What setPostData adds to a request: a text (a form field, or the raw body when it has no
+// name) or a file part. Other codes add nothing.
+enum class PostDataType { Text = 0, File = 1 };
+
+template <>
+struct PageEnum<PostDataType> {
+    static std::optional<PostDataType> fromInteger(int code);
+};
+
 // The script object uexXmlHttpMgr: HTTP requests on a page's behalf. A page opens a request
 // under an operation id with a method, an address and a time-out, adds form fields and files,
 // sends it once and hears the whole response body in one event, uexXmlHttpMgr.onData.
@@ -27,12 +36,13 @@ class EUExXmlHttpMgr : public EUExBase {
     // Drops every request; those in flight are cancelled and report nothing.
     void clean() override;
 
-    void openWithOpId(const std::string& opId, const std::string& method, const std::string& url,
-                      const std::optional<std::string>& time);
-    void setPostDataWithOpId(const std::string& opId, const std::string& type,
-                             const std::string& name, const std::optional<std::string>& value);
-    void sendWithOpId(const std::string& opId);
-    void closeXmlHttpWithOpID(const std::string& opId);
+    // The time-out is in milliseconds; missing, 0 or no number is 20 s.
+    void openWithOpId(const KeyedOpId& opId, const std::string& method, const std::string& url,
+                      std::optional<int> time);
+    void setPostDataWithOpId(const KeyedOpId& opId, PostDataType type, const std::string& name,
+                             const std::string& value);
+    void sendWithOpId(const KeyedOpId& opId);
+    void closeXmlHttpWithOpID(const KeyedOpId& opId);
 
     // Sends uexXmlHttpMgr.onData(id, status, text) to the page; a missing text is (null).
     void uexOnHttpMgrWithOpId(const std::string& opId, int status,

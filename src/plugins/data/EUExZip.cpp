@@ -29,17 +29,17 @@ ZipWorker& EUExZip::worker() {
     return *zipObj;
 }
 
-// The page's path as a file-system path; no value when it is missing, does not decode
-// or names no file.
-std::optional<std::string> EUExZip::filePath(const std::optional<std::string>& path) const {
-    return path && !path->empty() ? absFilePath(*path) : std::nullopt;
+// The page's path as a file-system path; no value when it is missing, empty, does not
+// decode or names no file.
+std::optional<std::string> EUExZip::filePath(const Filled<std::string>& path) const {
+    return path ? absFilePath(*path) : std::nullopt;
 }
 
 // 1. Missing paths, and paths that name no file, are invalid arguments.
 // 2. The source must be readable and the archive's place writable for the page; a
 //    refused path fails the call.
-void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
-                             const std::optional<std::string>& zippedPath) {
+void EUExZip::zipWithSrcPath(const Filled<std::string>& srcPath,
+                             const Filled<std::string>& zippedPath) {
     if (!filePath(srcPath) || !filePath(zippedPath)) {
         jsFailedWithOpId(kNoOpId, Fault(1260101));
         return;
@@ -60,8 +60,8 @@ void EUExZip::zipWithSrcPath(const std::optional<std::string>& srcPath,
 }
 
 // The target folder is made first, so it exists even when there is nothing to unpack.
-void EUExZip::unzipWithSrcPath(const std::optional<std::string>& srcPath,
-                               const std::optional<std::string>& unzippedPath) {
+void EUExZip::unzipWithSrcPath(const Filled<std::string>& srcPath,
+                               const Filled<std::string>& unzippedPath) {
     if (!filePath(srcPath) || !filePath(unzippedPath)) {
         jsFailedWithOpId(kNoOpId, Fault(1260201));
         return;

@@ -17,20 +17,19 @@ class EUExZip : public EUExBase {
     static const MethodTable kMethods;
     ~EUExZip() override;
 
-    // The script methods, with the paths as the page passed them (no value when missing:
-    // a missing path is reported as fault 01 of the method).
-    void zipWithSrcPath(const std::optional<std::string>& srcPath,
-                        const std::optional<std::string>& zippedPath);
-    void unzipWithSrcPath(const std::optional<std::string>& srcPath,
-                          const std::optional<std::string>& unzippedPath);
+    // The script methods, with the paths as the page passed them (no value when missing
+    // or empty: such a path is reported as fault 01 of the method).
+    void zipWithSrcPath(const Filled<std::string>& srcPath, const Filled<std::string>& zippedPath);
+    void unzipWithSrcPath(const Filled<std::string>& srcPath,
+                          const Filled<std::string>& unzippedPath);
 
     // The archive worker, used for one archive at a time.
     std::unique_ptr<ZipWorker> zipObj;
 
   private:
-    // The page's path as a file-system path; no value when it is missing, does not
+    // The page's path as a file-system path; no value when it is missing, empty, does not
     // decode or names no file.
-    std::optional<std::string> filePath(const std::optional<std::string>& path) const;
+    std::optional<std::string> filePath(const Filled<std::string>& path) const;
     ZipWorker& worker();
 };
 

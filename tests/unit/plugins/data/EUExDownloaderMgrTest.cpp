@@ -79,6 +79,33 @@ TEST_F(Downloader, IdsAndArgumentsAreChecked) {
                             }));
 }
 
+// A missing id, and a missing or empty address or save path, are faults; they leave the
+// downloader its one download. A missing mode is no resuming.
+TEST_F(Downloader, MissingOrEmptyArgumentsAreFaultsAndAMissingModeDoesNotResume) {
+    const std::string url = server.url("/book.pdf");
+    const std::string save = documents() + "/m/book.pdf";
+    run("createDownloader", {"1"});
+    harness.page().clearStatements();
+    const std::vector<std::vector<std::string>> faults = {
+        {}, {"1"}, {"1", url}, {"1", "", save, "1"}, {"1", url, "", "1"},
+    };
+    for (const std::vector<std::string>& args : faults) {
+        run("download", args);
+    }
+    EXPECT_EQ(statements(),
+              std::vector<std::string>(faults.size(), errorStatement(0, 1070201, "参数错误")));
+    writeFile(temporaryFileOf(save), book.substr(0, 400));
+    harness.page().clearStatements();
+    run("download", {"1", url, save});
+    ASSERT_TRUE(runLoopUntil(
+        [&] { return !eventsOf("1").empty() && eventsOf("1").back().ends_with(",1)}"); }));
+    EXPECT_EQ(eventsOf("1").back(), onStatus(1, 1000, 100, 1));
+    EXPECT_EQ(readFile(save), book);
+    auto requests = server.requestsTo("/book.pdf");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("range"), "");
+}
+
 TEST_F(Downloader, BlocksOf250GiveQuartersAndTheFileLandsInNewFolders) {
     std::string save = documents() + "/a/b/book.pdf";
     download("1", server.url("/book.pdf?piece=250&every=50"), save, "0");

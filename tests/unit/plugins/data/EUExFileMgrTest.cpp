@@ -326,6 +326,54 @@ TEST_F(FileMgrTest, ErrorsAndFailureValuesOfUnknownIds) {
     EXPECT_TRUE(call("openFile", {"9", docs + "/c.txt"}).empty());
 }
 
+// Every argument but the picker's root is required: a command one argument short runs
+// nothing, neither on an open file nor as a fault about an unknown id. An empty number is
+// present and reads as 0.
+TEST_F(FileMgrTest, CommandsShortOfAnArgumentRunNothing) {
+    writeFile(docs + "/s.txt", "short");
+    ASSERT_EQ(call("openFile", {"1", docs + "/s.txt", "3"}).size(), 1u);
+    struct Case {
+        std::string method;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"createFile", {"2"}},
+        {"createDir", {"2"}},
+        {"openFile", {"2", docs + "/n.txt"}},
+        {"openDir", {"2"}},
+        {"deleteFileByPath", {}},
+        {"deleteFileByID", {}},
+        {"getFileTypeByPath", {}},
+        {"isFileExistByPath", {}},
+        {"isFileExistByID", {}},
+        {"getFileTypeByID", {}},
+        {"seekFile", {"1"}},
+        {"seekBeginOfFile", {}},
+        {"seekEndOfFile", {}},
+        {"writeFile", {"1", "0"}},
+        {"readFile", {"1"}},
+        {"getFileSize", {}},
+        {"getFilePath", {}},
+        {"closeFile", {}},
+        {"getReaderOffset", {}},
+        {"readPercent", {"1", "50"}},
+        {"readNext", {"1"}},
+        {"readPre", {"1"}},
+        {"getFileRealPath", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(call(c.method, c.args).empty()) << c.method;
+    }
+    EXPECT_EQ(readFile(docs + "/s.txt"), "short");
+    EXPECT_FALSE(pathExists(docs + "/n.txt"));
+    EXPECT_EQ(call("getFilePath", {"1"}),
+              Statements{textCallback(kMgr + "cbGetFilePath", 1, 0, "/s.txt")});
+    EXPECT_EQ(readerOffset("1"), 0);
+    EXPECT_EQ(readText("readFile", {"1", ""}), "");
+    EXPECT_EQ(call("openFile", {"3", docs + "/s.txt", ""}),
+              Statements{intCallback(kMgr + "cbOpenFile", 3, 2, 1)});
+}
+
 TEST_F(FileMgrTest, ExistenceAndTypeQueries) {
     writeFile(docs + "/q.txt", "q");
     EXPECT_EQ(call("isFileExistByPath", {docs + "/q.txt"}),

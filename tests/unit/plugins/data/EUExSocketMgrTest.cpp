@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataPluginTestSupport.h"
@@ -53,6 +54,32 @@ TEST(EUExSocketMgr, IdsAreTakenOnceAndUnknownIdsFail) {
     EXPECT_TRUE(harness.call("closeSocket", {"7"}).empty());
     EXPECT_EQ(harness.call("createTCPSocket", {"7"}),
               std::vector<std::string>{intCallback(tcp, 7, 2, 0)});
+}
+
+// Every argument is required: a command one argument short runs nothing, so it neither
+// makes a socket nor answers for a text it never had. An empty port is present and is 0.
+TEST(EUExSocketMgr, CommandsShortOfAnArgumentRunNothing) {
+    testing::TcpPeer peer;
+    testing::PluginHarness harness("uexSocketMgr");
+    harness.call("createTCPSocket", {"1"});
+    const std::vector<std::pair<std::string, std::vector<std::string>>> shortCommands = {
+        {"createUDPSocket", {"7"}}, {"createTCPSocket", {}},
+        {"sendData", {"1"}},        {"sendData", {"9"}},
+        {"sendTimeOut", {"1"}},     {"setInetAddressAndPort", {"1", "127.0.0.1"}},
+        {"closeSocket", {}},
+    };
+    for (const auto& [method, args] : shortCommands) {
+        EXPECT_TRUE(harness.call(method, args).empty()) << method;
+    }
+    auto& manager = static_cast<EUExSocketMgr&>(harness.plugin());
+    EXPECT_EQ(manager.sobjDict.size(), 1u);
+    EXPECT_EQ(harness.call("createUDPSocket", {"7", ""}),
+              std::vector<std::string>{intCallback("uexSocketMgr.cbCreateUDPSocket", 7, 2, 0)});
+    EXPECT_EQ(manager.sobjDict.at("7")->localPort, 0);
+    // The socket that heard the short commands still connects and sends only the real text.
+    harness.call("sendData", {"1", "x"});
+    harness.call("setInetAddressAndPort", {"1", "127.0.0.1", std::to_string(peer.port())});
+    ASSERT_TRUE(runLoopUntil([&] { return peer.received() == "x"; })) << peer.received();
 }
 
 TEST(EUExSocketMgr, UdpDatagramsComeBackFramedWithTheirSender) {

@@ -104,6 +104,34 @@ TEST_F(Uploader, AddressesAndIdsAreChecked) {
                             }));
 }
 
+// An upload needs all four arguments: a command short of one uploads nothing, answers
+// nothing and leaves the uploader's one upload for a whole command.
+TEST_F(Uploader, CommandsShortOfAnArgumentUploadNothing) {
+    writeFile(documents() + "/a.txt", "a");
+    const std::string file = documents() + "/a.txt";
+    run("createUploader", {"1", server.url("/form")});
+    harness.page().clearStatements();
+    const std::vector<std::vector<std::string>> shortCommands = {
+        {}, {"1"}, {"1", file}, {"1", file, "f"}, {"7", file, "f"},
+    };
+    for (const std::vector<std::string>& args : shortCommands) {
+        run("uploadFile", args);
+    }
+    run("closeUploader", {});
+    EXPECT_TRUE(statements().empty());
+    auto& manager = static_cast<EUExUploaderMgr&>(harness.plugin());
+    ASSERT_EQ(manager.formDict.count("1"), 1u);
+    EXPECT_TRUE(manager.formDict.at("1")->isUploading);
+    run("uploadFile", {"1", file, "f", "0"});
+    std::string end = endOf(1);
+    EXPECT_NE(end.find(R"("name":"f")"), std::string::npos) << end;
+    EXPECT_EQ(server.requestsTo("/form").size(), 1u);
+    // A missing and an empty address are no web address.
+    harness.page().clearStatements();
+    run("createUploader", {"2", ""});
+    EXPECT_EQ(statements(), std::vector<std::string>{errorStatement(0, 1200101, "参数错误")});
+}
+
 TEST_F(Uploader, StreamsTheFileReportingProgressAndTheAnswer) {
     std::string contents(300000, 'u');
     writeFile(documents() + "/Video.MOV", contents);

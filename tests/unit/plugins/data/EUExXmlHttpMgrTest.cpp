@@ -121,6 +121,29 @@ TEST_F(XmlHttp, RawTextPostIsTheOnlySend) {
     EXPECT_EQ(harness.page().statementsContaining({"onData(1,"}).size(), 1u);
 }
 
+// Post data needs all four arguments: a command short of the value adds nothing and,
+// with an empty name, does not post an empty raw body in place of the form. A code of no
+// type is ignored.
+TEST_F(XmlHttp, PostDataShortOfAnArgumentAddsNothing) {
+    run("open", {"1", "post", server.url("/echo"), "0"});
+    const std::vector<std::vector<std::string>> ignored = {
+        {}, {"1"}, {"1", "0"}, {"1", "0", ""}, {"1", "0", "name"}, {"1", "7", "name", "v"},
+    };
+    for (const std::vector<std::string>& args : ignored) {
+        run("setPostData", args);
+    }
+    EXPECT_TRUE(statements().empty());
+    EXPECT_TRUE(manager().httpDict.at("1")->canSend());
+    run("send", {"1"});
+    std::string event = answer("1");
+    EXPECT_NE(event.find(R"("method":"POST")"), std::string::npos) << event;
+    EXPECT_NE(event.find(R"("body":"")"), std::string::npos) << event;
+    EXPECT_EQ(server.requestsTo("/echo").size(), 1u);
+    // Without a time-out the request waits the default 20 s.
+    run("open", {"2", "get", server.url("/echo")});
+    EXPECT_EQ(manager().httpDict.at("2")->timeout(), 20s);
+}
+
 TEST_F(XmlHttp, TimeOutsAreWholeSecondsAndZeroMeansTwenty) {
     struct Case {
         const char* given;

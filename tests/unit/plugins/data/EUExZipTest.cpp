@@ -160,6 +160,29 @@ TEST_F(ZipTest, MissingPathsAreFaults) {
               Statements{testing::errorStatement(0, 1260201, invalid)});
 }
 
+// An empty path names nothing, so it is a missing one; the call touches no file.
+TEST_F(ZipTest, EmptyPathsAreMissing) {
+    struct Case {
+        const char* method;
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {"zip", {"", docs + "/e.zip"}, 1260101},
+        {"zip", {docs + "/e.txt", ""}, 1260101},
+        {"unzip", {"", docs + "/e"}, 1260201},
+        {"unzip", {docs + "/e.zip", ""}, 1260201},
+    };
+    writeFile(docs + "/e.txt", "e");
+    for (const Case& c : cases) {
+        EXPECT_EQ(call(c.method, c.args),
+                  Statements{testing::errorStatement(0, c.code, "参数错误")})
+            << c.method;
+    }
+    EXPECT_FALSE(pathExists(docs + "/e.zip"));
+    EXPECT_FALSE(pathExists(docs + "/e"));
+}
+
 TEST_F(ZipTest, UnzipOfNothingStillMakesTheTargetFolder) {
     EXPECT_EQ(call("unzip", {docs + "/none.zip", docs + "/t1/t2"}), unzipAnswer(1));
     EXPECT_EQ(g_file_test((docs + "/t1/t2").c_str(), G_FILE_TEST_IS_DIR), TRUE);
