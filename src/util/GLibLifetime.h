@@ -137,12 +137,14 @@ class OwnedCancellable {
 //   GRefPtr<GFileInputStream> stream = adoptGRef(g_file_read_finish(file, result, error.out()));
 //   auto* self = completionOwner<Reader>(data, error.get());
 //   if (!self) return;
+// A completion whose user data is the call's own state (it owns it and frees it) asks
+// wasCancelled instead.
+inline bool wasCancelled(const GError* error) {
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
 template <typename Owner>
 Owner* completionOwner(gpointer data, const GError* error) {
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return nullptr;
-    }
-    return static_cast<Owner*>(data);
+    return wasCancelled(error) ? nullptr : static_cast<Owner*>(data);
 }
 
 }  // namespace tessera
