@@ -291,14 +291,10 @@ void EBrowserView::setScalesPageToFit(bool scales) {
 }
 
 void EBrowserView::registerKeyboardListener(bool listen) {
-    if (listen == mKeyboardListening) {
-        return;
-    }
-    mKeyboardListening = listen;
-    if (listen) {
-        KeyboardNotifications::shared().addListener(this);
-    } else {
-        KeyboardNotifications::shared().removeListener(this);
+    if (!listen) {
+        mKeyboardRegistration.reset();
+    } else if (!mKeyboardRegistration.isActive()) {
+        mKeyboardRegistration = KeyboardNotifications::shared().listen(*this);
     }
 }
 

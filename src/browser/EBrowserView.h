@@ -85,9 +85,12 @@ class EBrowserView : public View,
     void notifyPageCommit();
     void notifyPageFinish();
     void notifyPageError();
-    // Observers are told of every later load event until they are removed; each is
-    // listed once.
-    void addObserver(BrowserViewObserver& observer) { mObservers.add(&observer); }
+    // Observers are told of every later load event until their registration goes; each
+    // is listed once. addObserver and removeObserver are the unscoped form.
+    [[nodiscard]] Registration observe(BrowserViewObserver& observer) {
+        return mObservers.add(&observer);
+    }
+    void addObserver(BrowserViewObserver& observer) { mObservers.insert(&observer); }
     void removeObserver(BrowserViewObserver& observer) { mObservers.remove(&observer); }
     // Whether the last load ended in an error (until the next load starts).
     bool lastLoadFailed() const { return mLastLoadFailed; }
@@ -136,7 +139,7 @@ class EBrowserView : public View,
   private:
     // How far the view moved up for the keyboard; it moves back by the same amount.
     double mKeyboardShift = 0;
-    bool mKeyboardListening = false;
+    Registration mKeyboardRegistration;
     bool mScalesPageToFit = false;
     bool mLastLoadFailed = false;
     ListenerList<BrowserViewObserver> mObservers;

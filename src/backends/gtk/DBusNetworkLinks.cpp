@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "util/GLibLifetime.h"
+
 namespace tessera::gtk {
 
 namespace {
@@ -163,21 +165,17 @@ void DBusNetworkLinks::askNetworkManager(LinksQuery* query) {
 void DBusNetworkLinks::queryLocationSource(LocationSourceCallback done) {
     if (!gpsdAddress_ || gpsdAddress_->empty()) {
         // Answers never arrive inside the question.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto* callback = static_cast<LocationSourceCallback*>(data);
-                if (*callback) {
-                    (*callback)(false);
+        runSoon(
+            [done = std::move(done)] {
+                if (done) {
+                    done(false);
                 }
-                return G_SOURCE_REMOVE;
             },
-            new LocationSourceCallback(std::move(done)),
-            [](gpointer data) { delete static_cast<LocationSourceCallback*>(data); });
+            G_PRIORITY_DEFAULT, nullptr);
         return;
     }
+    // The probe's own state: the caller's callback.
     struct Probe {
-        GRefPtr<GCancellable> cancellable;
         LocationSourceCallback done;
     };
     GRefPtr<GSocketClient> client = adoptGRef(g_socket_client_new());
@@ -192,7 +190,7 @@ void DBusNetworkLinks::queryLocationSource(LocationSourceCallback done) {
             GRefPtr<GSocketConnection> connection =
                 adoptGRef(g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result,
                                                                  error.out()));
-            if (g_cancellable_is_cancelled(probe->cancellable.get())) {
+            if (wasCancelled(error.get())) {
                 return;
             }
             if (connection) {
@@ -202,7 +200,7 @@ void DBusNetworkLinks::queryLocationSource(LocationSourceCallback done) {
                 probe->done(static_cast<bool>(connection));
             }
         },
-        new Probe{cancellable_, std::move(done)});
+        new Probe{std::move(done)});
 }
 
 }  // namespace tessera::gtk

@@ -8,6 +8,7 @@
 
 #include "backends/soup/SegmentedInputStream.h"
 #include "util/Format.h"
+#include "util/GLibLifetime.h"
 #include "util/Result.h"
 
 namespace tessera::soup {
@@ -199,7 +200,9 @@ HttpError tooLarge(uint64_t limit) {
 
 // The state of one asynchronous request. Every pending GIO operation holds a reference,
 // so the state outlives its handle until libsoup has seen the cancellation; `finished`
-// tells those late completions to do nothing.
+// tells those late completions to do nothing. (Not the usual form, where a cancelled
+// completion returns at once: a session that is aborted cancels its requests too, and
+// their owners must still hear how they ended.)
 class TransferState : public std::enable_shared_from_this<TransferState> {
   public:
     TransferState(GRefPtr<SoupSession> session, GRefPtr<SoupMessage> message, uint64_t bodySize,
@@ -223,10 +226,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     bool finished() const { return finished_; }
 
     void begin() {
-        wroteSignal_ = g_signal_connect(message_.get(), "wrote-body-data",
-                                        G_CALLBACK(&TransferState::wroteBodyData), this);
-        restartedSignal_ = g_signal_connect(message_.get(), "restarted",
-                                            G_CALLBACK(&TransferState::restarted), this);
+        wroteSignal_ = SignalConnection::connect(message_.get(), "wrote-body-data",
+                                                 G_CALLBACK(&TransferState::wroteBodyData), this);
+        restartedSignal_ = SignalConnection::connect(message_.get(), "restarted",
+                                                     G_CALLBACK(&TransferState::restarted), this);
         armTimer();
         soup_session_send_async(session_.get(), message_.get(), G_PRIORITY_DEFAULT,
                                 cancellable_.get(), &TransferState::sent, holdSelf());
@@ -236,17 +239,12 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     // caller's start has returned before its completion runs.
     void failSoon(HttpError error) {
         pendingError_ = std::move(error);
-        failSource_.reset(g_idle_source_new());
-        g_source_set_callback(
-            failSource_.get(),
-            [](gpointer data) -> gboolean {
-                auto* state = static_cast<TransferState*>(data);
-                auto self = state->shared_from_this();
-                state->finish(HttpCompletion{HttpResponse{}, std::move(state->pendingError_)});
-                return G_SOURCE_REMOVE;
+        failSource_ = OwnedSource::idle(
+            [this] {
+                auto self = shared_from_this();
+                finish(HttpCompletion{HttpResponse{}, std::move(pendingError_)});
             },
-            this, nullptr);
-        g_source_attach(failSource_.get(), context_);
+            G_PRIORITY_DEFAULT_IDLE, context_);
     }
 
     // The handle has gone: stop everything and report nothing more.
@@ -271,16 +269,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     }
 
     void detach() {
-        timer_.reset();
-        failSource_.reset();
-        if (wroteSignal_) {
-            g_signal_handler_disconnect(message_.get(), wroteSignal_);
-            wroteSignal_ = 0;
-        }
-        if (restartedSignal_) {
-            g_signal_handler_disconnect(message_.get(), restartedSignal_);
-            restartedSignal_ = 0;
-        }
+        timer_.cancel();
+        failSource_.cancel();
+        wroteSignal_.disconnect();
+        restartedSignal_.disconnect();
         g_cancellable_cancel(cancellable_.get());
     }
 
@@ -324,21 +316,16 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
         if (finished_) {
             return;
         }
-        timer_.reset(
-            g_timeout_source_new(static_cast<guint>(std::max<int64_t>(0, timeout_.count()))));
-        g_source_set_callback(
-            timer_.get(),
-            [](gpointer data) -> gboolean {
-                auto* state = static_cast<TransferState*>(data);
-                auto self = state->shared_from_this();
-                double seconds = static_cast<double>(state->timeout_.count()) / 1000.0;
+        timer_ = OwnedSource::timeout(
+            timeout_,
+            [this] {
+                auto self = shared_from_this();
+                double seconds = static_cast<double>(timeout_.count()) / 1000.0;
                 GUniqueString text(
                     g_strdup_printf("the request timed out (%g s without activity)", seconds));
-                state->fail(HttpError{HttpErrorKind::TimedOut, text.get()});
-                return G_SOURCE_REMOVE;
+                fail(HttpError{HttpErrorKind::TimedOut, text.get()});
             },
-            this, nullptr);
-        g_source_attach(timer_.get(), context_);
+            context_);
     }
 
     static void wroteBodyData(SoupMessage*, guint chunkSize, gpointer data) {
@@ -437,10 +424,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     HttpCallbacks callbacks_;
     HttpResponse response_;
     std::optional<HttpError> pendingError_;
-    GUniquePtr<GSource> timer_;
-    GUniquePtr<GSource> failSource_;
-    gulong wroteSignal_ = 0;
-    gulong restartedSignal_ = 0;
+    OwnedSource timer_;
+    OwnedSource failSource_;
+    SignalConnection wroteSignal_;
+    SignalConnection restartedSignal_;
     bool finished_ = false;
     int callbackDepth_ = 0;
 };

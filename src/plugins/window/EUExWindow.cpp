@@ -69,14 +69,13 @@ const MethodTable EUExWindow::kMethods = MethodTable::of<EUExWindow>({
 });
 
 EUExWindow::EUExWindow(EBrowserView& view)
-    : EUExBase(static_cast<PageChannel&>(view), kMethods), view_(view) {
-    DeviceOrientationNotifications::shared().addListener(this);
-}
+    : EUExBase(static_cast<PageChannel&>(view), kMethods),
+      view_(view),
+      orientationRegistration_(DeviceOrientationNotifications::shared().listen(*this)) {}
 
 // The dialogs' handles and the toast's timer are members: their answers and ticks never
 // reach a plug-in that has gone.
 EUExWindow::~EUExWindow() {
-    DeviceOrientationNotifications::shared().removeListener(this);
     closeToast();
 }
 

@@ -158,6 +158,7 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     // The calling page's view: its window, its container and its pull-to-refresh are
     // what the page steers.
     EBrowserView& view_;
+    Registration orientationRegistration_;
     // Dialogs replaced by a newer one stay on screen until tapped.
     std::vector<std::unique_ptr<BUIAlertView>> mReplacedAlertViews;
 };
