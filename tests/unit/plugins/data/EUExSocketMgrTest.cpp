@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
+#include "RunUntil.h"
 #include "servers/LoopbackPeers.h"
-#include "servers/MainLoopDeadline.h"
 
 namespace tessera {
 namespace {
