@@ -68,6 +68,9 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
       muexObjName(std::move(uexObjName)),
       mType(type),
       content_(contentOrDefault(std::move(content))),
+      batcher_(content_->wantsStatementBatches()
+                   ? std::make_unique<StatementBatcher>(*content_, platform().mainLoop)
+                   : nullptr),
       mPullToRefresh(*this, *content_,
                      [this](const std::string& statement) { evaluateScript(statement); }) {
     // The delegate first, then the registry with its plug-ins, then the window.
@@ -150,12 +153,20 @@ void EBrowserView::evaluateScript(const std::string& statement) {
     if (BridgeTrace* trace = activeBridgeTrace()) {
         trace->statementEvaluated(muexObjName, statement);
     }
-    content_->evaluate(statement);
+    if (batcher_) {
+        batcher_->add(statement);
+    } else {
+        content_->evaluate(statement);
+    }
 }
 
 std::string EBrowserView::stringByEvaluatingJavaScriptFromString(const std::string& statement) {
     if (BridgeTrace* trace = activeBridgeTrace()) {
         trace->statementEvaluated(muexObjName, statement);
+    }
+    // Everything sent before runs first.
+    if (batcher_) {
+        batcher_->flush();
     }
     return content_->evaluateForResult(statement);
 }
@@ -187,7 +198,7 @@ void EBrowserView::notifyPageStart() {
 void EBrowserView::notifyPageCommit() {
     mCommittedUrl = curUrl();
     mPageToken.clear();
-    content_->setPageToken({});
+    setContentPageToken({});
     if (meUExManager) {
         meUExManager->notifyDocChange();
     }
@@ -209,11 +220,11 @@ void EBrowserView::notifyPageFinish() {
     bool bridged = false;
     if (pageMayUseBridge()) {
         mPageToken = newPageToken();
-        content_->setPageToken(mPageToken);
+        setContentPageToken(mPageToken);
         bridged = loadUEXScript();
     } else {
         mPageToken.clear();
-        content_->setPageToken({});
+        setContentPageToken({});
         consoleLog(
             format("the page %@ gets no plug-in objects: it is not a page of the "
                    "application or of an allowed origin",
@@ -347,17 +358,23 @@ void EBrowserView::clean() {
 // 2. A command may have closed the view: then nothing more is done.
 // 3. Only a window's main view keeps a navigation history; it records an allowed
 //    navigation there.
+// 4. What the decision said to the page (the drain, the queue's head) is sent before the
+//    decision is answered.
 bool EBrowserView::shouldStartLoad(const std::string& url, NavigationType type) {
     if (!mcBrwWnd) {
         return true;
     }
     WeakLifetime alive = lifetime_.weak();
     bool allow = mcBrwWnd->webViewShouldStartLoad(url, type);
-    if (!alive || !allow) {
+    if (!alive) {
         return allow;
     }
-    if (mType == F_EBRW_VIEW_TYPE_MAIN) {
+    if (allow && mType == F_EBRW_VIEW_TYPE_MAIN) {
         recordNavigationInHistory(url);
+    }
+    // What the decision said to the page (the drain, the queue's head) goes before it.
+    if (batcher_) {
+        batcher_->flush();
     }
     return allow;
 }
@@ -385,22 +402,58 @@ void EBrowserView::recordNavigationInHistory(const std::string& url) {
 
 // --- End of the page channel -----------------------------------------------------------
 
+template <typename Event>
+void EBrowserView::handleEvent(Event&& event) {
+    WeakLifetime alive = lifetime_.weak();
+    event();
+    if (alive && batcher_) {
+        batcher_->flush();
+    }
+}
+
 void EBrowserView::didStartLoad() {
-    notifyPageStart();
+    handleEvent([this] { notifyPageStart(); });
 }
 
 void EBrowserView::didCommitLoad() {
-    notifyPageCommit();
+    handleEvent([this] { notifyPageCommit(); });
 }
 
 void EBrowserView::didFinishLoad() {
-    notifyPageFinish();
+    handleEvent([this] { notifyPageFinish(); });
+}
+
+void EBrowserView::didScroll(const ScrollMetrics& metrics) {
+    handleEvent([&] { mPullToRefresh.scrollChanged(metrics); });
+}
+
+void EBrowserView::didEndDragging() {
+    handleEvent([this] { mPullToRefresh.dragEnded(); });
+}
+
+void EBrowserView::didReceiveCommandMessage(const std::string& pageToken, const std::string& url) {
+    handleEvent([&] { runCommandMessage(pageToken, url); });
+}
+
+// The statements the commands of one message collect go together; a command may close
+// the view.
+void EBrowserView::didReceiveCommandMessages(const std::string& pageToken,
+                                             const std::vector<std::string>& urls) {
+    WeakLifetime alive = lifetime_.weak();
+    handleEvent([&] {
+        for (const std::string& url : urls) {
+            if (!alive) {
+                return;
+            }
+            runCommandMessage(pageToken, url);
+        }
+    });
 }
 
 // A message counts only with the token of the page shown now: one of a page that has gone
 // (its successor has committed) would run against the new page's state, and one without
 // the token comes from a frame or page that was never given the bridge.
-void EBrowserView::didReceiveCommandMessage(const std::string& pageToken, const std::string& url) {
+void EBrowserView::runCommandMessage(const std::string& pageToken, const std::string& url) {
     if (mPageToken.empty() || pageToken != mPageToken) {
         CommandUrl parsed = CommandUrl::parse(url);
         consoleLog(format("the command %@ was refused: it does not come from the page shown now",
@@ -418,7 +471,16 @@ bool EBrowserView::pageMayUseBridge() const {
 
 void EBrowserView::didFailLoad(const std::string& description, const std::string& failingUrl) {
     KPNSLog("page loaded failed! Error - %@ %@", description, failingUrl);
-    notifyPageError();
+    handleEvent([this] { notifyPageError(); });
+}
+
+// A page view that wants batches has its statements bound by the batcher.
+void EBrowserView::setContentPageToken(const std::string& token) {
+    if (batcher_) {
+        batcher_->setPageToken(token);
+    } else {
+        content_->setPageToken(token);
+    }
 }
 
 }  // namespace tessera

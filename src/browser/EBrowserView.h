@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "bridge/PageChannel.h"
 #include "browser/BrowserViewObserver.h"
 #include "browser/KeyboardNotifications.h"
 #include "browser/PullToRefresh.h"
+#include "browser/StatementBatcher.h"
 #include "browser/WindowOptions.h"
 #include "platform/WebContent.h"
 #include "util/Lifetime.h"
@@ -149,11 +151,22 @@ class EBrowserView : public View,
     void didCommitLoad() override;
     void didFinishLoad() override;
     void didReceiveCommandMessage(const std::string& pageToken, const std::string& url) override;
+    void didReceiveCommandMessages(const std::string& pageToken,
+                                   const std::vector<std::string>& urls) override;
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
-    void didScroll(const ScrollMetrics& metrics) override { mPullToRefresh.scrollChanged(metrics); }
-    void didEndDragging() override { mPullToRefresh.dragEnded(); }
+    void didScroll(const ScrollMetrics& metrics) override;
+    void didEndDragging() override;
+    void runCommandMessage(const std::string& pageToken, const std::string& url);
+    void setContentPageToken(const std::string& token);
+    // Runs one event of the page view, then sends the statements it collected (unless
+    // the event destroyed the view).
+    template <typename Event>
+    void handleEvent(Event&& event);
 
     std::unique_ptr<WebContent> content_;
+    // Collects the statements for a page view that wants them in batches (none for one
+    // that takes each at once).
+    std::unique_ptr<StatementBatcher> batcher_;
     // After the page view it works on.
     PullToRefresh mPullToRefresh;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../servers/MainLoopDeadline.h"
+#include "RunUntil.h"
 #include "TestFiles.h"
 #include "backends/gtk/DBusNetworkLinks.h"
 #include "backends/gtk/FeedbackdVibrator.h"

@@ -136,9 +136,6 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
 WebKitWebContent::~WebKitWebContent() {
     lifetime_.invalidate();
     g_cancellable_cancel(cancellable_.get());
-    // What was said to the page last (the termination event at quit) still reaches it:
-    // the web process runs it before it hears that the view has gone.
-    flushPendingScripts();
     for (gulong id : handlers_) {
         g_signal_handler_disconnect(webView_.get(), id);
     }
@@ -165,18 +162,15 @@ void WebKitWebContent::stopLoading() {
 }
 
 void WebKitWebContent::evaluate(const std::string& script) {
-    pending_.push_back(PendingStatement{pageToken_, script});
-    if (flushSource_ == 0) {
-        flushSource_ = g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer self) -> gboolean {
-                auto* content = static_cast<WebKitWebContent*>(self);
-                content->flushSource_ = 0;
-                content->flushPendingScripts();
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
-    }
+    // A statement bound to a page token runs inside a test for it, so one that arrives
+    // after its page has gone (the page view already shows the next document) does
+    // nothing.
+    std::string bound = pageToken_.empty() ? script
+                                           : "if(window.__uexPageToken==='" + pageToken_ + "'){\n" +
+                                                 script + "\n}\n";
+    webkit_web_view_evaluate_javascript(webView_.get(), bound.data(),
+                                        static_cast<gssize>(bound.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void WebKitWebContent::setPageToken(const std::string& token) {
@@ -191,72 +185,22 @@ void WebKitWebContent::setPageToken(const std::string& token) {
     }
     pageToken_.clear();
     if (!token.empty()) {
-        // Sent unbound, in order before everything bound to it. It stays configurable,
-        // so a later token given to the same document replaces it.
         evaluate("Object.defineProperty(window,'__uexPageToken',{value:'" + token +
                  "',configurable:true,enumerable:false,writable:false});");
     }
     pageToken_ = token;
 }
 
-// Statements bound to a page token run inside a test for it, so a statement that arrives
-// after its page has gone (the page view already shows the next document) does nothing.
-void WebKitWebContent::flushPendingScripts() {
-    if (flushSource_) {
-        g_source_remove(flushSource_);
-        flushSource_ = 0;
-    }
-    if (pending_.empty()) {
-        return;
-    }
-    std::string script;
-    if (pending_.size() == 1 && pending_.front().pageToken.empty()) {
-        script = std::move(pending_.front().text);
-    } else {
-        size_t total = 0;
-        for (const auto& statement : pending_) {
-            total += statement.text.size() + 96;
+void WebKitWebContent::deliverLater(std::function<void(const WeakLifetime& alive)> delivery) {
+    WeakLifetime alive = lifetime_.weak();
+    NestedWait::runOrDefer([this, alive, delivery = std::move(delivery)] {
+        if (alive && client_) {
+            delivery(alive);
         }
-        script.reserve(total);
-        const bool alone = pending_.size() == 1;
-        std::string openToken;
-        bool open = false;
-        for (const auto& statement : pending_) {
-            if (open && statement.pageToken != openToken) {
-                script += "}\n";
-                open = false;
-            }
-            if (!open && !statement.pageToken.empty()) {
-                script += "if(window.__uexPageToken==='";
-                script += statement.pageToken;
-                script += "'){\n";
-                openToken = statement.pageToken;
-                open = true;
-            }
-            if (alone) {
-                // A statement sent alone keeps its exception uncaught, as before.
-                script += statement.text;
-                script += "\n";
-            } else {
-                // Each statement keeps its own exception scope, as if it had been sent
-                // alone; an exception still reaches the page's console.
-                script += "try{";
-                script += statement.text;
-                script += "\n}catch(e){setTimeout(function(){throw e;});}\n";
-            }
-        }
-        if (open) {
-            script += "}\n";
-        }
-    }
-    pending_.clear();
-    webkit_web_view_evaluate_javascript(webView_.get(), script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    });
 }
 
 std::string WebKitWebContent::evaluateForResult(const std::string& script) {
-    flushPendingScripts();
     // Before its first page has been committed a view has no document to ask; waiting
     // here (during the first navigation decision of a new view) would wait for a load
     // that itself waits for this decision.
@@ -395,18 +339,9 @@ void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* mess
     if (texts.size() < 2) {
         return;
     }
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, texts = std::move(texts), alive] {
-        for (size_t i = 1; i < texts.size(); ++i) {
-            // A command may close the view.
-            if (!alive || !content->client_) {
-                return;
-            }
-            content->client_->didReceiveCommandMessage(texts[0], texts[i]);
-        }
-        if (alive) {
-            content->flushPendingScripts();
-        }
+    content->deliverLater([content, texts = std::move(texts)](const WeakLifetime&) {
+        content->client_->didReceiveCommandMessages(
+            texts[0], std::vector<std::string>(texts.begin() + 1, texts.end()));
     });
 }
 
@@ -480,17 +415,10 @@ void WebKitWebContent::onScrollMessage(WebKitUserContentManager*, JSCValue* mess
     const bool dragEnded = end && jsc_value_to_boolean(end.get());
     content->scrollMetrics_ = ScrollMetrics{number("y"), number("h"), number("vh")};
     const ScrollMetrics metrics = content->scrollMetrics_;
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, metrics, dragEnded, alive] {
-        if (!alive || !content->client_) {
-            return;
-        }
+    content->deliverLater([content, metrics, dragEnded](const WeakLifetime& alive) {
         content->client_->didScroll(metrics);
         if (alive && dragEnded && content->client_) {
             content->client_->didEndDragging();
-        }
-        if (alive) {
-            content->flushPendingScripts();
         }
     });
 }
@@ -538,10 +466,8 @@ void WebKitWebContent::decideNavigation(WebKitPolicyDecision* decision,
     } else if (allow) {
         webkit_policy_decision_use(decision);
     } else {
-        flushPendingScripts();
         webkit_policy_decision_ignore(decision);
     }
-    flushPendingScripts();
 }
 
 void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -558,11 +484,7 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
     if (event == WEBKIT_LOAD_REDIRECTED) {
         return;
     }
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, event, alive] {
-        if (!alive || !content->client_) {
-            return;
-        }
+    content->deliverLater([content, event](const WeakLifetime&) {
         if (event == WEBKIT_LOAD_STARTED) {
             content->loadFailed_ = false;
             content->client_->didStartLoad();
@@ -570,10 +492,6 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
             content->client_->didCommitLoad();
         } else if (!content->loadFailed_) {
             content->client_->didFinishLoad();
-        }
-        // The client may have let the page view go.
-        if (alive) {
-            content->flushPendingScripts();
         }
     });
 }
@@ -583,16 +501,9 @@ gboolean WebKitWebContent::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const c
     auto* content = static_cast<WebKitWebContent*>(self);
     std::string description = error ? error->message : "";
     std::string uri = failingUri ? failingUri : "";
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, description, uri, alive] {
-        if (!alive) {
-            return;
-        }
+    content->deliverLater([content, description, uri](const WeakLifetime&) {
         content->loadFailed_ = true;
-        if (content->client_) {
-            content->client_->didFailLoad(description, uri);
-            content->flushPendingScripts();
-        }
+        content->client_->didFailLoad(description, uri);
     });
     // The failure is the page's to handle; no error page is shown.
     return TRUE;

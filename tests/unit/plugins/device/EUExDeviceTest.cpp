@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "PluginHarness.h"
 #include "doubles/DeviceDoubles.h"
 #include "plugins/device/DeviceFacts.h"
-#include "unit/plugins/data/DataPluginTestSupport.h"
 #include "util/BUtility.h"
 
 namespace tessera {
