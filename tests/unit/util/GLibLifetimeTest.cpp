@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "servers/MainLoopDeadline.h"
+#include "RunUntil.h"
 #include "util/ListenerList.h"
 
 namespace tessera {
