@@ -19,8 +19,11 @@
 #include "backends/gtk/FeedbackdVibrator.h"
 #include "backends/gtk/GLibMainLoop.h"
 #include "backends/gtk/GdkPixbufImageCodec.h"
+#include "backends/gtk/GeoClueLocationProvider.h"
+#include "backends/gtk/GpsdLocationProvider.h"
 #include "backends/gtk/GtkAppControl.h"
 #include "backends/gtk/GtkContactPicker.h"
+#include "backends/gtk/GtkDatePanels.h"
 #include "backends/gtk/GtkFilePicker.h"
 #include "backends/gtk/GtkViewPeer.h"
 #include "backends/gtk/ModalScreens.h"
@@ -236,8 +239,16 @@ class Runner : private BrowserViewObserver {
         filePicker_ = std::make_unique<gtk::GtkFilePicker>(window_, &screens_);
         contactPicker_ = std::make_unique<gtk::GtkContactPicker>(window_, &screens_);
         const AppEnvironment& environment = AppEnvironment::current();
-        networkLinks_ =
-            std::make_unique<gtk::DBusNetworkLinks>(nullptr, environment.settings().gpsdAddress());
+        // gpsd when the settings name it, else the desktop's location service.
+        const std::optional<std::string> gpsd = environment.settings().gpsdAddress();
+        if (gpsd && !gpsd->empty()) {
+            location_ = std::make_unique<gtk::GpsdLocationProvider>(*gpsd);
+        } else {
+            location_ = std::make_unique<gtk::GeoClueLocationProvider>(
+                environment.infoList().bundleIdentifier().value_or("org.tessera.Runner"));
+        }
+        datePanels_ = std::make_unique<gtk::GtkDatePanels>(&screens_);
+        networkLinks_ = std::make_unique<gtk::DBusNetworkLinks>(nullptr, location_.get());
         vibrator_ = std::make_unique<gtk::FeedbackdVibrator>(
             environment.infoList().bundleIdentifier().value_or("org.tessera.Runner"));
         mailComposer_ = std::make_unique<gtk::PortalMailComposer>();
@@ -258,6 +269,8 @@ class Runner : private BrowserViewObserver {
                              .vibrator = vibrator_.get(),
                              .mailComposer = mailComposer_.get(),
                              .contactPicker = contactPicker_.get(),
+                             .location = location_.get(),
+                             .datePanels = datePanels_.get(),
                              .images = images_.get()});
         if (auto missing = PluginCatalog::instance().missingServices(platform())) {
             std::fprintf(stderr, "tessera run: %s\n", missing->c_str());
@@ -548,6 +561,8 @@ class Runner : private BrowserViewObserver {
     std::unique_ptr<gtk::DialogAutomation> dialogAutomation_;
     std::unique_ptr<gtk::GtkFilePicker> filePicker_;
     std::unique_ptr<gtk::GtkContactPicker> contactPicker_;
+    std::unique_ptr<LocationProvider> location_;
+    std::unique_ptr<gtk::GtkDatePanels> datePanels_;
     std::unique_ptr<gtk::DBusNetworkLinks> networkLinks_;
     std::unique_ptr<gtk::FeedbackdVibrator> vibrator_;
     std::unique_ptr<gtk::PortalMailComposer> mailComposer_;

@@ -147,6 +147,26 @@ class GtkViewPeer final : public ViewPeer {
         }
     }
     void childrenChanged() override { syncChildren(); }
+
+    // A widget of the backend's own shown as the content of a plain view (a panel in the
+    // place the core made for it); null takes it out again. Views with content of their
+    // own keep it.
+    bool hostContent(GtkWidget* widget) {
+        if (!std::holds_alternative<std::monostate>(view_.viewContent()) ||
+            (content_ && content_ != hosted_)) {
+            return false;
+        }
+        if (hosted_ && gtk_widget_get_parent(hosted_) == box_.get()) {
+            gtk_widget_unparent(hosted_);
+        }
+        hosted_ = widget;
+        content_ = widget;
+        if (widget) {
+            gtk_widget_insert_after(widget, box_.get(), nullptr);
+        }
+        gtk_widget_queue_resize(box_.get());
+        return true;
+    }
     void playTransition(const Transition& transition) override;
 
     // Adds the view's own content once the view is fully built (the peer is made while
@@ -217,8 +237,10 @@ class GtkViewPeer final : public ViewPeer {
         for (GtkWidget* child = gtk_widget_get_first_child(box_.get()); child;) {
             GtkWidget* next = gtk_widget_get_next_sibling(child);
             auto* childView = static_cast<View*>(g_object_get_data(G_OBJECT(child), kViewKey));
-            if (child != content_ && (!childView || std::find(subviews.begin(), subviews.end(),
-                                                              childView) == subviews.end())) {
+            // Popovers of the backend's own (a panel at a tap) stay with their parent.
+            if (child != content_ && !GTK_IS_POPOVER(child) &&
+                (!childView ||
+                 std::find(subviews.begin(), subviews.end(), childView) == subviews.end())) {
                 gtk_widget_unparent(child);
             }
             child = next;
@@ -277,6 +299,10 @@ class GtkViewPeer final : public ViewPeer {
             if (!gtk_widget_get_visible(child)) {
                 continue;
             }
+            if (GTK_IS_POPOVER(child)) {
+                gtk_popover_present(GTK_POPOVER(child));
+                continue;
+            }
             if (child == content_) {
                 GtkAllocation whole = {0, 0, width, height};
                 gtk_widget_size_allocate(child, &whole, -1);
@@ -328,7 +354,9 @@ class GtkViewPeer final : public ViewPeer {
         }
         for (GtkWidget* child = gtk_widget_get_first_child(box_.get()); child;
              child = gtk_widget_get_next_sibling(child)) {
-            gtk_widget_snapshot_child(box_.get(), child, inner);
+            if (!GTK_IS_NATIVE(child)) {
+                gtk_widget_snapshot_child(box_.get(), child, inner);
+            }
         }
         if (turned) {
             gtk_snapshot_restore(inner);
@@ -507,6 +535,7 @@ class GtkViewPeer final : public ViewPeer {
     View& view_;
     GRefPtr<GtkWidget> box_;
     GtkWidget* content_ = nullptr;
+    GtkWidget* hosted_ = nullptr;
     bool contentChecked_ = false;
     bool occluded_ = false;
     std::string shownImagePath_;
@@ -564,6 +593,11 @@ GtkWidget* mountRoot(View& root) {
     g_object_weak_ref(
         G_OBJECT(parking), [](gpointer, GObject*) { gParkingArea = nullptr; }, nullptr);
     return overlay;
+}
+
+bool hostWidget(View& view, GtkWidget* widget) {
+    auto* peer = static_cast<GtkViewPeer*>(view.peer());
+    return peer && peer->hostContent(widget);
 }
 
 GtkWidget* widgetForView(View& view) {
