@@ -120,6 +120,45 @@ TEST(LocationPeers, GeoClueClientsCarryTheDesktopIdAndReportTheirLocation) {
     g_variant_unref(value);
 }
 
+TEST(LocationPeers, ThePortalIsPreferredWhereItOffersLocation) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    constexpr const char* kPath = "/org/freedesktop/portal/desktop";
+    constexpr const char* kLocation = "org.freedesktop.portal.Location";
+    testing::DBusMock portal =
+        testing::DBusMock::object(bus, "org.freedesktop.portal.Desktop", kPath, kLocation);
+    ASSERT_TRUE(portal.running()) << portal.error();
+    std::string error;
+    ASSERT_TRUE(portal.mock(kPath, "AddProperty",
+                            g_variant_new("(ssv)", kLocation, "version", g_variant_new_uint32(1)),
+                            &error))
+        << error;
+    ASSERT_TRUE(
+        portal.addMethod(kPath, kLocation, "CreateSession", "a{sv}", "o",
+                         "ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/session/1_0/' + "
+                         "args[0]['session_handle_token'])",
+                         &error))
+        << error;
+    ASSERT_TRUE(portal.addMethod(
+        kPath, kLocation, "Start", "osa{sv}", "o",
+        "self.EmitSignal('org.freedesktop.portal.Location', 'LocationUpdated', 'oa{sv}', "
+        "[args[0], {'Latitude': dbus.Double(48.8584), 'Longitude': dbus.Double(2.2945), "
+        "'Accuracy': dbus.Double(10.0)}])\n"
+        "ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/request/1_0/t')",
+        &error))
+        << error;
+    // No GeoClue on this bus: what is heard comes through the portal.
+    gtk::GeoClueLocationProvider provider("org.tessera.test.location", bus.connection(),
+                                          bus.connection());
+    EXPECT_TRUE(answers(provider));
+    Heard heard;
+    auto updates = watch(provider, heard);
+    ASSERT_TRUE(runLoopUntil([&] { return !heard.fixes.empty(); }));
+    EXPECT_DOUBLE_EQ(heard.fixes[0].latitude, 48.8584);
+    EXPECT_DOUBLE_EQ(heard.fixes[0].longitude, 2.2945);
+    EXPECT_FALSE(heard.failed);
+}
+
 // A locale whose numbers have a decimal comma, made for the test (no locale but C is
 // installed on a fresh machine).
 std::optional<std::string> commaLocale(const testing::TempDir& folder) {

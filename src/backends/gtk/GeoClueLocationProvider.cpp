@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tessera::gtk {
 
@@ -83,8 +85,8 @@ class GeoClueWatch final : public LocationUpdates {
 
     ~GeoClueWatch() override {
         g_cancellable_cancel(cancellable_.get());
-        if (subscription_ && signalBus_) {
-            g_dbus_connection_signal_unsubscribe(signalBus_.get(), subscription_);
+        for (guint subscription : subscriptions_) {
+            g_dbus_connection_signal_unsubscribe(signalBus_.get(), subscription);
         }
         // Ends the session or the client; nobody waits for the answer.
         if (!portalSession_.empty() && session_) {
@@ -108,8 +110,11 @@ class GeoClueWatch final : public LocationUpdates {
         }
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        // A token of its own per session: a closing session keeps its object path a while.
+        static unsigned sessions = 0;
+        const std::string token = "tessera_location_" + std::to_string(++sessions);
         g_variant_builder_add(&options, "{sv}", "session_handle_token",
-                              g_variant_new_string("tessera_location"));
+                              g_variant_new_string(token.c_str()));
         g_variant_builder_add(&options, "{sv}", "distance-threshold", g_variant_new_uint32(0));
         g_variant_builder_add(&options, "{sv}", "accuracy", g_variant_new_uint32(kPortalExact));
         callAsync(session_.get(), kPortalName, kPortalPath, kPortalLocation, "CreateSession",
@@ -131,7 +136,14 @@ class GeoClueWatch final : public LocationUpdates {
                                 [this](GVariant* started) {
                                     if (!started) {
                                         fail();
+                                        return;
                                     }
+                                    // The user's answer comes as the request's Response.
+                                    const char* request = nullptr;
+                                    g_variant_get(started, "(&o)", &request);
+                                    listen(session_.get(), kPortalName,
+                                           "org.freedesktop.portal.Request", "Response", request,
+                                           &GeoClueWatch::onPortalResponse);
                                 });
                   });
     }
@@ -147,6 +159,16 @@ class GeoClueWatch final : public LocationUpdates {
             return;
         }
         self->report(location);
+    }
+
+    // Anything but 0 is a refusal (1) or a failure (2).
+    static void onPortalResponse(GDBusConnection*, const char*, const char*, const char*,
+                                 const char*, GVariant* parameters, gpointer data) {
+        guint32 response = 2;
+        g_variant_get(parameters, "(u@a{sv})", &response, nullptr);
+        if (response != 0) {
+            static_cast<GeoClueWatch*>(data)->fail();
+        }
     }
 
     // --- GeoClue ------------------------------------------------------------------
@@ -209,9 +231,9 @@ class GeoClueWatch final : public LocationUpdates {
     void listen(GDBusConnection* bus, const char* sender, const char* interface, const char* member,
                 const char* path, GDBusSignalCallback callback) {
         signalBus_ = retainGRef(bus);
-        subscription_ =
+        subscriptions_.push_back(
             g_dbus_connection_signal_subscribe(bus, sender, interface, member, path, nullptr,
-                                               G_DBUS_SIGNAL_FLAGS_NONE, callback, this, nullptr);
+                                               G_DBUS_SIGNAL_FLAGS_NONE, callback, this, nullptr));
     }
 
     void report(GVariant* location) {
@@ -238,7 +260,7 @@ class GeoClueWatch final : public LocationUpdates {
     LocationCallbacks callbacks_;
     GRefPtr<GCancellable> cancellable_;
     GRefPtr<GDBusConnection> signalBus_;
-    guint subscription_ = 0;
+    std::vector<guint> subscriptions_;
     std::string portalSession_;
     std::string clientPath_;
     bool failed_ = false;
