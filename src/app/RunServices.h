@@ -13,6 +13,7 @@
 
 namespace tessera {
 class Defaults;
+class LocationProvider;
 namespace soup {
 class SoupHttpClient;
 }
@@ -24,6 +25,7 @@ class FeedbackdVibrator;
 class GdkPixbufImageCodec;
 class GtkAppControl;
 class GtkContactPicker;
+class GtkDatePanels;
 class GtkFilePicker;
 class PortalMailComposer;
 class WebKitWebContentFactory;
@@ -65,6 +67,8 @@ class RunServices {
     std::unique_ptr<gtk::DialogAutomation> dialogAutomation_;
     std::unique_ptr<gtk::GtkFilePicker> filePicker_;
     std::unique_ptr<gtk::GtkContactPicker> contactPicker_;
+    std::unique_ptr<LocationProvider> location_;
+    std::unique_ptr<gtk::GtkDatePanels> datePanels_;
     std::unique_ptr<gtk::DBusNetworkLinks> networkLinks_;
     std::unique_ptr<gtk::FeedbackdVibrator> vibrator_;
     std::unique_ptr<gtk::PortalMailComposer> mailComposer_;

@@ -9,11 +9,13 @@ namespace tessera {
 
 class AppControl;
 class ContactPicker;
+class DatePanels;
 class Defaults;
 class Dialogs;
 class FilePicker;
 class HttpClient;
 class ImageCodec;
+class LocationProvider;
 class MailComposer;
 class MainLoop;
 class NetworkLinks;
@@ -34,6 +36,8 @@ struct Platform {
     Vibrator* vibrator = nullptr;
     MailComposer* mailComposer = nullptr;
     ContactPicker* contactPicker = nullptr;
+    LocationProvider* location = nullptr;
+    DatePanels* datePanels = nullptr;
     // Optional: without a codec, photos are sent and kept as they are.
     ImageCodec* images = nullptr;
 };
@@ -52,6 +56,8 @@ enum class Service : uint8_t {
     MailComposer,
     ContactPicker,
     Images,
+    Location,
+    DatePanels,
 };
 
 // A set of services: {Service::MainLoop, Service::Dialogs}.

@@ -45,9 +45,9 @@ struct DBusNetworkLinks::LinksQuery {
     }
 };
 
-DBusNetworkLinks::DBusNetworkLinks(GDBusConnection* bus, std::optional<std::string> gpsdAddress)
+DBusNetworkLinks::DBusNetworkLinks(GDBusConnection* bus, LocationProvider* location)
     : bus_(bus ? retainGRef(bus) : GRefPtr<GDBusConnection>()),
-      gpsdAddress_(std::move(gpsdAddress)),
+      location_(location),
       cancellable_(adoptGRef(g_cancellable_new())) {}
 
 DBusNetworkLinks::~DBusNetworkLinks() {
@@ -163,44 +163,18 @@ void DBusNetworkLinks::askNetworkManager(LinksQuery* query) {
 }
 
 void DBusNetworkLinks::queryLocationSource(LocationSourceCallback done) {
-    if (!gpsdAddress_ || gpsdAddress_->empty()) {
-        // Answers never arrive inside the question.
-        runSoon(
-            [done = std::move(done)] {
-                if (done) {
-                    done(false);
-                }
-            },
-            G_PRIORITY_DEFAULT, nullptr);
+    if (location_) {
+        location_->querySource(std::move(done));
         return;
     }
-    // The probe's own state: the caller's callback.
-    struct Probe {
-        LocationSourceCallback done;
-    };
-    GRefPtr<GSocketClient> client = adoptGRef(g_socket_client_new());
-    g_socket_client_set_timeout(client.get(), 2);
-    // gpsd is reached directly, never through a web proxy.
-    g_socket_client_set_enable_proxy(client.get(), FALSE);
-    g_socket_client_connect_to_host_async(
-        client.get(), gpsdAddress_->c_str(), 2947, cancellable_.get(),
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
-            GErrorOut error;
-            GRefPtr<GSocketConnection> connection =
-                adoptGRef(g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result,
-                                                                 error.out()));
-            if (wasCancelled(error.get())) {
-                return;
-            }
-            if (connection) {
-                g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
-            }
-            if (probe->done) {
-                probe->done(static_cast<bool>(connection));
+    // Answers never arrive inside the question.
+    runSoon(
+        [done = std::move(done)] {
+            if (done) {
+                done(false);
             }
         },
-        new Probe{std::move(done)});
+        G_PRIORITY_DEFAULT, nullptr);
 }
 
 }  // namespace tessera::gtk

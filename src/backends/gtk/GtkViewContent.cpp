@@ -33,6 +33,22 @@ double easeInOut(double t) {
 
 }  // namespace
 
+bool GtkViewContent::host(GtkWidget* widget) {
+    if (widget_ && !hosted_) {
+        return false;
+    }
+    if (widget_ && gtk_widget_get_parent(widget_) == box_) {
+        gtk_widget_unparent(widget_);
+    }
+    widget_ = widget;
+    hosted_ = widget != nullptr;
+    if (widget) {
+        gtk_widget_insert_after(widget, box_, nullptr);
+    }
+    gtk_widget_queue_resize(box_);
+    return true;
+}
+
 bool GtkViewContent::make(const ViewContent& content) {
     if (widget_ || decided_ || std::holds_alternative<std::monostate>(content)) {
         return false;

@@ -26,6 +26,10 @@ class GtkViewContent {
     // Shows what changed in the content.
     void update(const ViewContent& content);
     void stopTurning();
+    // Shows a widget of the backend's own as the content of a view that has none of its
+    // own (a panel in the place the core made for it); null takes it out again. False
+    // when the view shows content of its own.
+    bool host(GtkWidget* widget);
 
     // The widget, or null when there is none (yet).
     GtkWidget* widget() const { return widget_; }
@@ -40,6 +44,7 @@ class GtkViewContent {
     GtkWidget* box_;
     GtkWidget* widget_ = nullptr;
     bool decided_ = false;
+    bool hosted_ = false;
     std::string shownImagePath_;
     double shownHalfTurns_ = 0;
     double targetHalfTurns_ = 0;

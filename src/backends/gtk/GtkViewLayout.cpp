@@ -45,8 +45,10 @@ void GtkViewPeer::syncChildren() {
     for (GtkWidget* child = gtk_widget_get_first_child(box_.get()); child;) {
         GtkWidget* next = gtk_widget_get_next_sibling(child);
         auto* childView = static_cast<View*>(g_object_get_data(G_OBJECT(child), kViewKey));
-        if (child != content_.widget() && (!childView || std::find(subviews.begin(), subviews.end(),
-                                                                   childView) == subviews.end())) {
+        // Popovers of the backend's own (a panel at a tap) stay with their parent.
+        if (child != content_.widget() && !GTK_IS_POPOVER(child) &&
+            (!childView ||
+             std::find(subviews.begin(), subviews.end(), childView) == subviews.end())) {
             gtk_widget_unparent(child);
         }
         child = next;
@@ -101,6 +103,10 @@ void GtkViewPeer::allocate(int width, int height) {
     for (GtkWidget* child = gtk_widget_get_first_child(box_.get()); child;
          child = gtk_widget_get_next_sibling(child)) {
         if (!gtk_widget_get_visible(child)) {
+            continue;
+        }
+        if (GTK_IS_POPOVER(child)) {
+            gtk_popover_present(GTK_POPOVER(child));
             continue;
         }
         if (child == content_.widget()) {

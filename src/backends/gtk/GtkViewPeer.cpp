@@ -101,7 +101,9 @@ GskRenderNode* GtkViewPeer::drawContent(int width, int height) {
     }
     for (GtkWidget* child = gtk_widget_get_first_child(box_.get()); child;
          child = gtk_widget_get_next_sibling(child)) {
-        gtk_widget_snapshot_child(box_.get(), child, inner);
+        if (!GTK_IS_NATIVE(child)) {
+            gtk_widget_snapshot_child(box_.get(), child, inner);
+        }
     }
     if (turned) {
         gtk_snapshot_restore(inner);
@@ -141,6 +143,11 @@ std::unique_ptr<ViewPeer> createPeer(View& view) {
 
 void installViewPeers() {
     View::setPeerFactory(&createPeer);
+}
+
+bool hostWidget(View& view, GtkWidget* widget) {
+    auto* peer = static_cast<GtkViewPeer*>(view.peer());
+    return peer && peer->hostContent(widget);
 }
 
 GtkWidget* widgetForView(View& view) {

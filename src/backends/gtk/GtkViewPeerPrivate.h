@@ -48,6 +48,10 @@ class GtkViewPeer final : public ViewPeer {
     // Adds the view's own content once the view is fully built (the peer is made while
     // the base class is constructed, before a browser view has its page view).
     void ensureContent();
+    // See hostWidget (GtkViewPeer.h).
+    bool hostContent(GtkWidget* widget) {
+        return std::holds_alternative<std::monostate>(view_.viewContent()) && content_.host(widget);
+    }
 
     // --- Layout (GtkViewLayout.cpp) -------------------------------------------------
     void applyHidden();

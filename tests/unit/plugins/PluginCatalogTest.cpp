@@ -12,6 +12,7 @@
 #include "browser/EBrowserView.h"
 #include "doubles/CannedHttpClient.h"
 #include "doubles/DeviceDoubles.h"
+#include "doubles/LocationDoubles.h"
 #include "doubles/RecordingAppControl.h"
 #include "doubles/ScriptedFilePicker.h"
 #include "doubles/TestPlatform.h"
@@ -91,6 +92,10 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
               std::optional<std::string>(
                   "uexContact needs the contact picker, which this platform does not provide"));
     full.contactPicker = &contactPicker;
+    testing::FakeLocationProvider location;
+    testing::ScriptedDatePanels datePanels;
+    full.location = &location;
+    full.datePanels = &datePanels;
     EXPECT_EQ(PluginCatalog::instance().missingServices(full), std::nullopt);
 }
 
