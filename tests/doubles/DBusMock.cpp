@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "support/EndChild.h"
+
 namespace tessera::testing {
 
 namespace {
@@ -49,27 +51,6 @@ std::string makeFolder(const char* pattern, std::string& error) {
         return {};
     }
     return folder.get();
-}
-
-// Ends a child: asked first, killed when it has not gone within five seconds.
-void endChild(GPid& pid) {
-    if (pid <= 0) {
-        return;
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 250; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            g_spawn_close_pid(pid);
-            pid = 0;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    g_spawn_close_pid(pid);
-    pid = 0;
 }
 
 bool childEnded(GPid pid) {

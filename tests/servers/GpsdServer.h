@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "EndChild.h"
+
 namespace tessera::testing {
 
 // A real gpsd on loopback ports, started in the foreground (-N) without waiting for
@@ -72,22 +74,7 @@ class GpsdServer {
         return false;
     }
 
-    void stop() {
-        if (pid_ <= 0) {
-            return;
-        }
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (::waitpid(pid_, &status, WNOHANG) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
-        g_spawn_close_pid(pid_);
-        pid_ = 0;
-    }
+    void stop() { endChild(pid_); }
 
     // Sends one fix at the position as an RMC and a GGA sentence.
     void sendFix(double latitude, double longitude) const {
