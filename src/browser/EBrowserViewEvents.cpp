@@ -31,7 +31,6 @@ bool EBrowserView::shouldStartLoad(const std::string& url, NavigationType type) 
     if (allow && mType == F_EBRW_VIEW_TYPE_MAIN) {
         recordNavigationInHistory(url);
     }
-    // What the decision said to the page (the drain, the queue's head) goes before it.
     if (batcher_) {
         batcher_->flush();
     }
