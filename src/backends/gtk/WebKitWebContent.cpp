@@ -14,21 +14,6 @@ namespace {
 // the application.
 constexpr guint kResultTimeoutMs = 15000;
 
-// A page scaled to fit is never made smaller than this: beyond it nothing is readable.
-constexpr double kMinimumFitZoom = 0.1;
-
-WebKitCookieAcceptPolicy toWebKit(CookieAcceptPolicy policy) {
-    switch (policy) {
-        case CookieAcceptPolicy::Always:
-            return WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS;
-        case CookieAcceptPolicy::Never:
-            return WEBKIT_COOKIE_POLICY_ACCEPT_NEVER;
-        case CookieAcceptPolicy::NoThirdParty:
-        default:
-            return WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY;
-    }
-}
-
 NavigationType toNavigationType(WebKitNavigationType type) {
     switch (type) {
         case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
@@ -46,37 +31,6 @@ NavigationType toNavigationType(WebKitNavigationType type) {
             return NavigationType::Other;
     }
 }
-
-// Members of a group of page views that share one web process. New views are created
-// related to any member that still lives; weak pointers forget members that died.
-class WebKitGroup final : public WebContentGroup {
-  public:
-    ~WebKitGroup() override {
-        for (auto& slot : members_) {
-            if (*slot) {
-                g_object_remove_weak_pointer(G_OBJECT(*slot),
-                                             reinterpret_cast<gpointer*>(slot.get()));
-            }
-        }
-    }
-    WebKitWebView* anyLiveMember() const {
-        for (const auto& slot : members_) {
-            if (*slot) {
-                return *slot;
-            }
-        }
-        return nullptr;
-    }
-    void add(WebKitWebView* view) {
-        std::erase_if(members_, [](const auto& slot) { return *slot == nullptr; });
-        members_.push_back(std::make_unique<WebKitWebView*>(view));
-        g_object_add_weak_pointer(G_OBJECT(view),
-                                  reinterpret_cast<gpointer*>(members_.back().get()));
-    }
-
-  private:
-    std::vector<std::unique_ptr<WebKitWebView*>> members_;
-};
 
 struct PendingResult {
     bool done = false;
@@ -272,48 +226,6 @@ std::string WebKitWebContent::currentUrl() const {
     return uri ? uri : "";
 }
 
-// The reports of the scroll script arrive after the fact; a caller that needs the state
-// now (a sibling taking its page's height as the page finishes) asks the page. The
-// offset is the script world's (it knows the drag and the inset), so only the heights
-// are taken from the page when no report has come yet.
-ScrollMetrics WebKitWebContent::scrollMetrics() {
-    std::string text = evaluateForResult(
-        "(function(){var r=document.documentElement;"
-        "return (r?r.scrollHeight:0)+' '+window.innerHeight;})()");
-    double contentHeight = 0;
-    double viewportHeight = 0;
-    if (std::sscanf(text.c_str(), "%lf %lf", &contentHeight, &viewportHeight) == 2) {
-        scrollMetrics_.contentHeight = contentHeight;
-        scrollMetrics_.viewportHeight = viewportHeight;
-    }
-    return scrollMetrics_;
-}
-
-void WebKitWebContent::setContentInset(double top, double bottom, double durationSeconds) {
-    insetTop_ = top;
-    insetBottom_ = bottom;
-    configureScrolling(durationSeconds);
-}
-
-void WebKitWebContent::setBounces(bool bounces) {
-    bounces_ = bounces;
-    configureScrolling(0);
-}
-
-void WebKitWebContent::setReportsScrolling(bool reports) {
-    reportsScrolling_ = reports;
-    configureScrolling(0);
-}
-
-void WebKitWebContent::configureScrolling(double durationSeconds) {
-    char script[160];
-    std::snprintf(script, sizeof script, "tesseraScroll.configure(%s,%.3f,%.3f,%.3f,%s);",
-                  bounces_ ? "true" : "false", insetTop_, insetBottom_,
-                  std::max(0.0, durationSeconds), reportsScrolling_ ? "true" : "false");
-    webkit_web_view_evaluate_javascript(webView_.get(), script, -1, kScrollScriptWorld, nullptr,
-                                        nullptr, nullptr, nullptr);
-}
-
 // The bridge script posts [pageToken, commandUrl, ...]: one or more command URLs of one
 // page, in the order the page issued them. Anything else is not ours and is ignored.
 void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
@@ -342,84 +254,6 @@ void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* mess
     content->deliverLater([content, texts = std::move(texts)](const WeakLifetime&) {
         content->client_->didReceiveCommandMessages(
             texts[0], std::vector<std::string>(texts.begin() + 1, texts.end()));
-    });
-}
-
-void WebKitWebContent::setScalesPageToFit(bool scales) {
-    if (scales == scalesPageToFit_) {
-        return;
-    }
-    scalesPageToFit_ = scales;
-    if (!scales) {
-        webkit_web_view_set_zoom_level(webView_.get(), 1.0);
-    } else if (hasDocument_) {
-        fitPageWidth();
-    }
-}
-
-// WebKit's zoom scales the whole page, so a page laid out wider than the view is zoomed
-// out by the view's share of its width: at that zoom the view holds exactly the page's
-// width. A page that fits keeps its zoom; each new page starts at its own size (see
-// onLoadChanged). The measurement runs in the scroll script's world, where the page's
-// own scripts cannot answer for the document.
-void WebKitWebContent::fitPageWidth() {
-    static constexpr char kMeasure[] =
-        "(function(){var r=document.documentElement,b=document.body;"
-        "return Math.max(r?r.scrollWidth:0,b?b.scrollWidth:0)+' '+window.innerWidth;})()";
-    webkit_web_view_evaluate_javascript(
-        webView_.get(), kMeasure, -1, kScrollScriptWorld, nullptr, cancellable_.get(),
-        [](GObject* source, GAsyncResult* result, gpointer self) {
-            GErrorOut error;
-            GRefPtr<JSCValue> value = adoptGRef(webkit_web_view_evaluate_javascript_finish(
-                WEBKIT_WEB_VIEW(source), result, error.out()));
-            // A cancelled measurement belongs to a view that has gone.
-            if (!value) {
-                return;
-            }
-            auto* content = static_cast<WebKitWebContent*>(self);
-            GUniqueString text(jsc_value_to_string(value.get()));
-            double pageWidth = 0;
-            double viewWidth = 0;
-            if (!content->scalesPageToFit_ || !text ||
-                std::sscanf(text.get(), "%lf %lf", &pageWidth, &viewWidth) != 2 ||
-                pageWidth <= viewWidth || viewWidth <= 0) {
-                return;
-            }
-            WebKitWebView* view = content->webView_.get();
-            const double zoom = webkit_web_view_get_zoom_level(view) * viewWidth / pageWidth;
-            webkit_web_view_set_zoom_level(view, std::clamp(zoom, kMinimumFitZoom, 1.0));
-        },
-        this);
-}
-
-// Scroll reports arrive as {y, h, vh}; the last one of a drag also has end: true. The
-// script of each new document first says {ready: true} and is handed the view's settings.
-void WebKitWebContent::onScrollMessage(WebKitUserContentManager*, JSCValue* message,
-                                       gpointer self) {
-    auto* content = static_cast<WebKitWebContent*>(self);
-    if (!jsc_value_is_object(message)) {
-        return;
-    }
-    if (jsc_value_object_has_property(message, "ready")) {
-        if (content->bounces_ || content->reportsScrolling_ || content->insetTop_ != 0 ||
-            content->insetBottom_ != 0) {
-            content->configureScrolling(0);
-        }
-        return;
-    }
-    auto number = [message](const char* name) {
-        GRefPtr<JSCValue> value = adoptGRef(jsc_value_object_get_property(message, name));
-        return value && jsc_value_is_number(value.get()) ? jsc_value_to_double(value.get()) : 0.0;
-    };
-    GRefPtr<JSCValue> end = adoptGRef(jsc_value_object_get_property(message, "end"));
-    const bool dragEnded = end && jsc_value_to_boolean(end.get());
-    content->scrollMetrics_ = ScrollMetrics{number("y"), number("h"), number("vh")};
-    const ScrollMetrics metrics = content->scrollMetrics_;
-    content->deliverLater([content, metrics, dragEnded](const WeakLifetime& alive) {
-        content->client_->didScroll(metrics);
-        if (alive && dragEnded && content->client_) {
-            content->client_->didEndDragging();
-        }
     });
 }
 
@@ -507,26 +341,6 @@ gboolean WebKitWebContent::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const c
     });
     // The failure is the page's to handle; no error page is shown.
     return TRUE;
-}
-
-void WebKitWebContentFactory::setCookieAcceptPolicy(CookieAcceptPolicy policy) {
-    WebKitCookieManager* cookies =
-        webkit_network_session_get_cookie_manager(webkit_network_session_get_default());
-    webkit_cookie_manager_set_accept_policy(cookies, toWebKit(policy));
-}
-
-std::unique_ptr<WebContentGroup> WebKitWebContentFactory::createGroup() {
-    return std::make_unique<WebKitGroup>();
-}
-
-std::unique_ptr<WebContent> WebKitWebContentFactory::create(WebContentGroup* group) {
-    auto* webkitGroup = dynamic_cast<WebKitGroup*>(group);
-    WebKitWebView* related = webkitGroup ? webkitGroup->anyLiveMember() : nullptr;
-    auto content = std::make_unique<WebKitWebContent>(related, options_);
-    if (webkitGroup) {
-        webkitGroup->add(content->webView());
-    }
-    return content;
 }
 
 }  // namespace tessera::gtk

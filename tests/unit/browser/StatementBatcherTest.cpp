@@ -154,5 +154,30 @@ TEST_F(BatchedView, AFinishedPageHearsItsTokenBridgeAndLoadEventInOneScript) {
     EXPECT_TRUE(page->pageToken().empty()) << "the batcher binds, not the page view";
 }
 
+// The commands a page posts in one message answer in one script; a wrong token is refused
+// for each of them.
+TEST_F(BatchedView, TheCommandsOfOneMessageAnswerInOneScript) {
+    page->simulateFinish();
+    const std::string first = page->statements().at(0);
+    const size_t at = first.find("value:'") + 7;
+    const std::string token = first.substr(at, first.find('\'', at) - at);
+    ASSERT_FALSE(token.empty());
+    page->clearStatements();
+
+    page->client()->didReceiveCommandMessages(
+        token, {"uex://uexTessera.getPlatform", "uex://uexTessera.getPlatform"});
+    const std::vector<std::string> sent = page->statements();
+    ASSERT_EQ(sent.size(), 1u);
+    const size_t one = sent[0].find("uexTessera.cbGetPlatform(");
+    ASSERT_NE(one, std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("uexTessera.cbGetPlatform(", one + 1), std::string::npos) << sent[0];
+
+    page->clearStatements();
+    page->client()->didReceiveCommandMessages(
+        "0000", {"uex://uexTessera.getPlatform", "uex://uexTessera.getPlatform"});
+    test.mainLoop.advance(0);
+    EXPECT_TRUE(page->statements().empty());
+}
+
 }  // namespace
 }  // namespace tessera
