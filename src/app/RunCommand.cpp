@@ -19,6 +19,9 @@
 #include "backends/gtk/FeedbackdVibrator.h"
 #include "backends/gtk/GLibMainLoop.h"
 #include "backends/gtk/GdkPixbufImageCodec.h"
+#include "backends/gtk/GstCapture.h"
+#include "backends/gtk/GstInit.h"
+#include "backends/gtk/GstVideoPlayer.h"
 #include "backends/gtk/GtkAppControl.h"
 #include "backends/gtk/GtkContactPicker.h"
 #include "backends/gtk/GtkFilePicker.h"
@@ -246,6 +249,13 @@ class Runner : private BrowserViewObserver {
         defaults_ = std::make_unique<Defaults>(AppEnvironment::current().defaultsPath());
         http_ = std::make_unique<soup::SoupHttpClient>();
         images_ = std::make_unique<gtk::GdkPixbufImageCodec>();
+        gtk::initMedia();
+        capture_ = std::make_unique<gtk::GstCapture>(
+            window_, &screens_,
+            gtk::CameraSources{.cameraSource = environment.settings().cameraSource(),
+                               .audioSource = environment.settings().audioSource()});
+        videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(window_, &screens_,
+                                                             environment.settings().audioSink());
         appControl_ = std::make_unique<gtk::GtkAppControl>(G_APPLICATION(app_.get()));
         setPlatform(Platform{.mainLoop = &mainLoop_,
                              .dialogs = dialogs_.get(),
@@ -258,6 +268,8 @@ class Runner : private BrowserViewObserver {
                              .vibrator = vibrator_.get(),
                              .mailComposer = mailComposer_.get(),
                              .contactPicker = contactPicker_.get(),
+                             .capture = capture_.get(),
+                             .videoPlayer = videoPlayer_.get(),
                              .images = images_.get()});
         if (auto missing = PluginCatalog::instance().missingServices(platform())) {
             std::fprintf(stderr, "tessera run: %s\n", missing->c_str());
@@ -555,6 +567,8 @@ class Runner : private BrowserViewObserver {
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<soup::SoupHttpClient> http_;
     std::unique_ptr<gtk::GdkPixbufImageCodec> images_;
+    std::unique_ptr<gtk::GstCapture> capture_;
+    std::unique_ptr<gtk::GstVideoPlayer> videoPlayer_;
     std::unique_ptr<gtk::GtkAppControl> appControl_;
     std::unique_ptr<TesseraPseudoDelegate> delegate_;
     Timer afterStart_;

@@ -8,6 +8,7 @@
 namespace tessera {
 
 class AppControl;
+class CaptureDevice;
 class ContactPicker;
 class Defaults;
 class Dialogs;
@@ -18,6 +19,7 @@ class MailComposer;
 class MainLoop;
 class NetworkLinks;
 class Vibrator;
+class VideoPlayer;
 class WebContentFactory;
 
 // The services of the operating system that the core uses. The application installs
@@ -34,6 +36,8 @@ struct Platform {
     Vibrator* vibrator = nullptr;
     MailComposer* mailComposer = nullptr;
     ContactPicker* contactPicker = nullptr;
+    CaptureDevice* capture = nullptr;
+    VideoPlayer* videoPlayer = nullptr;
     // Optional: without a codec, photos are sent and kept as they are.
     ImageCodec* images = nullptr;
 };
@@ -52,6 +56,8 @@ enum class Service : uint8_t {
     MailComposer,
     ContactPicker,
     Images,
+    Capture,
+    VideoPlayer,
 };
 
 // A set of services: {Service::MainLoop, Service::Dialogs}.

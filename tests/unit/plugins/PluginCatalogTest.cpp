@@ -8,9 +8,11 @@
 #include <algorithm>
 
 #include "RecordingPlugin.h"
+#include "backends/gtk/GdkPixbufImageCodec.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
 #include "doubles/CannedHttpClient.h"
+#include "doubles/CaptureDoubles.h"
 #include "doubles/DeviceDoubles.h"
 #include "doubles/RecordingAppControl.h"
 #include "doubles/ScriptedFilePicker.h"
@@ -91,6 +93,15 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
               std::optional<std::string>(
                   "uexContact needs the contact picker, which this platform does not provide"));
     full.contactPicker = &contactPicker;
+    EXPECT_EQ(PluginCatalog::instance().missingServices(full),
+              std::optional<std::string>(
+                  "uexVideo needs the camera, which this platform does not provide"));
+    testing::ScriptedCapture capture;
+    testing::ScriptedVideoPlayer videoPlayer;
+    gtk::GdkPixbufImageCodec images;
+    full.capture = &capture;
+    full.videoPlayer = &videoPlayer;
+    full.images = &images;
     EXPECT_EQ(PluginCatalog::instance().missingServices(full), std::nullopt);
 }
 
