@@ -14,6 +14,7 @@
 #include "ScreenControl.h"
 #include "TestFiles.h"
 #include "backends/gtk/GdkPixbufImageCodec.h"
+#include "backends/gtk/GstCapture.h"
 #include "doubles/LoopbackHttpServer.h"
 
 namespace tessera {
@@ -75,6 +76,22 @@ std::vector<std::string> hiddenFiles(const std::string& folder) {
         }
     }
     return names;
+}
+
+// The camera rule: a configured source counts unless it is V4L2 without a video node that
+// is the first of its device; nothing is started to find out.
+TEST(CameraE2E, ACameraExistsByTheSourceAndTheVideoNodes) {
+    testing::TempDir root;
+    auto exists = [&](const std::string& source) {
+        return gtk::GstCapture(nullptr, nullptr, {.cameraSource = source, .v4l2Root = root.path()})
+            .cameraExists();
+    };
+    EXPECT_TRUE(exists("videotestsrc"));
+    EXPECT_FALSE(exists("v4l2src"));
+    testing::writeFile(root / "sys/class/video4linux/video1/index", "1\n");  // metadata node
+    EXPECT_FALSE(exists(" v4l2src device=/dev/video1"));
+    testing::writeFile(root / "sys/class/video4linux/video0/index", "0\n");
+    EXPECT_TRUE(exists("v4l2src"));
 }
 
 TEST(CameraE2E, PhotosAClipAndThePlayerOnATestSource) {

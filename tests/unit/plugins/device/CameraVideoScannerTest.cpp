@@ -244,6 +244,23 @@ TEST_F(VideoTest, OpenAnswersItsErrorsAndPlaysFilesAndWebAddresses) {
     EXPECT_FALSE(player.isOpen());
 }
 
+class DeviceCameraFactTest : public CaptureTest {
+  protected:
+    DeviceCameraFactTest() : CaptureTest("uexDevice") {}
+};
+
+// uexDevice's camera fact is the camera port's rule, the one the plug-ins follow.
+TEST_F(DeviceCameraFactTest, TheCameraFactAsksTheCapturePort) {
+    EXPECT_EQ(harness.call("getInfo", {"6"}),
+              Statements{textCallback("uexDevice.cbGetInfo", 0, 1, R"({"camera":"1"})")});
+    capture.hasCamera = false;
+    EXPECT_EQ(harness.call("getInfo", {"6"}),
+              Statements{textCallback("uexDevice.cbGetInfo", 0, 1, R"({"camera":"0"})")});
+    platform().capture = nullptr;
+    EXPECT_EQ(harness.call("getInfo", {"6"}),
+              Statements{textCallback("uexDevice.cbGetInfo", 0, 1, R"({"camera":"0"})")});
+}
+
 class ScannerTest : public CaptureTest {
   protected:
     ScannerTest() : CaptureTest("uexScanner") {}
