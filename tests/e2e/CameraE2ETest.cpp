@@ -222,5 +222,40 @@ TEST(ScannerE2E, ReadsAnEan13AndAQrCodeOnceEachButNoInterleaved2Of5) {
     ASSERT_TRUE(runner.waitForLine("\"scanner done\""));
 }
 
+// The showcase's Camera page with a QR picture before the camera, its buttons pressed by a
+// script loaded into it (tests/fixtures/showcase-camera): the photo is shown on the page,
+// a clip is recorded and played, and the code is read.
+TEST(ShowcaseCameraE2E, TheButtonsOfTheCameraPageWork) {
+    testing::TempDir folder;
+    const std::string socketPath = folder / "screens";
+    testing::writeFile(folder / "settings.json",
+                       R"({"camera.source": "filesrc location=)" +
+                           std::string(TESSERA_FIXTURES_DIR) +
+                           R"(/codes/qr.png ! pngdec ! imagefreeze", "audio.sink": "fakesink"})");
+    RunnerProcess runner(
+        {testBundle("showcase-camera"), "--settings", folder / "settings.json", "--trace-bridge"},
+        {{"TESSERA_DIALOG_CONTROL", socketPath}});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"showcase photo asked\""));
+    ScreenControl control(socketPath);
+    ASSERT_TRUE(control.connected());
+    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
+    EXPECT_EQ(control.command("press 拍照"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"showcase record asked\""));
+    // The picture at its own size: 33 modules of 6 pixels (the code and its margin).
+    EXPECT_EQ(runner.loggedText("showcase", "photo shown"), "photo shown 198x198");
+    EXPECT_EQ(newestStarting(control, "录像\t"), "录像\t\t录制\t停止\t取消");
+    EXPECT_EQ(control.command("press 录制"), "ok");
+    EXPECT_EQ(newestStarting(control, "录像\t录制中"), "录像\t录制中\t录制\t停止\t取消");
+    EXPECT_EQ(control.command("press 停止"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"showcase scan asked\""));
+    ASSERT_TRUE(runner.waitForLine("\"showcase code shown "));
+    EXPECT_EQ(runner.loggedText("showcase", "code shown"),
+              "code shown QR-Code: Tessera \"QR\"\\ testsecond line");
+    // The player and the scanner have closed themselves.
+    EXPECT_EQ(screenWhen(control, [](const auto& screens) { return screens.empty(); }), "");
+    EXPECT_EQ(runner.lineIndexOf("uexVideo.open: "), RunnerProcess::npos);
+}
+
 }  // namespace
 }  // namespace tessera

@@ -142,8 +142,25 @@ bool GstCameraPipeline::start(std::string* reason) {
     return true;
 }
 
+// The end goes into the branches named for it, so that a source that never ends by itself
+// (a frozen picture, a live camera that ignores the event) cannot keep the file open;
+// a pipeline without such branches asks its sources.
 void GstCameraPipeline::finish() {
-    if (pipeline_) {
+    if (!pipeline_) {
+        return;
+    }
+    bool sent = false;
+    for (const char* name : {"previewin", "recordin", "audioin"}) {
+        if (GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline_), name)) {
+            if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
+                gst_pad_send_event(pad, gst_event_new_eos());
+                gst_object_unref(pad);
+                sent = true;
+            }
+            gst_object_unref(element);
+        }
+    }
+    if (!sent) {
         gst_element_send_event(pipeline_, gst_event_new_eos());
     }
 }

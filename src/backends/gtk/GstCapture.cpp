@@ -216,14 +216,15 @@ class ClipScreen final : public CaptureScreen {
         std::string line = source_ +
                            " ! videoconvert ! videoscale ! "
                            "video/x-raw,width=[1,1280],height=[1,720],pixel-aspect-ratio=1/1 ! "
-                           "tee name=t t. ! queue ! " +
+                           "tee name=t t. ! queue name=previewin ! " +
                            kPreviewBranch +
-                           " t. ! queue ! videoconvert ! jpegenc ! qtmux name=mux ! "
+                           " t. ! queue name=recordin ! videoconvert ! jpegenc ! qtmux name=mux ! "
                            "filesink location=" +
                            quoted(target_);
         if (!audioSource_.empty()) {
             line += " " + audioSource_ +
-                    " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE ! queue ! mux.";
+                    " ! queue name=audioin ! audioconvert ! audioresample ! "
+                    "audio/x-raw,format=S16LE ! queue ! mux.";
         }
         return line;
     }
