@@ -1,5 +1,7 @@
 #include "backends/gtk/CaptureWindow.h"
 
+#include "backends/gtk/FramePaintable.h"
+
 #include <utility>
 
 namespace tessera::gtk {
@@ -39,7 +41,8 @@ CaptureWindow::CaptureWindow(GtkWindow* parent, ModalScreens* screens, std::stri
     gtk_window_set_titlebar(window_, bar);
 
     stack_ = gtk_stack_new();
-    picture_ = gtk_picture_new();
+    frames_ = framePaintableNew();
+    picture_ = gtk_picture_new_for_paintable(frames_);
     gtk_picture_set_content_fit(GTK_PICTURE(picture_), GTK_CONTENT_FIT_CONTAIN);
     gtk_widget_set_vexpand(picture_, TRUE);
     gtk_widget_set_hexpand(picture_, TRUE);
@@ -58,11 +61,12 @@ CaptureWindow::CaptureWindow(GtkWindow* parent, ModalScreens* screens, std::stri
 
 CaptureWindow::~CaptureWindow() {
     close();
+    g_object_unref(frames_);
 }
 
 void CaptureWindow::showFrame(GdkTexture* frame) {
     if (window_) {
-        gtk_picture_set_paintable(GTK_PICTURE(picture_), GDK_PAINTABLE(frame));
+        framePaintableSetFrame(frames_, frame);
     }
 }
 

@@ -63,6 +63,7 @@ class CaptureWindow final : private ModalScreen {
     std::function<void()> escaped_;
     GtkWindow* window_ = nullptr;
     GtkWidget* stack_ = nullptr;
+    GdkPaintable* frames_ = nullptr;
     GtkWidget* picture_ = nullptr;
     GtkWidget* line_ = nullptr;
     ModalScreens::Registration listed_;

@@ -24,6 +24,7 @@ struct GstCameraPipeline::Shared {
     bool scanning = false;
     bool stopping = false;
     std::atomic<bool> reported{false};
+    std::atomic<uint64_t> scanned{0};
 
     ~Shared() {
         if (newest) {
@@ -49,12 +50,8 @@ void unmapFrame(gpointer data) {
     delete frame;
 }
 
-// The frame as a texture that shares the buffer's memory.
-GdkTexture* textureOf(GstSample* sample) {
-    GstVideoInfo info;
-    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) {
-        return nullptr;
-    }
+// The frame as a texture that shares the buffer's memory; `info` is that of its caps.
+GdkTexture* textureOf(GstSample* sample, const GstVideoInfo& info) {
     auto* frame = new MappedFrame{gst_buffer_ref(gst_sample_get_buffer(sample)), {}};
     if (!gst_buffer_map(frame->buffer, &frame->map, GST_MAP_READ)) {
         gst_buffer_unref(frame->buffer);
@@ -89,6 +86,7 @@ GstCameraPipeline::GstCameraPipeline(GstElement* pipeline, GstElement* preview, 
 GstCameraPipeline::~GstCameraPipeline() {
     shared_->alive = false;
     stop();
+    gst_caps_replace(&previewCaps_, nullptr);
 }
 
 bool GstCameraPipeline::start(std::string* reason) {
@@ -191,6 +189,10 @@ void GstCameraPipeline::stop() {
     }
 }
 
+uint64_t GstCameraPipeline::framesScanned() const {
+    return shared_->scanned;
+}
+
 std::optional<PixelImage> GstCameraPipeline::lastFrame() const {
     GstSample* sample = nullptr;
     {
@@ -266,7 +268,16 @@ void GstCameraPipeline::showNewest() {
     if (!sample) {
         return;
     }
-    GdkTexture* texture = textureOf(sample);
+    // The caps change seldom; reading them for every frame costs more than the frame.
+    GstCaps* caps = gst_sample_get_caps(sample);
+    if (caps != previewCaps_) {
+        if (!caps || !gst_video_info_from_caps(&previewInfo_, caps)) {
+            gst_sample_unref(sample);
+            return;
+        }
+        gst_caps_replace(&previewCaps_, caps);
+    }
+    GdkTexture* texture = textureOf(sample, previewInfo_);
     gst_sample_unref(sample);
     if (!texture) {
         return;
@@ -279,7 +290,7 @@ void GstCameraPipeline::showNewest() {
     g_object_unref(texture);
 }
 
-// Streaming thread: hands the frame to the worker unless it is busy, else drops it.
+// Streaming thread: hands the frame to the worker.
 GstFlowReturn GstCameraPipeline::onScanSample(GstElement* sink, gpointer data) {
     auto* shared = static_cast<Shared*>(data);
     GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
@@ -288,9 +299,14 @@ GstFlowReturn GstCameraPipeline::onScanSample(GstElement* sink, gpointer data) {
     }
     {
         std::lock_guard lock(shared->mutex);
-        if (shared->scanning || shared->toScan || shared->reported) {
+        if (shared->reported) {
             gst_sample_unref(sample);
             return GST_FLOW_OK;
+        }
+        // Frames that arrive while one is scanned are dropped but for the newest, which
+        // waits, so the worker never waits for the camera while frames come faster.
+        if (shared->toScan) {
+            gst_sample_unref(shared->toScan);
         }
         shared->toScan = sample;
     }
@@ -355,6 +371,7 @@ void GstCameraPipeline::scanLoop() {
             gst_buffer_unmap(buffer, &map);
         }
         gst_sample_unref(sample);
+        ++shared->scanned;
         {
             std::lock_guard lock(shared->mutex);
             shared->scanning = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -19,7 +20,8 @@ namespace tessera::gtk {
 // One running camera pipeline: a launch description with an appsink named "preview"
 // (RGB frames, drawn into a GTK texture on the main thread, the newest kept as the last
 // full frame) and optionally one named "scan" (GRAY8 frames decoded by zbar on a worker
-// thread; a frame that arrives while one is being scanned is dropped). All callbacks run
+// thread; of the frames that arrive while one is being scanned, all but the newest are
+// dropped, and the newest is scanned next). All callbacks run
 // on the main thread and never after the pipeline is destroyed; destroying it stops the
 // pipeline and joins the worker.
 class GstCameraPipeline {
@@ -48,6 +50,8 @@ class GstCameraPipeline {
     std::optional<PixelImage> lastFrame() const;
     // Preview frames handed to the screen so far.
     uint64_t framesShown() const { return framesShown_; }
+    // Frames the worker has scanned so far.
+    uint64_t framesScanned() const;
 
   private:
     struct Shared;
@@ -65,6 +69,8 @@ class GstCameraPipeline {
     GstElement* preview_ = nullptr;
     guint busWatch_ = 0;
     uint64_t framesShown_ = 0;
+    GstCaps* previewCaps_ = nullptr;
+    GstVideoInfo previewInfo_ = {};
     std::thread worker_;
 };
 

@@ -114,7 +114,7 @@ class PhotoScreen final : public CaptureScreen {
           window_(parent, screens, kPhotoTitle,
                   {{kTake, [this] { take(); }}, {kCancel, [this] { end(PhotoOutcome{}); }}},
                   [this] { end(PhotoOutcome{}); }),
-          pipeline_(source + " ! " + kPreviewBranch,
+          pipeline_(GstCapture::previewPipeline(source),
                     {.frame = [this](GdkTexture* frame) { shown(frame); },
                      .failed = [this](const std::string& reason) { failed(reason); },
                      .ended = [this] { failed("the camera stopped"); },
@@ -207,7 +207,7 @@ class ClipScreen final : public CaptureScreen {
         window_.setSensitive(kRecord, false);
         window_.setSensitive(kStop, false);
         window_.present();
-        run(source_ + " ! " + kPreviewBranch);
+        run(GstCapture::previewPipeline(source_));
     }
 
   private:
@@ -341,10 +341,7 @@ class ScannerScreen final : public CaptureScreen {
             return;
         }
         pipeline_ = std::make_unique<GstCameraPipeline>(
-            source + " ! videoconvert ! tee name=t t. ! queue ! " + kPreviewBranch +
-                " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! "
-                "video/x-raw,format=GRAY8 ! appsink name=scan max-buffers=1 drop=true "
-                "sync=false",
+            GstCapture::scannerPipeline(source),
             GstCameraPipeline::Callbacks{
                 .frame = [this](GdkTexture* frame) { window_.showFrame(frame); },
                 .failed = [this](const std::string& reason) { failed(reason); },
@@ -398,6 +395,16 @@ class ScannerScreen final : public CaptureScreen {
 };
 
 }  // namespace
+
+std::string GstCapture::previewPipeline(const std::string& source) {
+    return source + " ! " + kPreviewBranch;
+}
+
+std::string GstCapture::scannerPipeline(const std::string& source) {
+    return source + " ! videoconvert ! tee name=t t. ! queue ! " + kPreviewBranch +
+           " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! "
+           "video/x-raw,format=GRAY8 ! appsink name=scan max-buffers=1 drop=true sync=false";
+}
 
 GstCapture::GstCapture(GtkWindow* parent, ModalScreens* screens, CameraSources sources)
     : parent_(parent), screens_(screens), sources_(std::move(sources)) {}

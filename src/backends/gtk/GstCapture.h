@@ -37,6 +37,11 @@ class GstCapture final : public CaptureDevice {
     // The pipeline fragment that produces the camera's frames; "" without a camera.
     std::string sourceFragment();
 
+    // The pipelines of the screens for a source fragment: the preview alone, and the
+    // preview beside the scanner's GRAY8 frames (appsinks "preview" and "scan").
+    static std::string previewPipeline(const std::string& source);
+    static std::string scannerPipeline(const std::string& source);
+
   private:
     GtkWindow* parent_;
     ModalScreens* screens_;
