@@ -104,6 +104,26 @@ std::string quoted(const std::string& value) {
     return out + "\"";
 }
 
+// Runs the work on a later turn of the main loop while its owner lives (`alive` not
+// expired): a screen never stops its pipeline from inside the pipeline's own callbacks.
+void later(std::weak_ptr<int> alive, std::function<void()> work) {
+    struct Work {
+        std::weak_ptr<int> alive;
+        std::function<void()> work;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* posted = static_cast<Work*>(data);
+            if (!posted->alive.expired()) {
+                posted->work();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new Work{std::move(alive), std::move(work)},
+        [](gpointer data) { delete static_cast<Work*>(data); });
+}
+
 // --- Photo ----------------------------------------------------------------------------
 
 class PhotoScreen final : public CaptureScreen {
@@ -114,17 +134,19 @@ class PhotoScreen final : public CaptureScreen {
           window_(parent, screens, kPhotoTitle,
                   {{kTake, [this] { take(); }}, {kCancel, [this] { end(PhotoOutcome{}); }}},
                   [this] { end(PhotoOutcome{}); }),
-          pipeline_(GstCapture::previewPipeline(source),
-                    {.frame = [this](GdkTexture* frame) { shown(frame); },
-                     .failed = [this](const std::string& reason) { failed(reason); },
-                     .ended = [this] { failed("the camera stopped"); },
-                     .scanned = {}}) {}
+          pipeline_(std::make_unique<GstCameraPipeline>(
+              GstCapture::previewPipeline(source),
+              GstCameraPipeline::Callbacks{
+                  .frame = [this](GdkTexture* frame) { shown(frame); },
+                  .failed = [this](const std::string& reason) { failed(reason); },
+                  .ended = [this] { failed("the camera stopped"); },
+                  .scanned = {}})) {}
 
     void open() {
         window_.setSensitive(kTake, false);
         window_.present();
         std::string reason;
-        if (!pipeline_.start(&reason)) {
+        if (!pipeline_->start(&reason)) {
             failed(reason);
         }
     }
@@ -136,7 +158,7 @@ class PhotoScreen final : public CaptureScreen {
         window_.list();
     }
     void take() {
-        std::optional<PixelImage> frame = pipeline_.lastFrame();
+        std::optional<PixelImage> frame = pipeline_ ? pipeline_->lastFrame() : std::nullopt;
         if (!frame) {
             return;
         }
@@ -146,39 +168,24 @@ class PhotoScreen final : public CaptureScreen {
         consoleLog("uexCamera.open: " + reason);
         end(PhotoOutcome{PhotoOutcome::Kind::Failed, {}});
     }
-    // Closes the screen first; the answer may destroy this object.
+    // Closes the screen, then (on the next turn) turns the camera off and answers; the
+    // answer may destroy this object.
     void end(PhotoOutcome outcome) {
-        PhotoCallback done = std::move(done_);
-        done_ = nullptr;
-        window_.close();
-        if (done) {
-            // Answered on a later turn, so that the pipeline is never stopped from inside
-            // its own callbacks by the owner's reaction.
-            post(std::move(done), std::move(outcome));
+        if (!done_) {
+            return;
         }
-    }
-    void post(PhotoCallback done, PhotoOutcome outcome) {
-        struct Answer {
-            std::weak_ptr<int> alive;
-            PhotoCallback done;
-            PhotoOutcome outcome;
-        };
-        auto* answer = new Answer{alive_, std::move(done), std::move(outcome)};
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto* answer = static_cast<Answer*>(data);
-                if (!answer->alive.expired()) {
-                    answer->done(std::move(answer->outcome));
-                }
-                return G_SOURCE_REMOVE;
-            },
-            answer, [](gpointer data) { delete static_cast<Answer*>(data); });
+        auto answer = std::make_shared<std::pair<PhotoCallback, PhotoOutcome>>(
+            std::exchange(done_, nullptr), std::move(outcome));
+        window_.close();
+        later(alive_, [this, answer] {
+            pipeline_.reset();
+            answer->first(std::move(answer->second));
+        });
     }
 
     PhotoCallback done_;
     CaptureWindow window_;
-    GstCameraPipeline pipeline_;
+    std::unique_ptr<GstCameraPipeline> pipeline_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
@@ -298,24 +305,7 @@ class ClipScreen final : public CaptureScreen {
             done(outcome);
         }
     }
-    // Work for a later turn of the main loop, never inside the pipeline's own callbacks.
-    void post(std::function<void()> work) {
-        struct Work {
-            std::weak_ptr<int> alive;
-            std::function<void()> work;
-        };
-        auto* posted = new Work{alive_, std::move(work)};
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto* posted = static_cast<Work*>(data);
-                if (!posted->alive.expired()) {
-                    posted->work();
-                }
-                return G_SOURCE_REMOVE;
-            },
-            posted, [](gpointer data) { delete static_cast<Work*>(data); });
-    }
+    void post(std::function<void()> work) { later(alive_, std::move(work)); }
 
     std::string source_;
     std::string audioSource_;
@@ -382,16 +372,13 @@ class ScannerScreen final : public CaptureScreen {
         consoleLog("uexScanner.open: " + reason);
         done_ = nullptr;
         window_.close();
-        // Not from inside the pipeline's own bus callback.
-        GstCameraPipeline* pipeline = pipeline_.release();
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, pipeline,
-            [](gpointer data) { delete static_cast<GstCameraPipeline*>(data); });
+        later(alive_, [this] { pipeline_.reset(); });
     }
 
     ScanCallback done_;
     CaptureWindow window_;
     std::unique_ptr<GstCameraPipeline> pipeline_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace
