@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "PipeWireSession.h"
 #include "RunnerProcess.h"
 #include "ScreenControl.h"
 #include "TestFiles.h"
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "backends/gtk/GstCapture.h"
+#include "doubles/DBusMock.h"
 #include "doubles/LoopbackHttpServer.h"
 
 namespace tessera {
@@ -183,8 +186,10 @@ TEST(ScannerE2E, ReadsAnEan13AndAQrCodeOnceEachButNoInterleaved2Of5) {
     const std::string socketPath = folder / "screens";
     const std::string picture = folder / "code.png";
     const std::string codes = std::string(TESSERA_FIXTURES_DIR) + "/codes/";
-    testing::writeFile(folder / "settings.json", R"({"camera.source": "filesrc location=)" +
-                                                     picture + R"( ! pngdec ! imagefreeze"})");
+    testing::writeFile(folder / "settings.json",
+                       nlohmann::json{{"camera.source", "filesrc location=\"" + picture +
+                                                            "\" ! pngdec ! imagefreeze"}}
+                           .dump());
     std::filesystem::copy_file(codes + "ean13.png", picture);
     RunnerProcess runner(
         {testBundle("scanner"), "--trace-bridge", "--settings", folder / "settings.json"},
@@ -222,16 +227,48 @@ TEST(ScannerE2E, ReadsAnEan13AndAQrCodeOnceEachButNoInterleaved2Of5) {
     ASSERT_TRUE(runner.waitForLine("\"scanner done\""));
 }
 
+// Without a configured source the camera is the one PipeWire offers: a daemon and session
+// manager of the test's own with a camera node of PipeWire's test source, found by the
+// device monitor and taken with pipewiresrc.
+TEST(CameraE2E, APhotoFromAPipeWireCamera) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    testing::PipeWireSession pipewire(bus.address());
+    ASSERT_TRUE(pipewire.up()) << pipewire.error();
+    ASSERT_TRUE(pipewire.addCamera("tessera-test-camera")) << pipewire.error();
+    testing::TempDir folder;
+    const std::string socketPath = folder / "screens";
+    testing::writeFile(folder / "settings.json", R"({"camera.source": ""})");
+    RunnerProcess::Environment environment = pipewire.variables();
+    environment.emplace_back("TESSERA_DIALOG_CONTROL", socketPath);
+    RunnerProcess runner(
+        {testBundle("camera"), "--trace-bridge", "--settings", folder / "settings.json"},
+        environment);
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"camera photo open 1\""));
+    ScreenControl control(socketPath);
+    ASSERT_TRUE(control.connected());
+    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
+    EXPECT_EQ(control.command("press 拍照"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"camera photo open 2\""));
+    const std::string photo = runner.home() + "/Documents/apps/testcamera/photo/IMG0000.JPG";
+    EXPECT_EQ(runner.loggedText("camera", "photo /"), "photo " + photo);
+    std::optional<ImageSize> size = gtk::GdkPixbufImageCodec().imageSize(photo);
+    EXPECT_TRUE(size && size->width > 0);
+}
+
 // The showcase's Camera page with a QR picture before the camera, its buttons pressed by a
 // script loaded into it (tests/fixtures/showcase-camera): the photo is shown on the page,
 // a clip is recorded and played, and the code is read.
 TEST(ShowcaseCameraE2E, TheButtonsOfTheCameraPageWork) {
     testing::TempDir folder;
     const std::string socketPath = folder / "screens";
-    testing::writeFile(folder / "settings.json",
-                       R"({"camera.source": "filesrc location=)" +
-                           std::string(TESSERA_FIXTURES_DIR) +
-                           R"(/codes/qr.png ! pngdec ! imagefreeze", "audio.sink": "fakesink"})");
+    testing::writeFile(
+        folder / "settings.json",
+        nlohmann::json{{"camera.source", "filesrc location=\"" + std::string(TESSERA_FIXTURES_DIR) +
+                                             "/codes/qr.png\" ! pngdec ! imagefreeze"},
+                       {"audio.sink", "fakesink"}}
+            .dump());
     RunnerProcess runner(
         {testBundle("showcase-camera"), "--settings", folder / "settings.json", "--trace-bridge"},
         {{"TESSERA_DIALOG_CONTROL", socketPath}});

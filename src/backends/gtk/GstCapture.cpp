@@ -68,8 +68,11 @@ std::string monitoredSource() {
             if (!properties) {
                 continue;
             }
+            // PipeWire's provider lists nodes with their properties ("pipewire-proplist"),
+            // which name the node by its serial; V4L2's name the device file.
             const gchar* api = gst_structure_get_string(properties, "device.api");
-            if (g_strcmp0(api, "pipewire") == 0) {
+            if (gst_structure_has_name(properties, "pipewire-proplist") ||
+                g_strcmp0(api, "pipewire") == 0) {
                 if (const gchar* serial = gst_structure_get_string(properties, "object.serial")) {
                     fragment = std::string("pipewiresrc target-object=") + serial;
                 } else {
