@@ -257,6 +257,61 @@ TEST(CameraE2E, APhotoFromAPipeWireCamera) {
     EXPECT_TRUE(size && size->width > 0);
 }
 
+// Where the desktop portal offers a camera it is taken from there: a Camera portal double
+// grants access and hands over a connection to the test's PipeWire, which the runner
+// cannot reach by itself (its runtime folder holds no PipeWire socket).
+TEST(CameraE2E, APhotoThroughTheCameraPortal) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    testing::PipeWireSession pipewire(bus.address());
+    ASSERT_TRUE(pipewire.up()) << pipewire.error();
+    ASSERT_TRUE(pipewire.addCamera("tessera-portal-camera")) << pipewire.error();
+    testing::DBusMock portal =
+        testing::DBusMock::cameraPortal(bus, pipewire.runtimeFolder() + "/pipewire-0");
+    ASSERT_TRUE(portal.running()) << portal.error();
+    testing::TempDir folder;
+    const std::string socketPath = folder / "screens";
+    testing::writeFile(folder / "settings.json", R"({"camera.source": ""})");
+    testing::TempDir runtime;
+    RunnerProcess runner(
+        {testBundle("camera"), "--trace-bridge", "--settings", folder / "settings.json"},
+        {{"TESSERA_DIALOG_CONTROL", socketPath},
+         {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+         {"XDG_RUNTIME_DIR", runtime.path()}});
+    ASSERT_TRUE(runner.started());
+    // What the runner said, when anything went wrong.
+    struct ShowRunnerOnFailure {
+        const RunnerProcess& runner;
+        ~ShowRunnerOnFailure() {
+            if (::testing::Test::HasFailure()) {
+                for (const std::string& line : runner.lines()) {
+                    std::printf("runner: %s\n", line.substr(0, 300).c_str());
+                }
+            }
+        }
+    } showRunnerOnFailure{runner};
+    ASSERT_TRUE(runner.waitForLine("\"camera photo open 1\""));
+    ScreenControl control(socketPath);
+    ASSERT_TRUE(control.connected());
+    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
+    EXPECT_EQ(control.command("press 拍照"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"camera photo open 2\""));
+    const std::string photo = runner.home() + "/Documents/apps/testcamera/photo/IMG0000.JPG";
+    EXPECT_EQ(runner.loggedText("camera", "photo /"), "photo " + photo);
+    EXPECT_TRUE(gtk::GdkPixbufImageCodec().imageSize(photo).has_value());
+    GUniquePtr<GVariant> calls =
+        bus.call("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                 "org.freedesktop.DBus.Properties", "Get",
+                 g_variant_new("(ss)", "org.freedesktop.portal.Camera", "Calls"));
+    ASSERT_TRUE(calls);
+    GVariant* value = nullptr;
+    g_variant_get(calls.get(), "(v)", &value);
+    // Each open asks again (the page's next step has opened the camera once more).
+    EXPECT_TRUE(std::string(g_variant_get_string(value, nullptr))
+                    .starts_with("AccessCamera OpenPipeWireRemote"));
+    g_variant_unref(value);
+}
+
 // The showcase's Camera page with a QR picture before the camera, its buttons pressed by a
 // script loaded into it (tests/fixtures/showcase-camera): the photo is shown on the page,
 // a clip is recorded and played, and the code is read.

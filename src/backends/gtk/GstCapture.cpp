@@ -2,11 +2,13 @@
 
 #include <glib/gstdio.h>
 #include <gst/gst.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "backends/gtk/CameraPortal.h"
 #include "backends/gtk/CaptureWindow.h"
 #include "backends/gtk/GstCameraPipeline.h"
 #include "util/Log.h"
@@ -384,6 +386,42 @@ class ScannerScreen final : public CaptureScreen {
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+// --- Through the camera portal -----------------------------------------------------------
+
+// A screen that waits for the camera portal's answer, then opens the real screen on the
+// PipeWire connection the portal handed over (kept open while the screen lives).
+class PortalScreen final : public CaptureScreen {
+  public:
+    using Open = std::function<std::unique_ptr<CaptureScreen>(const std::string& source)>;
+    PortalScreen(Open open, std::function<void()> refused)
+        : open_(std::move(open)),
+          refused_(std::move(refused)),
+          portal_(std::make_unique<CameraPortal>([this](int fd) { answered(fd); })) {}
+    ~PortalScreen() override {
+        screen_.reset();
+        portal_.reset();
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+
+  private:
+    void answered(int fd) {
+        if (fd < 0) {
+            refused_();
+            return;
+        }
+        fd_ = fd;
+        screen_ = open_("pipewiresrc fd=" + std::to_string(fd));
+    }
+
+    Open open_;
+    std::function<void()> refused_;
+    std::unique_ptr<CameraPortal> portal_;
+    std::unique_ptr<CaptureScreen> screen_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 std::string GstCapture::previewPipeline(const std::string& source) {
@@ -399,10 +437,15 @@ std::string GstCapture::scannerPipeline(const std::string& source) {
 GstCapture::GstCapture(GtkWindow* parent, ModalScreens* screens, CameraSources sources)
     : parent_(parent), screens_(screens), sources_(std::move(sources)) {}
 
-std::string GstCapture::sourceFragment() {
+std::string GstCapture::configuredSource() const {
     std::string configured = sources_.cameraSource;
     configured.erase(0, configured.find_first_not_of(" \t\n"));
     configured.erase(configured.find_last_not_of(" \t\n") + 1);
+    return configured;
+}
+
+std::string GstCapture::sourceFragment() {
+    std::string configured = configuredSource();
     if (!configured.empty()) {
         if (g_str_has_prefix(configured.c_str(), "v4l2src") && !hasV4l2Camera(sources_.v4l2Root)) {
             return {};
@@ -413,29 +456,79 @@ std::string GstCapture::sourceFragment() {
 }
 
 bool GstCapture::cameraExists() {
+    if (usePortal()) {
+        return true;
+    }
     return !sourceFragment().empty();
 }
 
+bool GstCapture::usePortal() const {
+    return configuredSource().empty() && CameraPortal::cameraPresent();
+}
+
 std::unique_ptr<CaptureScreen> GstCapture::showPhotoScreen(PhotoCallback done) {
-    auto screen =
-        std::make_unique<PhotoScreen>(parent_, screens_, sourceFragment(), std::move(done));
-    screen->open();
-    return screen;
+    auto open = [parent = parent_, screens = screens_](const std::string& source,
+                                                       PhotoCallback done) {
+        auto screen = std::make_unique<PhotoScreen>(parent, screens, source, std::move(done));
+        screen->open();
+        return screen;
+    };
+    if (!usePortal()) {
+        return open(sourceFragment(), std::move(done));
+    }
+    auto slot = std::make_shared<PhotoCallback>(std::move(done));
+    return std::make_unique<PortalScreen>(
+        [open, slot](const std::string& source) {
+            return open(source, std::exchange(*slot, nullptr));
+        },
+        [slot] {
+            if (PhotoCallback done = std::exchange(*slot, nullptr)) {
+                done(PhotoOutcome{PhotoOutcome::Kind::Failed, {}});
+            }
+        });
 }
 
 std::unique_ptr<CaptureScreen> GstCapture::showClipScreen(const std::string& target,
                                                           ClipCallback done) {
-    auto screen = std::make_unique<ClipScreen>(parent_, screens_, sourceFragment(),
-                                               sources_.audioSource, target, std::move(done));
-    screen->open();
-    return screen;
+    auto open = [parent = parent_, screens = screens_, audio = sources_.audioSource, target](
+                    const std::string& source, ClipCallback done) {
+        auto screen =
+            std::make_unique<ClipScreen>(parent, screens, source, audio, target, std::move(done));
+        screen->open();
+        return screen;
+    };
+    if (!usePortal()) {
+        return open(sourceFragment(), std::move(done));
+    }
+    auto slot = std::make_shared<ClipCallback>(std::move(done));
+    return std::make_unique<PortalScreen>(
+        [open, slot](const std::string& source) {
+            return open(source, std::exchange(*slot, nullptr));
+        },
+        [slot] {
+            if (ClipCallback done = std::exchange(*slot, nullptr)) {
+                done(ClipOutcome::Failed);
+            }
+        });
 }
 
 std::unique_ptr<CaptureScreen> GstCapture::showScanner(ScanCallback done) {
-    auto screen =
-        std::make_unique<ScannerScreen>(parent_, screens_, sourceFragment(), std::move(done));
-    screen->open();
-    return screen;
+    auto open = [parent = parent_, screens = screens_](const std::string& source,
+                                                       ScanCallback done) {
+        auto screen = std::make_unique<ScannerScreen>(parent, screens, source, std::move(done));
+        screen->open();
+        return screen;
+    };
+    if (!usePortal()) {
+        return open(sourceFragment(), std::move(done));
+    }
+    auto slot = std::make_shared<ScanCallback>(std::move(done));
+    // Refused: the scanner answers nothing.
+    return std::make_unique<PortalScreen>(
+        [open, slot](const std::string& source) {
+            return open(source, std::exchange(*slot, nullptr));
+        },
+        [slot] { *slot = nullptr; });
 }
 
 }  // namespace tessera::gtk

@@ -10,8 +10,10 @@
 namespace tessera::gtk {
 
 // Where frames come from: the setting camera.source (a pipeline fragment) when set;
-// otherwise the first video source GStreamer's device monitor finds (a PipeWire camera
-// node, else a V4L2 camera), which is prepared, never started, to be found.
+// otherwise the desktop portal's camera when it offers one (AccessCamera, then the PipeWire
+// connection it hands over, for pipewiresrc); otherwise the first video source GStreamer's
+// device monitor finds (a PipeWire camera node, else a V4L2 camera), which is prepared,
+// never started, to be found.
 struct CameraSources {
     std::string cameraSource;    // the setting, "" when not set
     std::string audioSource;     // the setting audio.source, "" for clips without sound
@@ -34,7 +36,8 @@ class GstCapture final : public CaptureDevice {
                                                   ClipCallback done) override;
     std::unique_ptr<CaptureScreen> showScanner(ScanCallback done) override;
 
-    // The pipeline fragment that produces the camera's frames; "" without a camera.
+    // The pipeline fragment that produces the camera's frames without the portal; "" without
+    // a camera.
     std::string sourceFragment();
 
     // The pipelines of the screens for a source fragment: the preview alone, and the
@@ -43,6 +46,10 @@ class GstCapture final : public CaptureDevice {
     static std::string scannerPipeline(const std::string& source);
 
   private:
+    std::string configuredSource() const;
+    // No source is configured and the desktop portal offers a camera.
+    bool usePortal() const;
+
     GtkWindow* parent_;
     ModalScreens* screens_;
     CameraSources sources_;
