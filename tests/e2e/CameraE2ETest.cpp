@@ -227,6 +227,28 @@ TEST(ScannerE2E, ReadsAnEan13AndAQrCodeOnceEachButNoInterleaved2Of5) {
     ASSERT_TRUE(runner.waitForLine("\"scanner done\""));
 }
 
+// Without a camera the scanner says so in one line and waits for 取消, which answers
+// nothing.
+TEST(ScannerE2E, WithoutACameraTheScannerSaysSo) {
+    if (std::filesystem::exists("/sys/class/video4linux")) {
+        GTEST_SKIP() << "this machine has video devices";
+    }
+    testing::TempDir folder;
+    const std::string socketPath = folder / "screens";
+    testing::writeFile(folder / "settings.json", R"({"camera.source": "v4l2src"})");
+    RunnerProcess runner(
+        {testBundle("scanner"), "--trace-bridge", "--settings", folder / "settings.json"},
+        {{"TESSERA_DIALOG_CONTROL", socketPath}});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"scanner open ean13\""));
+    ScreenControl control(socketPath);
+    ASSERT_TRUE(control.connected());
+    EXPECT_EQ(newestStarting(control, "扫描\t"), "扫描\t没有可用的摄像头\t取消");
+    EXPECT_EQ(control.command("press 取消"), "ok");
+    EXPECT_EQ(newestStarting(control, "next\t"), "next\tean13\t继续");
+    EXPECT_EQ(runner.lineIndexOf("\"scanner code "), RunnerProcess::npos);
+}
+
 // Without a configured source the camera is the one PipeWire offers: a daemon and session
 // manager of the test's own with a camera node of PipeWire's test source, found by the
 // device monitor and taken with pipewiresrc.
