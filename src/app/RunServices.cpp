@@ -7,6 +7,9 @@
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "backends/gtk/GeoClueLocationProvider.h"
 #include "backends/gtk/GpsdLocationProvider.h"
+#include "backends/gtk/GstCapture.h"
+#include "backends/gtk/GstInit.h"
+#include "backends/gtk/GstVideoPlayer.h"
 #include "backends/gtk/GtkAppControl.h"
 #include "backends/gtk/GtkContactPicker.h"
 #include "backends/gtk/GtkDatePanels.h"
@@ -56,6 +59,13 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
     services->defaults_ = std::make_unique<Defaults>(environment.defaultsPath());
     services->http_ = std::make_unique<soup::SoupHttpClient>();
     services->images_ = std::make_unique<gtk::GdkPixbufImageCodec>();
+    gtk::initMedia();
+    services->capture_ = std::make_unique<gtk::GstCapture>(
+        window, &services->screens_,
+        gtk::CameraSources{.cameraSource = environment.settings().cameraSource(),
+                           .audioSource = environment.settings().audioSource()});
+    services->videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(
+        window, &services->screens_, environment.settings().audioSink());
     services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);
     return services;
 }
@@ -78,6 +88,8 @@ std::optional<std::string> RunServices::install() {
                          .contactPicker = contactPicker_.get(),
                          .location = location_.get(),
                          .datePanels = datePanels_.get(),
+                         .capture = capture_.get(),
+                         .videoPlayer = videoPlayer_.get(),
                          .images = images_.get()});
     installed_ = true;
     if (auto missing = PluginCatalog::instance().missingServices(platform())) {

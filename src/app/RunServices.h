@@ -23,6 +23,8 @@ class DBusNetworkLinks;
 class DialogAutomation;
 class FeedbackdVibrator;
 class GdkPixbufImageCodec;
+class GstCapture;
+class GstVideoPlayer;
 class GtkAppControl;
 class GtkContactPicker;
 class GtkDatePanels;
@@ -76,6 +78,8 @@ class RunServices {
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<soup::SoupHttpClient> http_;
     std::unique_ptr<gtk::GdkPixbufImageCodec> images_;
+    std::unique_ptr<gtk::GstCapture> capture_;
+    std::unique_ptr<gtk::GstVideoPlayer> videoPlayer_;
     std::unique_ptr<gtk::GtkAppControl> appControl_;
     bool installed_ = false;
 };

@@ -30,6 +30,8 @@ std::optional<std::string_view> missingService(const Platform& services, Service
         {Service::Images, services.images != nullptr, "image codec"},
         {Service::Location, services.location != nullptr, "location provider"},
         {Service::DatePanels, services.datePanels != nullptr, "date panels"},
+        {Service::Capture, services.capture != nullptr, "camera"},
+        {Service::VideoPlayer, services.videoPlayer != nullptr, "video player"},
     };
     for (const auto& row : rows) {
         if (needed.contains(row.service) && !row.installed) {

@@ -8,6 +8,7 @@
 namespace tessera {
 
 class AppControl;
+class CaptureDevice;
 class ContactPicker;
 class DatePanels;
 class Defaults;
@@ -20,6 +21,7 @@ class MailComposer;
 class MainLoop;
 class NetworkLinks;
 class Vibrator;
+class VideoPlayer;
 class WebContentFactory;
 
 // The services of the operating system that the core uses. The application installs
@@ -38,6 +40,8 @@ struct Platform {
     ContactPicker* contactPicker = nullptr;
     LocationProvider* location = nullptr;
     DatePanels* datePanels = nullptr;
+    CaptureDevice* capture = nullptr;
+    VideoPlayer* videoPlayer = nullptr;
     // Optional: without a codec, photos are sent and kept as they are.
     ImageCodec* images = nullptr;
 };
@@ -58,6 +62,8 @@ enum class Service : uint8_t {
     Images,
     Location,
     DatePanels,
+    Capture,
+    VideoPlayer,
 };
 
 // A set of services: {Service::MainLoop, Service::Dialogs}.

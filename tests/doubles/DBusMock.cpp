@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
 
@@ -209,6 +210,13 @@ DBusMock DBusMock::object(PrivateBus& bus, const std::string& name, const std::s
 DBusMock DBusMock::fromTemplate(PrivateBus& bus, const std::string& templateName,
                                 const std::string& name) {
     return DBusMock(bus, name, {"--template", templateName});
+}
+
+DBusMock DBusMock::cameraPortal(PrivateBus& bus, const std::string& pipewireSocket) {
+    return DBusMock(
+        bus, "org.freedesktop.portal.Desktop",
+        {"--template", std::string(TESSERA_SOURCE_DIR) + "/tests/doubles/dbusmock/camera_portal.py",
+         "--parameters", nlohmann::json{{"pipewire-socket", pipewireSocket}}.dump()});
 }
 
 DBusMock DBusMock::networkManager(PrivateBus& bus, const std::string& primaryType,

@@ -8,9 +8,11 @@
 #include <algorithm>
 
 #include "RecordingPlugin.h"
+#include "backends/gtk/GdkPixbufImageCodec.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
 #include "doubles/CannedHttpClient.h"
+#include "doubles/CaptureDoubles.h"
 #include "doubles/DeviceDoubles.h"
 #include "doubles/LocationDoubles.h"
 #include "doubles/RecordingAppControl.h"
@@ -96,6 +98,15 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     testing::ScriptedDatePanels datePanels;
     full.location = &location;
     full.datePanels = &datePanels;
+    EXPECT_EQ(PluginCatalog::instance().missingServices(full),
+              std::optional<std::string>(
+                  "uexVideo needs the camera, which this platform does not provide"));
+    testing::ScriptedCapture capture;
+    testing::ScriptedVideoPlayer videoPlayer;
+    gtk::GdkPixbufImageCodec images;
+    full.capture = &capture;
+    full.videoPlayer = &videoPlayer;
+    full.images = &images;
     EXPECT_EQ(PluginCatalog::instance().missingServices(full), std::nullopt);
 }
 
