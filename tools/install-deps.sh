@@ -14,7 +14,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth dbus dbus-x11 bubblewrap xdg-dbus-proxy
   fonts-dejavu-core fonts-wqy-microhei zip unzip python3 locales
-  libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard
+  libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard libglib2.0-bin
 )
 
 missing=()

@@ -380,11 +380,7 @@ int runRunCommand(int argc, char** argv) {
     if (options.traceBridge) {
         setBridgeTrace(&consoleTrace);
     }
-    GUniqueString homeRealPath(realpath(environment.homePath().c_str(), nullptr));
-    GUniqueString bundleName(g_path_get_basename(bundle.c_str()));
-    const std::string applicationId =
-        applicationIdFor(environment.infoList().bundleIdentifier().value_or(bundleName.get()),
-                         homeRealPath ? homeRealPath.get() : environment.homePath());
+    const std::string applicationId = applicationIdFor(environment);
     Runner runner(std::move(options), std::move(pushPayload));
     return runner.run(applicationId);
 }

@@ -271,3 +271,50 @@ TEST_F(PaymentE2E, WithoutAClientTheDialogOffersTheStorePageAndEscapeOpensNothin
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST(DesktopEntryE2E, GioOpenOfTheAppsSchemeReachesTheRunningApplication) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    testing::TempDir folder;
+    // A bundle folder whose path needs quoting in the entry's Exec line.
+    const std::string bundle = folder / "My Apps 支付/paypush.app";
+    std::error_code error;
+    std::filesystem::create_directories(folder / "My Apps 支付", error);
+    std::filesystem::copy(testBundle("paypush"), bundle, std::filesystem::copy_options::recursive,
+                          error);
+    ASSERT_FALSE(error) << error.message();
+    const RunnerProcess::Environment environment{{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                                                 {"XDG_DATA_HOME", folder / "data"},
+                                                 {"XDG_CONFIG_HOME", folder / "config"}};
+    RunnerProcess runner({bundle}, environment);
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForReport(runner.home(), "ready"));
+
+    testing::ProgramRun installed = testing::runProgram(
+        {TESSERA_BINARY, "install-desktop-entry", bundle, "--home", runner.home()}, environment);
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    const std::string entry = installed.out.substr(0, installed.out.find('\n'));
+    EXPECT_EQ(entry.rfind(folder / "data/applications/org.tessera.test.paypush.h", 0), 0u) << entry;
+    const std::string text = testing::readFile(entry);
+    EXPECT_NE(text.find("MimeType=x-scheme-handler/tesserapaytest;"), std::string::npos) << text;
+    EXPECT_NE(text.find("X-Purism-FormFactor=Workstation;Mobile;"), std::string::npos);
+
+    testing::ProgramRun opened = testing::runProgram(
+        {"gio", "open", "tesserapaytest://safepay/?resultStatus=6001&memo=%E5%8F%96%E6%B6%88"},
+        environment);
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    EXPECT_TRUE(waitForReport(runner.home(), "status 2 取消"))
+        << joined(reportLines(runner.home()));
+
+    testing::ProgramRun removed = testing::runProgram(
+        {TESSERA_BINARY, "install-desktop-entry", bundle, "--home", runner.home(), "--uninstall"},
+        environment);
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_FALSE(testing::pathExists(entry));
+}
+
+}  // namespace
+}  // namespace tessera

@@ -3,9 +3,11 @@
 #include <glib.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "app/shell/TesseraDelegate.h"
+#include "util/AppEnvironment.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"
 
@@ -56,6 +58,13 @@ std::string applicationIdFor(std::string_view bundleIdentifier, std::string_view
         }
     }
     return id + "h" + std::string(hash.get(), 8);
+}
+
+std::string applicationIdFor(const AppEnvironment& environment) {
+    GUniqueString bundleName(g_path_get_basename(environment.bundlePath().c_str()));
+    GUniqueString homeRealPath(realpath(environment.homePath().c_str(), nullptr));
+    return applicationIdFor(environment.infoList().bundleIdentifier().value_or(bundleName.get()),
+                            homeRealPath ? homeRealPath.get() : environment.homePath());
 }
 
 Result<std::string> readPushPayload(const std::string& path) {

@@ -17,6 +17,11 @@ class TesseraDelegate;
 // real path are appended as a last element "h<hash>".
 std::string applicationIdFor(std::string_view bundleIdentifier, std::string_view homeRealPath);
 
+class AppEnvironment;
+// The id of the application the environment runs: its bundle identifier (the bundle
+// folder's name without one) and the real path of its home, which must exist.
+std::string applicationIdFor(const AppEnvironment& environment);
+
 // The text of a push payload file, checked before it is handed over: an error naming the
 // file when it cannot be read or is not JSON.
 Result<std::string> readPushPayload(const std::string& path);
