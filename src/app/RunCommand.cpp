@@ -15,6 +15,7 @@
 #include "app/RunOptions.h"
 #include "app/RunServices.h"
 #include "app/Screenshot.h"
+#include "app/UnifiedPushClient.h"
 #include "app/UsableAreaWatch.h"
 #include "app/shell/FrontPageWatcher.h"
 #include "app/shell/LaunchDeliveries.h"
@@ -22,6 +23,7 @@
 #include "backends/gtk/GtkViewPeer.h"
 #include "bridge/BridgeTrace.h"
 #include "browser/EBrowserController.h"
+#include "platform/Platform.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibPtr.h"
 #include "widget/BundleCheck.h"
@@ -64,6 +66,7 @@ class Runner : private FrontPageWatcherClient {
     // was given to the first and ends with 0; without a session bus the home's lock file
     // refuses it, so two processes never share one database.
     int run(const std::string& applicationId) {
+        applicationId_ = applicationId;
         app_ = adoptGRef(adw_application_new(applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS));
         g_signal_connect(app_.get(), "activate", G_CALLBACK(&Runner::onActivate), this);
         g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&Runner::onShutdown), this);
@@ -207,6 +210,7 @@ class Runner : private FrontPageWatcherClient {
         adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_),
                                            gtk::mountRoot(*delegate_->window()));
         frontPage_->watchFrontPage();
+        registerForRemoteNotifications();
 
         g_signal_connect(window_, "notify::is-active", G_CALLBACK(&Runner::onActiveChanged), this);
         GtkEventController* keys = gtk_event_controller_key_new();
@@ -216,6 +220,35 @@ class Runner : private FrontPageWatcherClient {
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {
             return delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
         });
+    }
+
+    // Remote notifications come from the UnifiedPush distributor of the session bus: its
+    // endpoint is the device token, its messages the payloads.
+    void registerForRemoteNotifications() {
+        GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
+        Defaults* defaults = platform().defaults;
+        if (!bus || !defaults) {
+            delegate_->applicationDidFailToRegisterForRemoteNotificationsWithError(
+                "no session bus for UnifiedPush");
+            return;
+        }
+        push_ = std::make_unique<UnifiedPushClient>(
+            bus, applicationId_, *defaults,
+            UnifiedPushClient::Handlers{
+                .registered =
+                    [this](const std::string& endpoint) {
+                        receive(LaunchDeliveries::Kind::DeviceToken, endpoint);
+                    },
+                .failed =
+                    [this](const std::string& error) {
+                        delegate_->applicationDidFailToRegisterForRemoteNotificationsWithError(
+                            error);
+                    },
+                .message =
+                    [this](const std::string& payload) {
+                        receive(LaunchDeliveries::Kind::PushPayload, payload);
+                    }});
+        push_->start();
     }
 
     void fail(const std::string& reason) {
@@ -233,6 +266,7 @@ class Runner : private FrontPageWatcherClient {
             exitStatus_ = frontPage_->exitStatus();
         }
         frontPage_.reset();
+        push_.reset();
         deliveries_.reset();
         delegate_->applicationWillTerminate();
         delegate_.reset();
@@ -309,6 +343,8 @@ class Runner : private FrontPageWatcherClient {
     std::vector<std::pair<std::string, LaunchDeliveries::Kind>> deliveryKinds_;
     std::vector<std::pair<LaunchDeliveries::Kind, std::string>> early_;
     std::unique_ptr<LaunchDeliveries> deliveries_;
+    std::unique_ptr<UnifiedPushClient> push_;
+    std::string applicationId_;
     int lockFd_ = -1;
     GtkWindow* window_ = nullptr;
     std::unique_ptr<RunServices> services_;

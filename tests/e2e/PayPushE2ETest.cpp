@@ -318,3 +318,58 @@ TEST(DesktopEntryE2E, GioOpenOfTheAppsSchemeReachesTheRunningApplication) {
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST(UnifiedPushE2E, TheDistributorsEndpointIsTheTokenAndItsMessagesThePayloads) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    constexpr const char* kDistributor = "org.unifiedpush.Distributor.tesseratest";
+    testing::DBusMock distributor = testing::DBusMock::fromTemplate(
+        bus, std::string(TESSERA_SOURCE_DIR) + "/tests/doubles/unifiedpush_distributor.py",
+        kDistributor);
+    ASSERT_TRUE(distributor.running()) << distributor.error();
+    const RunnerProcess::Environment environment{{"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
+    RunnerProcess runner({testBundle("paypush")}, environment);
+    ASSERT_TRUE(runner.started());
+
+    std::vector<GUniquePtr<GVariant>> registered =
+        distributor.waitForCalls("/org/unifiedpush/Distributor", "Register", 1);
+    ASSERT_EQ(registered.size(), 1u);
+    const gchar* service = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(registered[0].get(), "(&s&s&s)", &service, &token, nullptr);
+    const std::string app = service;
+    const std::string connectorToken = token;
+    EXPECT_EQ(app.rfind("org.tessera.test.paypush.h", 0), 0u) << app;
+    EXPECT_TRUE(waitForReport(runner.home(),
+                              R"(token {"deviceToken":"Device Token=https://push.example/up/)" +
+                                  connectorToken.substr(0, 8) + "\"}"))
+        << joined(reportLines(runner.home()));
+
+    std::string error;
+    ASSERT_TRUE(bus.call(
+        kDistributor, "/org/unifiedpush/Distributor", "org.tessera.test.PushDistributor",
+        "SendMessage",
+        g_variant_new("(ss)", app.c_str(), R"({"aps":{"userInfo":{"from":"distributor"}}})"),
+        &error))
+        << error;
+    EXPECT_TRUE(waitForReport(runner.home(), R"(push {"from":"distributor"})"))
+        << joined(reportLines(runner.home()));
+
+    // Anyone else on the bus is not heard, even with the right token.
+    const char bytes[] = R"({"aps":{"userInfo":"forged"}})";
+    GVariant* message = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes, sizeof bytes - 1, 1);
+    EXPECT_FALSE(bus.call(app, "/org/unifiedpush/Connector", "org.unifiedpush.Connector1",
+                          "Message", g_variant_new("(s@ays)", connectorToken.c_str(), message, "x"),
+                          &error));
+    EXPECT_NE(error.find("AccessDenied"), std::string::npos) << error;
+
+    const std::string console = joined(runner.lines());
+    EXPECT_EQ(console.find("push.example"), std::string::npos) << console;
+    EXPECT_EQ(console.find("distributor\"}"), std::string::npos) << console;
+}
+
+}  // namespace
+}  // namespace tessera

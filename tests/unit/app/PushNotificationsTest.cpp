@@ -73,3 +73,22 @@ TEST(PushNotifications, AUrlThatIsNoPaymentResultIsAcceptedAndDoesNothing) {
 
 }  // namespace
 }  // namespace tessera
+
+#include "app/shell/UnifiedPush.h"
+
+namespace tessera {
+namespace {
+
+TEST(UnifiedPush, TheFirstDistributorInNameOrderIsChosen) {
+    EXPECT_EQ(unifiedpush::chooseDistributor({":1.4", "org.freedesktop.DBus",
+                                              "org.unifiedpush.Distributor.ntfy",
+                                              "org.unifiedpush.Distributor.kunifiedpush"}),
+              "org.unifiedpush.Distributor.kunifiedpush");
+    EXPECT_EQ(unifiedpush::chooseDistributor(
+                  {"org.unifiedpush.Distributor.", "org.unifiedpush.Distributor1"}),
+              std::nullopt);
+    EXPECT_EQ(unifiedpush::chooseDistributor({}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessera
