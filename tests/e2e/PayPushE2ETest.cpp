@@ -373,3 +373,62 @@ TEST(UnifiedPushE2E, TheDistributorsEndpointIsTheTokenAndItsMessagesThePayloads)
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+// The showcase's Pay and push page, its pay button pressed by a page of the test's own:
+// the order reaches a recording client of the showcase's payment scheme, and a result
+// signed with the demo payment service key comes back to the page.
+TEST(ShowcasePayE2E, ThePayButtonHandsASignedOrderOverAndHearsTheResult) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    testing::TempDir folder;
+    const std::string bundle = folder / "showcase.app";
+    std::error_code error;
+    std::filesystem::copy(std::string(TESSERA_BINARY_DIR) + "/examples/showcase.app", bundle,
+                          std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    std::string config = testing::readFile(bundle + "/widget/config.xml");
+    config.replace(config.find("index.html"), 10, "drive-pay.html");
+    testing::writeFile(bundle + "/widget/config.xml", config);
+    testing::writeFile(bundle + "/widget/drive-pay.html", R"(<!doctype html>
+<html><head><meta charset="utf-8"></head><body><script>
+  var started = false;
+  window.uexOnload = function (type) {
+    if (type !== 0 || started) { return; }
+    started = true;
+    uexWindow.open('pay', '0', 'pay.html', '2', '', '', '0');
+    var press = "if (!window.pressed && window.uexPay && uexPay.onStatus) {" +
+                " window.pressed = true; document.getElementById('pay').click(); }";
+    setInterval(function () { uexWindow.evaluateScript('pay', '0', press); }, 300);
+  };
+</script></body></html>)");
+
+    testing::UrlHandlers handlers({"tesserafakepay"});
+    RunnerProcess::Environment environment = handlers.environment();
+    environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    RunnerProcess runner({bundle, "--trace-bridge"}, environment);
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("uexPay.onStatus(1,'支付中')"));
+    std::vector<std::string> handed = handlers.waitForUris("tesserafakepay", 1);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_NE(handed[0].find("out_trade_no%3D%22SHOWCASE-1%22"), std::string::npos) << handed[0];
+    EXPECT_NE(handed[0].find("&scheme=tesserashowcase"), std::string::npos);
+
+    const std::string servicePem = testing::readFile(std::string(TESSERA_BINARY_DIR) +
+                                                     "/examples/demo-payment-keys/service.pem");
+    const std::string text = R"(resultStatus="9000"&out_trade_no="SHOWCASE-1"&total_fee="0.01")";
+    Result<std::string> signature = rsaSign(servicePem, text);
+    ASSERT_TRUE(signature.ok()) << signature.error();
+    const std::string url =
+        "tesserashowcase://safepay/?resultStatus=9000&memo=ok&result=" + percentEncode(text) +
+        "&signType=RSA&sign=" + percentEncode(*signature);
+    testing::ProgramRun second = testing::runProgram(
+        {TESSERA_BINARY, "run", bundle, "--home", runner.home(), url}, environment);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(runner.waitForLine("uexPay.onStatus(0,'ok')"));
+}
+
+}  // namespace
+}  // namespace tessera
