@@ -307,7 +307,10 @@ TEST(DesktopEntryE2E, GioOpenOfTheAppsSchemeReachesTheRunningApplication) {
         environment);
     EXPECT_EQ(opened.status, 0) << opened.err;
     EXPECT_TRUE(waitForReport(runner.home(), "status 2 取消"))
-        << joined(reportLines(runner.home()));
+        << joined(reportLines(runner.home())) << "gio: " << opened.out << opened.err << "\nentry:\n"
+        << text << "mimeapps.list:\n"
+        << testing::readFile(folder / "config/mimeapps.list") << "runner:\n"
+        << joined(runner.lines());
 
     testing::ProgramRun removed = testing::runProgram(
         {TESSERA_BINARY, "install-desktop-entry", bundle, "--home", runner.home(), "--uninstall"},
