@@ -152,6 +152,9 @@ class Runner : private FrontPageWatcherClient {
             g_dbus_connection_flush_sync(bus, nullptr, nullptr);
         }
         std::printf("tessera run: handed over to the running application\n");
+        // This GLib cannot unregister an application without running it, and finalizing a
+        // registered one warns; the process ends now, so the object is left to it.
+        (void)app_.release();
     }
 
     bool lockHome() {

@@ -275,29 +275,28 @@ TEST_F(PaymentE2E, WithoutAClientTheDialogOffersTheStorePageAndEscapeOpensNothin
 namespace tessera {
 namespace {
 
-TEST(DesktopEntryE2E, GioOpenOfTheAppsSchemeReachesTheRunningApplication) {
-    testing::PrivateBus bus;
-    ASSERT_TRUE(bus.up()) << bus.error();
-    testing::TempDir folder;
+// A payment result opened with `gio open` reaches the paying page through the desktop
+// entry: the entry runs a second `tessera run`, which hands the URL over.
+TEST_F(PaymentE2E, GioOpenOfTheAppsSchemeReachesTheRunningApplication) {
     // A bundle folder whose path needs quoting in the entry's Exec line.
-    const std::string bundle = folder / "My Apps 支付/paypush.app";
+    const std::string odd = folder / "My Apps 支付/paypush.app";
     std::error_code error;
     std::filesystem::create_directories(folder / "My Apps 支付", error);
-    std::filesystem::copy(testBundle("paypush"), bundle, std::filesystem::copy_options::recursive,
-                          error);
+    std::filesystem::copy(bundle, odd, std::filesystem::copy_options::recursive, error);
     ASSERT_FALSE(error) << error.message();
-    const RunnerProcess::Environment environment{{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-                                                 {"XDG_DATA_HOME", folder / "data"},
-                                                 {"XDG_CONFIG_HOME", folder / "config"}};
-    RunnerProcess runner({bundle}, environment);
+    testing::UrlHandlers handlers({"fakepay"});
+    const RunnerProcess::Environment environment = environmentWith(handlers, "fakepay");
+    RunnerProcess runner({odd, "--settings", folder / "settings.json"}, environment);
     ASSERT_TRUE(runner.started());
-    ASSERT_TRUE(waitForReport(runner.home(), "ready"));
+    ASSERT_TRUE(waitForReport(runner.home(), "status 1 支付中"));
+    const std::string bundle = odd;
 
     testing::ProgramRun installed = testing::runProgram(
         {TESSERA_BINARY, "install-desktop-entry", bundle, "--home", runner.home()}, environment);
     ASSERT_EQ(installed.status, 0) << installed.err;
     const std::string entry = installed.out.substr(0, installed.out.find('\n'));
-    EXPECT_EQ(entry.rfind(folder / "data/applications/org.tessera.test.paypush.h", 0), 0u) << entry;
+    EXPECT_EQ(entry.rfind(handlers.dataHome() + "/applications/org.tessera.test.paypush.h", 0), 0u)
+        << entry;
     const std::string text = testing::readFile(entry);
     EXPECT_NE(text.find("MimeType=x-scheme-handler/tesserapaytest;"), std::string::npos) << text;
     EXPECT_NE(text.find("X-Purism-FormFactor=Workstation;Mobile;"), std::string::npos);
@@ -309,7 +308,7 @@ TEST(DesktopEntryE2E, GioOpenOfTheAppsSchemeReachesTheRunningApplication) {
     EXPECT_TRUE(waitForReport(runner.home(), "status 2 取消"))
         << joined(reportLines(runner.home())) << "gio: " << opened.out << opened.err << "\nentry:\n"
         << text << "mimeapps.list:\n"
-        << testing::readFile(folder / "config/mimeapps.list") << "runner:\n"
+        << "runner:\n"
         << joined(runner.lines());
 
     testing::ProgramRun removed = testing::runProgram(
