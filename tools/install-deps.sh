@@ -15,7 +15,7 @@ packages=(
   pipewire wireplumber zbar-tools
   xvfb xauth dbus dbus-x11 bubblewrap xdg-dbus-proxy
   fonts-dejavu-core fonts-wqy-microhei zip unzip python3 locales
-  libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard gpsd
+  libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard gpsd libglib2.0-bin
 )
 
 missing=()

@@ -3,6 +3,10 @@
 #include <adwaita.h>
 #include <gtk/gtk.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -11,12 +15,15 @@
 #include "app/RunOptions.h"
 #include "app/RunServices.h"
 #include "app/Screenshot.h"
+#include "app/UnifiedPushClient.h"
 #include "app/UsableAreaWatch.h"
 #include "app/shell/FrontPageWatcher.h"
+#include "app/shell/LaunchDeliveries.h"
 #include "app/shell/TesseraPseudoDelegate.h"
 #include "backends/gtk/GtkViewPeer.h"
 #include "bridge/BridgeTrace.h"
 #include "browser/EBrowserController.h"
+#include "platform/Platform.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
@@ -46,16 +53,48 @@ std::string absolutePath(const std::string& path) {
 // launches the system and carries its lifecycle.
 class Runner : private FrontPageWatcherClient {
   public:
-    explicit Runner(RunOptions options) : options_(std::move(options)) {}
+    Runner(RunOptions options, std::string pushPayload)
+        : options_(std::move(options)), pushPayload_(std::move(pushPayload)) {}
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
+    ~Runner() {
+        if (lockFd_ >= 0) {
+            close(lockFd_);
+        }
+    }
 
-    int run() {
-        app_ = adoptGRef(adw_application_new("org.tessera.Runner", G_APPLICATION_NON_UNIQUE));
+    // One application runs per bundle and home. A second run of the same pair hands what it
+    // was given to the first and ends with 0; without a session bus the home's lock file
+    // refuses it, so two processes never share one database.
+    int run(const std::string& applicationId) {
+        applicationId_ = applicationId;
+        app_ = adoptGRef(adw_application_new(applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS));
         activated_ = SignalConnection::connect(app_.get(), "activate",
                                                G_CALLBACK(&Runner::onActivate), this);
         shutDown_ = SignalConnection::connect(app_.get(), "shutdown",
                                               G_CALLBACK(&Runner::onShutdown), this);
+        addDeliveryAction("launch-url", LaunchDeliveries::Kind::LaunchUrl);
+        addDeliveryAction("push", LaunchDeliveries::Kind::PushPayload);
+        addDeliveryAction("device-token", LaunchDeliveries::Kind::DeviceToken);
+        GErrorOut error;
+        if (!g_application_register(G_APPLICATION(app_.get()), nullptr, error.out())) {
+            std::fprintf(stderr, "tessera run: cannot register the application: %s\n",
+                         error.message());
+            return 1;
+        }
+        if (g_application_get_is_remote(G_APPLICATION(app_.get()))) {
+            handToRunningInstance();
+            return 0;
+        }
+        if (!lockHome()) {
+            std::fprintf(
+                stderr, "tessera run: another tessera run of this application uses the home '%s'\n",
+                AppEnvironment::current().homePath().c_str());
+            return 1;
+        }
+        receive(LaunchDeliveries::Kind::DeviceToken, options_.deviceToken);
+        receive(LaunchDeliveries::Kind::PushPayload, pushPayload_);
+        receive(LaunchDeliveries::Kind::LaunchUrl, options_.launchUrl);
         char* argv0[] = {const_cast<char*>("tessera"), nullptr};
         int status = g_application_run(G_APPLICATION(app_.get()), 1, argv0);
         if (exitStatus_ != 0) {
@@ -65,6 +104,74 @@ class Runner : private FrontPageWatcherClient {
     }
 
   private:
+    void addDeliveryAction(const char* name, LaunchDeliveries::Kind kind) {
+        GSimpleAction* action = g_simple_action_new(name, G_VARIANT_TYPE_STRING);
+        deliveryKinds_.emplace_back(name, kind);
+        g_signal_connect(action, "activate", G_CALLBACK(&Runner::onDeliveryAction), this);
+        g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(action));
+        g_object_unref(action);
+    }
+
+    static void onDeliveryAction(GSimpleAction* action, GVariant* parameter, gpointer data) {
+        auto* self = static_cast<Runner*>(data);
+        const std::string name = g_action_get_name(G_ACTION(action));
+        for (const auto& [actionName, kind] : self->deliveryKinds_) {
+            if (actionName == name) {
+                self->receive(kind, g_variant_get_string(parameter, nullptr));
+            }
+        }
+    }
+
+    // Until the system has launched, what arrives waits here; then the deliveries hold it
+    // until the front page has loaded.
+    void receive(LaunchDeliveries::Kind kind, const std::string& text) {
+        if (text.empty()) {
+            return;
+        }
+        if (deliveries_) {
+            deliveries_->deliver(kind, text);
+        } else {
+            early_.push_back({kind, text});
+        }
+    }
+
+    void handToRunningInstance() {
+        GApplication* app = G_APPLICATION(app_.get());
+        bool handed = false;
+        auto send = [&](const char* action, const std::string& text) {
+            if (!text.empty()) {
+                g_action_group_activate_action(G_ACTION_GROUP(app), action,
+                                               g_variant_new_string(text.c_str()));
+                handed = true;
+            }
+        };
+        send("device-token", options_.deviceToken);
+        send("push", pushPayload_);
+        send("launch-url", options_.launchUrl);
+        if (!handed) {
+            g_application_activate(app);
+        }
+        if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        }
+        std::printf("tessera run: handed over to the running application\n");
+        // This GLib cannot unregister an application without running it, and finalizing a
+        // registered one warns; the process ends now, so the object is left to it.
+        (void)app_.release();
+    }
+
+    bool lockHome() {
+        const std::string lock = AppEnvironment::current().libraryPath() + "/tessera-run.lock";
+        lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        return lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+    }
+
+    void frontPageLoaded() override {
+        if (deliveries_) {
+            deliveries_->frontPageLoaded();
+        }
+    }
+
     static void onActivate(GApplication*, gpointer data) { static_cast<Runner*>(data)->activate(); }
     static void onShutdown(GApplication*, gpointer data) { static_cast<Runner*>(data)->shutdown(); }
 
@@ -100,10 +207,16 @@ class Runner : private FrontPageWatcherClient {
                                   .screenshotDelayMs = options_.screenshotDelayMs,
                                   .exitAfterLoad = options_.exitAfterLoad,
                                   .loadTimeoutSeconds = options_.loadTimeoutSeconds});
+        deliveries_ = std::make_unique<LaunchDeliveries>(*delegate_);
+        for (auto& [kind, text] : early_) {
+            deliveries_->deliver(kind, std::move(text));
+        }
+        early_.clear();
         delegate_->applicationDidFinishLaunchingWithOptions({});
         adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_),
                                            gtk::mountRoot(*delegate_->window()));
         frontPage_->watchFrontPage();
+        registerForRemoteNotifications();
 
         activeChanged_ = SignalConnection::connect(window_, "notify::is-active",
                                                    G_CALLBACK(&Runner::onActiveChanged), this);
@@ -115,6 +228,35 @@ class Runner : private FrontPageWatcherClient {
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {
             return delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
         });
+    }
+
+    // Remote notifications come from the UnifiedPush distributor of the session bus: its
+    // endpoint is the device token, its messages the payloads.
+    void registerForRemoteNotifications() {
+        GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
+        Defaults* defaults = platform().defaults;
+        if (!bus || !defaults) {
+            delegate_->applicationDidFailToRegisterForRemoteNotificationsWithError(
+                "no session bus for UnifiedPush");
+            return;
+        }
+        push_ = std::make_unique<UnifiedPushClient>(
+            bus, applicationId_, *defaults,
+            UnifiedPushClient::Handlers{
+                .registered =
+                    [this](const std::string& endpoint) {
+                        receive(LaunchDeliveries::Kind::DeviceToken, endpoint);
+                    },
+                .failed =
+                    [this](const std::string& error) {
+                        delegate_->applicationDidFailToRegisterForRemoteNotificationsWithError(
+                            error);
+                    },
+                .message =
+                    [this](const std::string& payload) {
+                        receive(LaunchDeliveries::Kind::PushPayload, payload);
+                    }});
+        push_->start();
     }
 
     void fail(const std::string& reason) {
@@ -132,6 +274,8 @@ class Runner : private FrontPageWatcherClient {
             exitStatus_ = frontPage_->exitStatus();
         }
         frontPage_.reset();
+        push_.reset();
+        deliveries_.reset();
         delegate_->applicationWillTerminate();
         delegate_.reset();
         requestedStatus_ = services_->requestedStatus();
@@ -202,7 +346,14 @@ class Runner : private FrontPageWatcherClient {
     }
 
     RunOptions options_;
+    std::string pushPayload_;
     GRefPtr<AdwApplication> app_;
+    std::vector<std::pair<std::string, LaunchDeliveries::Kind>> deliveryKinds_;
+    std::vector<std::pair<LaunchDeliveries::Kind, std::string>> early_;
+    std::unique_ptr<LaunchDeliveries> deliveries_;
+    std::unique_ptr<UnifiedPushClient> push_;
+    std::string applicationId_;
+    int lockFd_ = -1;
     GtkWindow* window_ = nullptr;
     // Declared after what they connect to, so they disconnect first.
     SignalConnection activated_;
@@ -239,6 +390,15 @@ int runRunCommand(int argc, char** argv) {
         std::fprintf(stderr, "tessera run: %s\n", reason.c_str());
         return 1;
     };
+    // A push payload is read and checked here, in the process that was given it.
+    std::string pushPayload;
+    if (!options.pushFile.empty()) {
+        Result<std::string> payload = readPushPayload(options.pushFile);
+        if (!payload) {
+            return refuse(payload.error());
+        }
+        pushPayload = std::move(payload).value();
+    }
     std::string bundle = absolutePath(options.bundle);
     if (auto problem = packedBundleProblem(bundle)) {
         return refuse(*problem);
@@ -269,8 +429,9 @@ int runRunCommand(int argc, char** argv) {
     if (options.traceBridge) {
         setBridgeTrace(&consoleTrace);
     }
-    Runner runner(std::move(options));
-    return runner.run();
+    const std::string applicationId = applicationIdFor(environment);
+    Runner runner(std::move(options), std::move(pushPayload));
+    return runner.run(applicationId);
 }
 
 }  // namespace tessera::app

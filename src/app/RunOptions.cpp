@@ -1,14 +1,20 @@
 #include "app/RunOptions.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+
+#include "app/shell/PushNotifications.h"
 
 namespace tessera::app {
 
 const char* const kRunUsage =
-    "Usage: tessera run BUNDLE [options]\n"
+    "Usage: tessera run BUNDLE [URI] [options]\n"
     "\n"
-    "Runs an application bundle (a Name.app folder) in a window.\n"
+    "Runs an application bundle (a Name.app folder) in a window. One application runs per\n"
+    "bundle and home: a second run hands its URI, --push and --device-token to the running\n"
+    "one and exits. The URI (myapp://...) reaches the application as a launch URL once its\n"
+    "front page has loaded.\n"
     "\n"
     "Options:\n"
     "  --home DIR            the application's home (Documents/, tmp/, Library/);\n"
@@ -22,11 +28,35 @@ const char* const kRunUsage =
     "  --load-timeout SECS   how long --exit-after-load waits for the front page (60)\n"
     "  --inspect             enable WebKit's inspector\n"
     "  --trace-bridge        print every command dispatched and every statement evaluated\n"
+    "  --push FILE           hand the JSON payload in FILE to the application as a push\n"
+    "                        notification (a file that cannot be read or is not JSON: status 1)\n"
+    "  --device-token HEX    register HEX (an even count of hex digits) as the device token\n"
     "  -h, --help            show this help\n"
     "\n"
     "A folder that is not a packed bundle, a bundle whose bridge script does not decrypt\n"
     "with the settings in use, and a main widget without a start page are refused with\n"
     "exit status 1.\n";
+
+namespace {
+
+// "myapp://x", "tel:1": a scheme of a letter, then letters, digits, "+", "-" or ".", then
+// ":". A bundle path never reads like that unless it is written so on purpose.
+bool hasUriScheme(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    for (size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::optional<DeviceProfile> parseDevice(const std::string& text) {
     if (text == "phone") {
@@ -100,6 +130,22 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
                 }
                 options.device = *device;
             }
+        } else if (arg == "--push") {
+            auto v = value("--push");
+            if (!v) {
+                return "--push needs a value";
+            }
+            options.pushFile = *v;
+        } else if (arg == "--device-token") {
+            auto v = value("--device-token");
+            if (!v) {
+                return "--device-token needs a value";
+            }
+            std::optional<std::string> description = PushNotifications::tokenDescription(*v);
+            if (!description) {
+                return "--device-token takes an even count of hexadecimal digits, not '" + *v + "'";
+            }
+            options.deviceToken = *description;
         } else if (arg == "--exit-after-load") {
             options.exitAfterLoad = true;
         } else if (arg == "--inspect") {
@@ -110,6 +156,10 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
             return "unknown option " + arg;
         } else if (options.bundle.empty()) {
             options.bundle = arg;
+        } else if (options.launchUrl.empty() && hasUriScheme(arg)) {
+            options.launchUrl = arg;
+        } else if (!options.launchUrl.empty()) {
+            return "only one URI can be opened, got '" + options.launchUrl + "' and '" + arg + "'";
         } else {
             return "only one bundle can be run, got '" + options.bundle + "' and '" + arg + "'";
         }

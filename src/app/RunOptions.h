@@ -20,6 +20,12 @@ struct RunOptions {
     int loadTimeoutSeconds = 60;
     bool inspect = false;
     bool traceBridge = false;
+    // The URL the application is opened with (tessera run BUNDLE URI); empty: none.
+    std::string launchUrl;
+    // A file whose JSON text is handed to the application as a push notification.
+    std::string pushFile;
+    // A device token to register, in its description form "<xxxxxxxx ...>".
+    std::string deviceToken;
 };
 
 // The help text of `tessera run`.

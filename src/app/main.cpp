@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/DesktopEntryCommand.h"
 #include "app/PackCommand.h"
 #include "app/RunCommand.h"
 #include "app/devserver/DevServerCommand.h"
@@ -16,6 +17,8 @@ constexpr const char* kUsage =
     "  pack SRC BUNDLE.app     lay out and encrypt a bundle from a source folder\n"
     "  keygen FILE             write a settings file with fresh keys\n"
     "  dev-server --port N     run a platform server for development\n"
+    "  install-desktop-entry BUNDLE\n"
+    "                          register the bundle's URL schemes with the desktop\n"
     "\n"
     "Run 'tessera COMMAND --help' for the options of a command.\n";
 
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
     }
     if (command == "dev-server") {
         return tessera::runDevServerCommand(argc - 1, argv + 1);
+    }
+    if (command == "install-desktop-entry") {
+        return tessera::app::runDesktopEntryCommand(argc - 1, argv + 1);
     }
     if (command == "keygen") {
         return tessera::runKeygenCommand(argc - 1, argv + 1);

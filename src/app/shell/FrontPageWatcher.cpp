@@ -62,6 +62,7 @@ void FrontPageWatcher::browserViewDidFinishLoad(EBrowserView& view) {
     loadDeadline_.stop();
     failureSettling_.stop();
     frontPageLoaded_ = true;
+    client_.frontPageLoaded();
     if (options_.exitAfterLoad) {
         // Tools that start the runner (benchmarks, scripts) wait for this line.
         client_.printLine("front page loaded");

@@ -34,6 +34,8 @@ class FrontPageWatcherClient {
     virtual bool saveScreenshot(const std::string& file, std::string& error) = 0;
     // Ends the run (exitStatus() tells with what).
     virtual void quit() = 0;
+    // The front page has loaded for the first time: launch URLs and pushes may go to it.
+    virtual void frontPageLoaded() {}
 
   protected:
     ~FrontPageWatcherClient() = default;

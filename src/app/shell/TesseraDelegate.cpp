@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "app/shell/PushNotifications.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
 #include "platform/Platform.h"
 #include "platform/WebContent.h"
+#include "plugins/device/EUExPay.h"
 #include "plugins/widget/LeaveApplication.h"
 #include "util/AppEnvironment.h"
+#include "util/Defaults.h"
 #include "util/Log.h"
 #include "widget/WWidgetMgr.h"
 #include "widget/WidgetRegistration.h"
@@ -49,8 +52,8 @@ TesseraDelegate::~TesseraDelegate() {
 // 3. A fresh installation registers with the platform server (in the background).
 // 4. The window, the size of the screen, with the controller's view: the start image,
 //    the main widget, the hidden main frame and the start of the start page.
-// 5. Remote notifications are not registered here: this platform has no push service;
-//    payloads come through the runner.
+// 5. Remote notifications are registered by the runner with the push distributor of the
+//    session; this platform has no application badge to reset.
 // 6. The window is shown.
 // 7. Launch URLs arrive while the application runs (it is never single-task here).
 bool TesseraDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& /*options*/) {
@@ -105,6 +108,43 @@ void TesseraDelegate::applicationWillTerminate() {
         "{uexWidget.onTerminate();}",
         false);
     emptyTemporaryFolder(AppEnvironment::current().temporaryPath());
+}
+
+void TesseraDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+    const std::string& description) {
+    Defaults* defaults = platform().defaults;
+    if (!defaults) {
+        return;
+    }
+    if (Status stored = PushNotifications::storeDeviceToken(*defaults, description); !stored) {
+        NSLog("the device token could not be stored: %@", stored.error());
+    }
+}
+
+void TesseraDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
+    const std::string& error) {
+    NSLog("Error: %@", error);
+}
+
+Status TesseraDelegate::applicationDidReceiveRemoteNotification(const std::string& payload) {
+    Defaults* defaults = platform().defaults;
+    if (!defaults) {
+        return Error{"no key-value defaults"};
+    }
+    Result<bool> stored = PushNotifications::storePayload(*defaults, payload);
+    if (!stored) {
+        return Error{stored.error()};
+    }
+    return Ok{};
+}
+
+bool TesseraDelegate::applicationHandleOpenURL(const std::string& url) {
+    parseURL(url);
+    return true;
+}
+
+void TesseraDelegate::parseURL(const std::string& url) {
+    EUExPay::parseURL(url, meBrwCtrler ? meBrwCtrler->frontBrowserView() : nullptr);
 }
 
 bool TesseraDelegate::isSingleTask() const {

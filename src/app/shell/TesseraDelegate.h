@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "util/Result.h"
 #include "view/View.h"
 
 namespace tessera {
@@ -45,6 +46,23 @@ class TesseraDelegate {
     // "uexWidget.onTerminate();" in the front page, then the temporary folder is
     // emptied.
     virtual void applicationWillTerminate();
+
+    // --- Remote notifications and launch URLs ----------------------------------------------
+    // application:didRegisterForRemoteNotificationsWithDeviceToken: stores "deviceToken" as
+    // "Device Token=" and the token's description ("<xxxxxxxx ...>" or the push endpoint).
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+        const std::string& description);
+    // application:didFailToRegisterForRemoteNotificationsWithError: one console line; an
+    // earlier token stays.
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(
+        const std::string& error);
+    // application:didReceiveRemoteNotification: the payload as JSON text; its
+    // aps.userInfo becomes "pushData". An error for a text that is not JSON.
+    virtual Status applicationDidReceiveRemoteNotification(const std::string& payload);
+    // application:handleOpenURL: hands the URL to parseURL and accepts it.
+    virtual bool applicationHandleOpenURL(const std::string& url);
+    // The payment result road; any other URL has no effect.
+    void parseURL(const std::string& url);
 
     // Whether the platform cannot keep the application running in the background; never
     // on this platform (launch URLs arrive while it runs).

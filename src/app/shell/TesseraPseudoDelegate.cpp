@@ -25,4 +25,22 @@ void TesseraPseudoDelegate::applicationWillTerminate() {
     TesseraDelegate::applicationWillTerminate();
 }
 
+void TesseraPseudoDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+    const std::string& description) {
+    TesseraDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(description);
+}
+
+void TesseraPseudoDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
+    const std::string& error) {
+    TesseraDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(error);
+}
+
+Status TesseraPseudoDelegate::applicationDidReceiveRemoteNotification(const std::string& payload) {
+    return TesseraDelegate::applicationDidReceiveRemoteNotification(payload);
+}
+
+bool TesseraPseudoDelegate::applicationHandleOpenURL(const std::string& url) {
+    return TesseraDelegate::applicationHandleOpenURL(url);
+}
+
 }  // namespace tessera

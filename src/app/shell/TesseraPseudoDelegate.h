@@ -14,6 +14,12 @@ class TesseraPseudoDelegate : public TesseraDelegate {
     void applicationDidBecomeActive() override;
     void applicationWillResignActive() override;
     void applicationWillTerminate() override;
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+        const std::string& description) override;
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(
+        const std::string& error) override;
+    Status applicationDidReceiveRemoteNotification(const std::string& payload) override;
+    bool applicationHandleOpenURL(const std::string& url) override;
 };
 
 }  // namespace tessera

@@ -291,9 +291,8 @@ void EUExWidget::getPushInfo() {
     if (stored && !stored->is_null()) {
         text = textOf(*stored);
     }
-    // The defaults themselves are not written out: they also hold the device token.
-    GUNSLog("pushstr = %@ userdefault = %@", text.value_or("(null)"),
-            platform().defaults ? platform().defaults->path() : std::string("(null)"));
+    // The payload is never written out, not even on a developer channel: it may identify
+    // the user.
     jsSuccessWithName(kCbGetPushInfo, kNoOpId, DataType::Text, text);
 }
 

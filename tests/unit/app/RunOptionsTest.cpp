@@ -57,6 +57,22 @@ TEST(RunOptions, DefaultsWhenOnlyTheBundleIsGiven) {
     EXPECT_FALSE(parsed.options.exitAfterLoad);
 }
 
+TEST(RunOptions, ALaunchUriAPushAndADeviceToken) {
+    Parsed parsed = parse({"A.app", "myapp://safepay/?a=1&b=%20", "--push", "p.json",
+                           "--device-token", "00112233AABBCCDDee"});
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    EXPECT_EQ(parsed.options.launchUrl, "myapp://safepay/?a=1&b=%20");
+    EXPECT_EQ(parsed.options.pushFile, "p.json");
+    EXPECT_EQ(parsed.options.deviceToken, "<00112233 aabbccdd ee>");
+    EXPECT_EQ(*parse({"A.app", "x:1", "y:2"}).error,
+              "only one URI can be opened, got 'x:1' and 'y:2'");
+    EXPECT_EQ(*parse({"A.app", "--device-token", "abc"}).error,
+              "--device-token takes an even count of hexadecimal digits, not 'abc'");
+    EXPECT_EQ(*parse({"A.app", "--device-token", "zz"}).error,
+              "--device-token takes an even count of hexadecimal digits, not 'zz'");
+    EXPECT_EQ(*parse({"A.app", "--push"}).error, "--push needs a value");
+}
+
 TEST(RunOptions, HelpStopsReadingTheRest) {
     Parsed parsed = parse({"--help", "--no-such-option"});
     EXPECT_FALSE(parsed.error);

@@ -399,7 +399,9 @@ TEST_F(WidgetPushInfo, ReadsTheStoredPushData) {
     EXPECT_EQ(lastStatement(rootPage()),
               "if(uexWidget.cbGetPushInfo!=null){uexWidget.cbGetPushInfo(0,0,'(null)');}");
     ASSERT_TRUE(test.defaults->setValue("pushData", "plain 'text'"));
+    testing::ConsoleCapture console;
     run(root(), "uexWidget.getPushInfo");
+    EXPECT_FALSE(console.contains("plain")) << "the payload never reaches the console";
     EXPECT_EQ(lastStatement(rootPage()),
               textCallback("uexWidget.cbGetPushInfo", 0, "plain 'text'"));
     ASSERT_TRUE(test.defaults->setValue("pushData", nlohmann::json{{"aps", {{"alert", "hi"}}}}));
