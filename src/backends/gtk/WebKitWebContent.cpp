@@ -1,6 +1,7 @@
 #include "backends/gtk/WebKitWebContent.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "backends/gtk/NestedWait.h"
@@ -12,7 +13,7 @@ namespace {
 
 // A script result is waited for at most this long; a hung web process must not hang
 // the application.
-constexpr guint kResultTimeoutMs = 15000;
+constexpr std::chrono::milliseconds kResultTimeout{15000};
 
 // A page scaled to fit is never made smaller than this: beyond it nothing is readable.
 constexpr double kMinimumFitZoom = 0.1;
@@ -51,31 +52,21 @@ NavigationType toNavigationType(WebKitNavigationType type) {
 // related to any member that still lives; weak pointers forget members that died.
 class WebKitGroup final : public WebContentGroup {
   public:
-    ~WebKitGroup() override {
-        for (auto& slot : members_) {
-            if (*slot) {
-                g_object_remove_weak_pointer(G_OBJECT(*slot),
-                                             reinterpret_cast<gpointer*>(slot.get()));
+    GRefPtr<WebKitWebView> anyLiveMember() const {
+        for (const auto& member : members_) {
+            if (GRefPtr<WebKitWebView> view = member.get()) {
+                return view;
             }
         }
-    }
-    WebKitWebView* anyLiveMember() const {
-        for (const auto& slot : members_) {
-            if (*slot) {
-                return *slot;
-            }
-        }
-        return nullptr;
+        return {};
     }
     void add(WebKitWebView* view) {
-        std::erase_if(members_, [](const auto& slot) { return *slot == nullptr; });
-        members_.push_back(std::make_unique<WebKitWebView*>(view));
-        g_object_add_weak_pointer(G_OBJECT(view),
-                                  reinterpret_cast<gpointer*>(members_.back().get()));
+        std::erase_if(members_, [](const auto& member) { return member.expired(); });
+        members_.emplace_back(view);
     }
 
   private:
-    std::vector<std::unique_ptr<WebKitWebView*>> members_;
+    std::vector<GWeakPtr<WebKitWebView>> members_;
 };
 
 struct PendingResult {
@@ -86,8 +77,7 @@ struct PendingResult {
 }  // namespace
 
 WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options)
-    : contentManager_(adoptGRef(webkit_user_content_manager_new())),
-      cancellable_(adoptGRef(g_cancellable_new())) {
+    : contentManager_(adoptGRef(webkit_user_content_manager_new())) {
     // Each view has its own content manager: scroll reports must name the view they
     // come from.
     GtkWidget* widget =
@@ -101,16 +91,16 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
     webkit_user_content_manager_register_script_message_handler(
         contentManager_.get(), kScrollMessageHandler, kScrollScriptWorld);
     std::string signal = std::string("script-message-received::") + kScrollMessageHandler;
-    scrollHandler_ =
-        g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScrollMessage), this);
+    scrollHandler_ = SignalConnection::connect(contentManager_.get(), signal.c_str(),
+                                               G_CALLBACK(onScrollMessage), this);
     // The bridge's handler lives in the page's own world, where the bridge script runs.
     // Script messages are not subject to the page's Content-Security-Policy and need no
     // frame or navigation.
     webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
                                                                 kBridgeMessageHandler, nullptr);
     std::string bridgeSignal = std::string("script-message-received::") + kBridgeMessageHandler;
-    bridgeHandler_ = g_signal_connect(contentManager_.get(), bridgeSignal.c_str(),
-                                      G_CALLBACK(onBridgeMessage), this);
+    bridgeHandler_ = SignalConnection::connect(contentManager_.get(), bridgeSignal.c_str(),
+                                               G_CALLBACK(onBridgeMessage), this);
     auto* script = webkit_user_script_new_for_world(
         kPageScrollScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScrollScriptWorld, nullptr, nullptr);
@@ -125,22 +115,22 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(webView_.get(), &clear);
 
+    handlers_.push_back(SignalConnection::connect(webView_.get(), "decide-policy",
+                                                  G_CALLBACK(onDecidePolicy), this));
     handlers_.push_back(
-        g_signal_connect(webView_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this));
+        SignalConnection::connect(webView_.get(), "load-changed", G_CALLBACK(onLoadChanged), this));
     handlers_.push_back(
-        g_signal_connect(webView_.get(), "load-changed", G_CALLBACK(onLoadChanged), this));
-    handlers_.push_back(
-        g_signal_connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
+        SignalConnection::connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
 }
 
 WebKitWebContent::~WebKitWebContent() {
+    // Nothing on its way reaches this view any more, then no signal does, then the page
+    // can post nothing more.
     lifetime_.invalidate();
     g_cancellable_cancel(cancellable_.get());
-    for (gulong id : handlers_) {
-        g_signal_handler_disconnect(webView_.get(), id);
-    }
-    g_signal_handler_disconnect(contentManager_.get(), scrollHandler_);
-    g_signal_handler_disconnect(contentManager_.get(), bridgeHandler_);
+    handlers_.clear();
+    scrollHandler_.disconnect();
+    bridgeHandler_.disconnect();
     webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
                                                                   kBridgeMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(
@@ -232,19 +222,12 @@ std::string WebKitWebContent::evaluateForResult(const std::string& script) {
 
     NestedWait wait;
     bool timedOut = false;
-    guint timeout = g_timeout_add(
-        kResultTimeoutMs,
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &timedOut);
+    OwnedSource timeout = OwnedSource::timeout(kResultTimeout, [&timedOut] { timedOut = true; });
     while (!result->done && !timedOut) {
         g_main_context_iteration(nullptr, TRUE);
     }
-    if (!timedOut) {
-        g_source_remove(timeout);
-    } else {
+    timeout.cancel();
+    if (timedOut) {
         g_cancellable_cancel(cancellable.get());
         g_warning("a script result did not arrive in time; continuing without it");
     }
@@ -373,10 +356,10 @@ void WebKitWebContent::fitPageWidth() {
             GRefPtr<JSCValue> value = adoptGRef(webkit_web_view_evaluate_javascript_finish(
                 WEBKIT_WEB_VIEW(source), result, error.out()));
             // A cancelled measurement belongs to a view that has gone.
-            if (!value) {
+            auto* content = completionOwner<WebKitWebContent>(self, error.get());
+            if (!content || !value) {
                 return;
             }
-            auto* content = static_cast<WebKitWebContent*>(self);
             GUniqueString text(jsc_value_to_string(value.get()));
             double pageWidth = 0;
             double viewWidth = 0;
@@ -521,8 +504,11 @@ std::unique_ptr<WebContentGroup> WebKitWebContentFactory::createGroup() {
 
 std::unique_ptr<WebContent> WebKitWebContentFactory::create(WebContentGroup* group) {
     auto* webkitGroup = dynamic_cast<WebKitGroup*>(group);
-    WebKitWebView* related = webkitGroup ? webkitGroup->anyLiveMember() : nullptr;
-    auto content = std::make_unique<WebKitWebContent>(related, options_);
+    GRefPtr<WebKitWebView> related;
+    if (webkitGroup) {
+        related = webkitGroup->anyLiveMember();
+    }
+    auto content = std::make_unique<WebKitWebContent>(related.get(), options_);
     if (webkitGroup) {
         webkitGroup->add(content->webView());
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/WebContent.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Lifetime.h"
 
@@ -83,16 +84,16 @@ class WebKitWebContent final : public WebContent {
     bool reportsScrolling_ = false;
     double insetTop_ = 0;
     double insetBottom_ = 0;
-    gulong scrollHandler_ = 0;
+    SignalConnection scrollHandler_;
     // Set when statements are sent one by one; the core's batcher binds its own.
     std::string pageToken_;
-    gulong bridgeHandler_ = 0;
+    SignalConnection bridgeHandler_;
     bool loadFailed_ = false;
     bool hasDocument_ = false;
     bool scalesPageToFit_ = false;
     // Cancelled when the view goes: a measurement on its way then touches nothing.
-    GRefPtr<GCancellable> cancellable_;
-    std::vector<gulong> handlers_;
+    OwnedCancellable cancellable_;
+    std::vector<SignalConnection> handlers_;
     Lifetime lifetime_;
 };
 
