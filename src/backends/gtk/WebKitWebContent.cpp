@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "backends/gtk/NestedWait.h"
 #include "backends/gtk/PageScrollScript.h"
+#include "platform/MainLoop.h"
+#include "platform/Platform.h"
+#include "util/Log.h"
 
 namespace tessera::gtk {
 
@@ -76,16 +80,18 @@ struct PendingResult {
 
 }  // namespace
 
-WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options)
+WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSession* session,
+                                   const WebKitOptions& options)
     : contentManager_(adoptGRef(webkit_user_content_manager_new())) {
     // Each view has its own content manager: scroll reports must name the view they
     // come from.
+    // A related view takes its network session from the view it is related to.
     GtkWidget* widget =
         relatedView
             ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView,
                                       "user-content-manager", contentManager_.get(), nullptr))
-            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                      contentManager_.get(), nullptr));
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
+                                      "user-content-manager", contentManager_.get(), nullptr));
     webView_ = retainGRef(WEBKIT_WEB_VIEW(widget));
 
     webkit_user_content_manager_register_script_message_handler(
@@ -111,7 +117,9 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
     // Widget pages are local files that read their own resources.
     webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, options.inspector);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // window.open reaches the navigation decision (a new-window action), which hands web
+    // addresses to the user's browser; no second page view is ever made.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(webView_.get(), &clear);
 
@@ -121,6 +129,10 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
         SignalConnection::connect(webView_.get(), "load-changed", G_CALLBACK(onLoadChanged), this));
     handlers_.push_back(
         SignalConnection::connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
+    if (!options.inspector) {
+        handlers_.push_back(SignalConnection::connect(webView_.get(), "context-menu",
+                                                      G_CALLBACK(onContextMenu), nullptr));
+    }
 }
 
 WebKitWebContent::~WebKitWebContent() {
@@ -441,16 +453,56 @@ void WebKitWebContent::decideNavigation(WebKitPolicyDecision* decision,
 
     bool allow = client_ ? client_->shouldStartLoad(url, navigationType) : true;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // Pages run in one view; a link that asks for a new window opens in this one.
         webkit_policy_decision_ignore(decision);
         if (allow) {
-            loadUrl(url);
+            openElsewhere(url);
         }
     } else if (allow) {
         webkit_policy_decision_use(decision);
     } else {
         webkit_policy_decision_ignore(decision);
     }
+}
+
+// Pages run in one view: a page that asks for a new window (window.open, a link with
+// target=_blank) gets a web address opened in the user's browser; anything else would
+// leave the application's confinement and is refused.
+void WebKitWebContent::openElsewhere(const std::string& url) {
+    const char* scheme = g_uri_peek_scheme(url.c_str());
+    const std::string_view name = scheme ? std::string_view(scheme) : std::string_view();
+    if (name != "http" && name != "https") {
+        consoleLog("a page asked for a new window for " + url +
+                   ": only web addresses open, in the browser");
+        return;
+    }
+    if (MainLoop* loop = platform().mainLoop) {
+        loop->openUrl(url);
+    }
+}
+
+// A shipped application has no browser menu (its Reload would throw the application's
+// state away); editable fields keep cut, copy and paste. The inspector brings the full
+// menu back.
+gboolean WebKitWebContent::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                         WebKitHitTestResult* hit, gpointer) {
+    if (!webkit_hit_test_result_context_is_editable(hit)) {
+        return TRUE;
+    }
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* link = items; link; link = link->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(link->data);
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+            case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+            case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+                break;
+            default:
+                webkit_context_menu_remove(menu, item);
+                break;
+        }
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;
 }
 
 void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -492,10 +544,30 @@ gboolean WebKitWebContent::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const c
     return TRUE;
 }
 
+// The application's own session: its data and caches in the folder the options name, or
+// nowhere. The engine's default session is shared by every program that uses it, so it
+// is never used.
+WebKitWebContentFactory::WebKitWebContentFactory(WebKitOptions options)
+    : options_(std::move(options)) {
+    if (options_.dataFolder.empty()) {
+        session_ = adoptGRef(webkit_network_session_new_ephemeral());
+        return;
+    }
+    const std::string data = options_.dataFolder + "/Data";
+    const std::string caches = options_.dataFolder + "/Caches";
+    g_mkdir_with_parents(data.c_str(), 0700);
+    g_mkdir_with_parents(caches.c_str(), 0700);
+    session_ = adoptGRef(webkit_network_session_new(data.c_str(), caches.c_str()));
+    // Cookies are kept only where the session is told to keep them.
+    const std::string cookies = data + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_network_session_get_cookie_manager(session_.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
 void WebKitWebContentFactory::setCookieAcceptPolicy(CookieAcceptPolicy policy) {
-    WebKitCookieManager* cookies =
-        webkit_network_session_get_cookie_manager(webkit_network_session_get_default());
-    webkit_cookie_manager_set_accept_policy(cookies, toWebKit(policy));
+    webkit_cookie_manager_set_accept_policy(
+        webkit_network_session_get_cookie_manager(session_.get()), toWebKit(policy));
 }
 
 std::unique_ptr<WebContentGroup> WebKitWebContentFactory::createGroup() {
@@ -508,7 +580,7 @@ std::unique_ptr<WebContent> WebKitWebContentFactory::create(WebContentGroup* gro
     if (webkitGroup) {
         related = webkitGroup->anyLiveMember();
     }
-    auto content = std::make_unique<WebKitWebContent>(related.get(), options_);
+    auto content = std::make_unique<WebKitWebContent>(related.get(), session_.get(), options_);
     if (webkitGroup) {
         webkitGroup->add(content->webView());
     }

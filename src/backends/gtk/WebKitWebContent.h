@@ -17,6 +17,9 @@ namespace tessera::gtk {
 struct WebKitOptions {
     // Turns on WebKit's inspector (developer extras) for every page view.
     bool inspector = false;
+    // Where the application's website data (cookies, local storage, IndexedDB, caches,
+    // service workers) lives. Empty: a session that keeps nothing once it ends.
+    std::string dataFolder;
 };
 
 // A page view on WebKitGTK.
@@ -32,7 +35,9 @@ inline constexpr const char* kBridgeMessageHandler = "tesseraBridge";
 
 class WebKitWebContent final : public WebContent {
   public:
-    WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options);
+    // A view related to another shares its process and its network session.
+    WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSession* session,
+                     const WebKitOptions& options);
     ~WebKitWebContent() override;
 
     void setClient(WebContentClient* client) override { client_ = client; }
@@ -65,6 +70,9 @@ class WebKitWebContent final : public WebContent {
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
                                  gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void openElsewhere(const std::string& url);
+    static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer);
     // Hands an event to the client once no wait for a script result is running; nothing
     // reaches the client of a page view that has gone, or a page view without one.
     void deliverLater(std::function<void(const WeakLifetime& alive)> delivery);
@@ -99,14 +107,17 @@ class WebKitWebContent final : public WebContent {
 
 class WebKitWebContentFactory final : public WebContentFactory {
   public:
-    explicit WebKitWebContentFactory(WebKitOptions options = {}) : options_(options) {}
+    // Every page view of the application uses one network session of its own.
+    explicit WebKitWebContentFactory(WebKitOptions options = {});
     std::unique_ptr<WebContentGroup> createGroup() override;
     std::unique_ptr<WebContent> create(WebContentGroup* group) override;
-    // Sets the policy on the default network session, which every page view uses.
     void setCookieAcceptPolicy(CookieAcceptPolicy policy) override;
+
+    WebKitNetworkSession* networkSession() const { return session_.get(); }
 
   private:
     WebKitOptions options_;
+    GRefPtr<WebKitNetworkSession> session_;
 };
 
 }  // namespace tessera::gtk
