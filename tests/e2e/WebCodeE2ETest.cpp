@@ -3,9 +3,17 @@
 // event, new windows handed to the browser, and a screen that is the device's.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <glib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -69,6 +77,130 @@ TEST(WebCodeE2E, EachApplicationKeepsItsOwnWebDataInItsHome) {
         (nlohmann::json{
             {"local", mine}, {"indexed", mine}, {"cookie", "token=" + mine.get<std::string>()}}));
     EXPECT_TRUE(g_file_test((homeA + "/Library/WebKit/Data").c_str(), G_FILE_TEST_IS_DIR));
+}
+
+// A loopback HTTP server that holds every request it gets, unanswered, until release():
+// an image it serves keeps its page's load event back for as long as the test wants.
+class HoldingServer {
+  public:
+    HoldingServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 8) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        if (pipe(release_) != 0) {
+            return;
+        }
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HoldingServer() {
+        release();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        close(listener_);
+        close(release_[0]);
+    }
+    int port() const { return port_; }
+    int requests() const { return requests_; }
+    void release() {
+        if (release_[1] >= 0) {
+            close(release_[1]);
+            release_[1] = -1;
+        }
+    }
+
+  private:
+    void serve() {
+        std::vector<int> held;
+        while (true) {
+            pollfd fds[2] = {{listener_, POLLIN, 0}, {release_[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 || (fds[1].revents != 0)) {
+                break;
+            }
+            if (fds[0].revents & POLLIN) {
+                int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) {
+                    held.push_back(client);
+                    ++requests_;
+                }
+            }
+        }
+        static constexpr char kGone[] =
+            "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        for (int client : held) {
+            (void)!write(client, kGone, sizeof kGone - 1);
+            close(client);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    int release_[2] = {-1, -1};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+// The page the test writes into the widget's data folder: it issues a command at
+// DOMContentLoaded, while its image is still held, and says when the answer came and when
+// the load event did.
+std::string slowPage(int port) {
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><script>\n"
+           "function report(t){uexLog.sendLog('webcode '+t);}\n"
+           "document.addEventListener('DOMContentLoaded',function(){\n"
+           "  uexFileMgr.cbGetFileRealPath=function(o,t,d){report('answered "
+           "'+document.readyState);};\n"
+           "  uexFileMgr.getFileRealPath('wgt://x');\n"
+           "});\n"
+           "window.addEventListener('load',function(){report('loaded');});\n"
+           "</script></head><body><img src=\"http://127.0.0.1:" +
+           std::to_string(port) + "/held.png\"></body></html>";
+}
+
+TEST(WebCodeE2E, TheBridgeIsThereBeforeTheLoadEventAndNewWindowsGoToTheBrowser) {
+    testing::TempDir folder;
+    const std::string home = folder / "home";
+    HoldingServer server;
+    ASSERT_NE(server.port(), 0);
+    const std::string data = home + "/Documents/apps/testwebcode";
+    std::filesystem::create_directories(data);
+    ASSERT_TRUE(g_file_set_contents((data + "/slow.html").c_str(), slowPage(server.port()).c_str(),
+                                    -1, nullptr));
+    testing::UrlHandlers handlers({"https"});
+    RunnerProcess runner({testBundle("webcode"), "--trace-bridge"}, RunnerProcess::InHome{home},
+                         handlers.environment());
+    ASSERT_TRUE(runner.started());
+
+    // The plug-in objects are defined before the page's own scripts run.
+    ASSERT_TRUE(runner.waitForLine("\"webcode parsing "));
+    EXPECT_EQ(runner.loggedText("webcode", "parsing "), "parsing object loading");
+
+    // window.open and a link with target=_blank hand web addresses to the user's browser;
+    // anything else is refused with a console line.
+    ASSERT_TRUE(runner.waitForLine("\"webcode opened\""));
+    EXPECT_EQ(handlers.waitForUris("https", 2),
+              (std::vector<std::string>{"https://example.org/opened?x=1",
+                                        "https://example.org/from-a-link"}));
+    EXPECT_TRUE(runner.waitForLine("a page asked for a new window for file:///etc/hostname"));
+
+    // A popover, which hears no uexOnload, waits on uex.ready.
+    ASSERT_TRUE(runner.waitForLine("\"webcode popover "));
+    EXPECT_EQ(runner.loggedText("webcode", "popover "), "popover ready function");
+
+    // A command sent at DOMContentLoaded is answered while the image is still held.
+    ASSERT_TRUE(runner.waitForLine("\"webcode answered "));
+    EXPECT_EQ(runner.loggedText("webcode", "answered "), "answered interactive");
+    EXPECT_EQ(runner.lineIndexOf("\"webcode loaded\""), RunnerProcess::npos);
+    EXPECT_EQ(server.requests(), 1);
+    server.release();
+    EXPECT_TRUE(runner.waitForLine("\"webcode loaded\""));
 }
 
 }  // namespace

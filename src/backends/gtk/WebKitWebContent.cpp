@@ -129,6 +129,8 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSess
         SignalConnection::connect(webView_.get(), "load-changed", G_CALLBACK(onLoadChanged), this));
     handlers_.push_back(
         SignalConnection::connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
+    handlers_.push_back(
+        SignalConnection::connect(webView_.get(), "create", G_CALLBACK(onCreate), this));
     if (!options.inspector) {
         handlers_.push_back(SignalConnection::connect(webView_.get(), "context-menu",
                                                       G_CALLBACK(onContextMenu), nullptr));
@@ -147,6 +149,9 @@ WebKitWebContent::~WebKitWebContent() {
                                                                   kBridgeMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(
         contentManager_.get(), kScrollMessageHandler, kScrollScriptWorld);
+    if (documentStartScript_) {
+        webkit_user_script_unref(documentStartScript_);
+    }
     webkit_web_view_stop_loading(webView_.get());
 }
 
@@ -191,6 +196,26 @@ void WebKitWebContent::setPageToken(const std::string& token) {
                  "',configurable:true,enumerable:false,writable:false});");
     }
     pageToken_ = token;
+}
+
+// The content manager hands its scripts to the web process before the navigation it is
+// asked about next goes on, so the script set here is the one every page that starts
+// from now on runs, until it is replaced. Only the top document runs it: frames of other
+// origins inside a page get nothing.
+bool WebKitWebContent::setDocumentStartScript(const std::string& script) {
+    if (documentStartScript_) {
+        webkit_user_content_manager_remove_script(contentManager_.get(), documentStartScript_);
+        webkit_user_script_unref(documentStartScript_);
+        documentStartScript_ = nullptr;
+    }
+    if (script.empty()) {
+        return true;
+    }
+    documentStartScript_ =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), documentStartScript_);
+    return true;
 }
 
 void WebKitWebContent::deliverLater(std::function<void(const WeakLifetime& alive)> delivery) {
@@ -478,6 +503,16 @@ void WebKitWebContent::openElsewhere(const std::string& url) {
     if (MainLoop* loop = platform().mainLoop) {
         loop->openUrl(url);
     }
+}
+
+// window.open asks for a new page view, which is never made: the address goes where a new
+// window's would (see openElsewhere).
+GtkWidget* WebKitWebContent::onCreate(WebKitWebView*, WebKitNavigationAction* action,
+                                      gpointer self) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    static_cast<WebKitWebContent*>(self)->openElsewhere(uri ? uri : "");
+    return nullptr;
 }
 
 // A shipped application has no browser menu (its Reload would throw the application's

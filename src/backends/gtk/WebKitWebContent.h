@@ -47,6 +47,7 @@ class WebKitWebContent final : public WebContent {
     void evaluate(const std::string& script) override;
     bool wantsStatementBatches() const override { return true; }
     void setPageToken(const std::string& token) override;
+    bool setDocumentStartScript(const std::string& script) override;
     std::string evaluateForResult(const std::string& script) override;
     bool canGoBack() const override;
     bool canGoForward() const override;
@@ -71,6 +72,7 @@ class WebKitWebContent final : public WebContent {
                                  gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void openElsewhere(const std::string& url);
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
     static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
     // Hands an event to the client once no wait for a script result is running; nothing
@@ -101,6 +103,8 @@ class WebKitWebContent final : public WebContent {
     bool scalesPageToFit_ = false;
     // Cancelled when the view goes: a measurement on its way then touches nothing.
     OwnedCancellable cancellable_;
+    // The page's own script at document start (see setDocumentStartScript); null: none.
+    WebKitUserScript* documentStartScript_ = nullptr;
     std::vector<SignalConnection> handlers_;
     Lifetime lifetime_;
 };
