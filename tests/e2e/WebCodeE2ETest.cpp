@@ -203,5 +203,54 @@ TEST(WebCodeE2E, TheBridgeIsThereBeforeTheLoadEventAndNewWindowsGoToTheBrowser) 
     EXPECT_TRUE(runner.waitForLine("\"webcode loaded\""));
 }
 
+TEST(WebCodeE2E, APagesOwnDialogsAreTheApplicationsAndAnswerThePage) {
+    testing::TempDir folder;
+    const std::string socketPath = folder / "dialogs";
+    RunnerProcess runner({testBundle("pagedialogs"), "--trace-bridge"}, control(socketPath));
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"dialogs alert asked\""));
+    testing::ScreenControl dialogs(socketPath);
+    ASSERT_TRUE(dialogs.connected());
+    // The page waits on its alert until it is listed: ask until it is.
+    auto listed = [&dialogs](const std::string& expected) {
+        for (int tries = 0; tries < 200; ++tries) {
+            std::vector<std::string> shown = dialogs.list();
+            if (!shown.empty()) {
+                return shown == std::vector<std::string>{expected};
+            }
+            g_usleep(20000);
+        }
+        return false;
+    };
+    // An alert has no cancel button: Escape leaves it open.
+    ASSERT_TRUE(listed("Page dialogs test\tSaved.\t确定"));
+    EXPECT_EQ(dialogs.command("escape"), "ok");
+    EXPECT_EQ(dialogs.list(), std::vector<std::string>{"Page dialogs test\tSaved.\t确定"});
+    EXPECT_EQ(dialogs.command("press 确定"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"dialogs alert answered\""));
+
+    ASSERT_TRUE(listed("Page dialogs test\tDelete the note?\t确定\t取消"));
+    EXPECT_EQ(dialogs.command("press 确定"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"dialogs confirm answered "));
+    EXPECT_EQ(runner.loggedText("dialogs", "confirm answered "), "confirm answered true");
+    // Escape answers a confirm's cancel button.
+    ASSERT_TRUE(listed("Page dialogs test\tReally?\t确定\t取消"));
+    EXPECT_EQ(dialogs.command("escape"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"dialogs second confirm answered "));
+    EXPECT_EQ(runner.loggedText("dialogs", "second confirm answered "),
+              "second confirm answered false");
+
+    ASSERT_TRUE(listed("Page dialogs test\tYour name?\t确定\t取消"));
+    EXPECT_EQ(dialogs.command("type Ann Lee"), "ok");
+    EXPECT_EQ(dialogs.command("press 确定"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"dialogs prompt answered "));
+    EXPECT_EQ(runner.loggedText("dialogs", "prompt answered "), "prompt answered \"Ann Lee\"");
+    ASSERT_TRUE(listed("Page dialogs test\tAgain?\t确定\t取消"));
+    EXPECT_EQ(dialogs.command("press 取消"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"dialogs cancelled prompt answered "));
+    EXPECT_EQ(runner.loggedText("dialogs", "cancelled prompt answered "),
+              "cancelled prompt answered null");
+}
+
 }  // namespace
 }  // namespace tessera

@@ -7,8 +7,10 @@
 
 #include "backends/gtk/NestedWait.h"
 #include "backends/gtk/PageScrollScript.h"
+#include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
 #include "platform/Platform.h"
+#include "util/AppEnvironment.h"
 #include "util/Log.h"
 
 namespace tessera::gtk {
@@ -131,6 +133,8 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSess
         SignalConnection::connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
     handlers_.push_back(
         SignalConnection::connect(webView_.get(), "create", G_CALLBACK(onCreate), this));
+    handlers_.push_back(SignalConnection::connect(webView_.get(), "script-dialog",
+                                                  G_CALLBACK(onScriptDialog), this));
     if (!options.inspector) {
         handlers_.push_back(SignalConnection::connect(webView_.get(), "context-menu",
                                                       G_CALLBACK(onContextMenu), nullptr));
@@ -513,6 +517,86 @@ GtkWidget* WebKitWebContent::onCreate(WebKitWebView*, WebKitNavigationAction* ac
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     static_cast<WebKitWebContent*>(self)->openElsewhere(uri ? uri : "");
     return nullptr;
+}
+
+struct WebKitWebContent::PageDialog {
+    WebKitScriptDialog* dialog = nullptr;  // a reference of its own
+    std::unique_ptr<DialogHandle> handle;
+    ~PageDialog() {
+        handle.reset();
+        if (dialog) {
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        }
+    }
+};
+
+// The dialogs are modal to the application's window and titled with its name, like
+// uexWindow's; confirm, prompt and beforeunload have a cancel button, which Escape and
+// closing answer; an alert stays until its one button is pressed.
+gboolean WebKitWebContent::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                          gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    Dialogs* dialogs = platform().dialogs;
+    if (!dialogs) {
+        consoleLog("a page dialog was not shown: no dialogs are installed");
+        return FALSE;
+    }
+    AlertRequest request;
+    request.title = AppEnvironment::current().infoList().bundleName().value_or("Tessera");
+    const char* message = webkit_script_dialog_get_message(dialog);
+    request.message = message ? message : "";
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+        request.buttons = {"确定"};
+    } else {
+        request.buttons = {"确定", "取消"};
+        request.cancelButton = 1;
+    }
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        request.hasTextField = true;
+        const char* text = webkit_script_dialog_prompt_get_default_text(dialog);
+        request.textFieldValue = text ? text : "";
+    }
+    auto pending = std::make_unique<PageDialog>();
+    pending->dialog = webkit_script_dialog_ref(dialog);
+    PageDialog* shown = pending.get();
+    content->pageDialogs_.push_back(std::move(pending));
+    WeakLifetime alive = content->lifetime_.weak();
+    shown->handle =
+        dialogs->showAlert(request, [content, shown, alive](int button, const std::string& text) {
+            if (alive) {
+                content->answerPageDialog(shown, button, text);
+            }
+        });
+    return TRUE;
+}
+
+void WebKitWebContent::answerPageDialog(PageDialog* shown, int button, const std::string& text) {
+    auto found = std::find_if(pageDialogs_.begin(), pageDialogs_.end(),
+                              [shown](const auto& dialog) { return dialog.get() == shown; });
+    if (found == pageDialogs_.end()) {
+        return;
+    }
+    WebKitScriptDialog* dialog = shown->dialog;
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, button == 0);
+            break;
+        case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            // Cancel answers null, as in a browser.
+            if (button == 0) {
+                webkit_script_dialog_prompt_set_text(dialog, text.c_str());
+            }
+            break;
+        case WEBKIT_SCRIPT_DIALOG_ALERT:
+        default:
+            break;
+    }
+    // The answer closes the page's dialog (in the entry's destructor); the dialog on
+    // screen has already gone, and its handle may go while its answer runs.
+    pageDialogs_.erase(found);
 }
 
 // A shipped application has no browser menu (its Reload would throw the application's

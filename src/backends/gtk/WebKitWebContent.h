@@ -73,6 +73,11 @@ class WebKitWebContent final : public WebContent {
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void openElsewhere(const std::string& url);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+    // The page's own alert, confirm, prompt and beforeunload, shown as the application's
+    // dialogs; the page waits until one of its buttons answers.
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
+    struct PageDialog;
+    void answerPageDialog(PageDialog* dialog, int button, const std::string& text);
     static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
     // Hands an event to the client once no wait for a script result is running; nothing
@@ -106,6 +111,9 @@ class WebKitWebContent final : public WebContent {
     // The page's own script at document start (see setDocumentStartScript); null: none.
     WebKitUserScript* documentStartScript_ = nullptr;
     std::vector<SignalConnection> handlers_;
+    // The page's dialogs on screen; one that is still open when the view goes is closed
+    // with its cancel answer.
+    std::vector<std::unique_ptr<PageDialog>> pageDialogs_;
     Lifetime lifetime_;
 };
 
