@@ -138,6 +138,10 @@ class WebContentFactory {
     virtual std::unique_ptr<WebContent> create(WebContentGroup* group) = 0;
     // The cookie policy shared by every page view of the application.
     virtual void setCookieAcceptPolicy(CookieAcceptPolicy /*policy*/) {}
+    // The screen pages see (screen.width, height, availWidth, availHeight, orientation):
+    // the device's, as it is held now; angle is 0, 90, 180 or 270 (the screen
+    // orientation's angle). Every page view, the pages shown now included, follows it.
+    virtual void setScreen(int /*width*/, int /*height*/, int /*angle*/) {}
 };
 
 }  // namespace tessera

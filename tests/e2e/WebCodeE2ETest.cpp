@@ -160,6 +160,10 @@ std::string slowPage(int port) {
            "  uexFileMgr.getFileRealPath('wgt://x');\n"
            "});\n"
            "window.addEventListener('load',function(){report('loaded');});\n"
+           "function shown(){return screen.width+'x'+screen.height+' '+screen.availWidth+'x'+"
+           "screen.availHeight+' '+screen.orientation.type+' '+screen.orientation.angle;}\n"
+           "report('screen '+shown());\n"
+           "screen.orientation.addEventListener('change',function(){report('turned '+shown());});\n"
            "</script></head><body><img src=\"http://127.0.0.1:" +
            std::to_string(port) + "/held.png\"></body></html>";
 }
@@ -201,6 +205,19 @@ TEST(WebCodeE2E, TheBridgeIsThereBeforeTheLoadEventAndNewWindowsGoToTheBrowser) 
     EXPECT_EQ(server.requests(), 1);
     server.release();
     EXPECT_TRUE(runner.waitForLine("\"webcode loaded\""));
+
+    // The page sees the phone's screen, and Ctrl+Right sent to the focused page view turns
+    // it.
+    EXPECT_EQ(runner.loggedText("webcode", "screen "), "screen 320x480 320x480 portrait-primary 0");
+    int status = -1;
+    const std::string press =
+        "xdotool search --sync --limit 1 --name '^Web code test$' windowfocus --sync "
+        "key --clearmodifiers ctrl+Right";
+    ASSERT_TRUE(g_spawn_command_line_sync(press.c_str(), nullptr, nullptr, &status, nullptr));
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(runner.waitForLine("\"webcode turned "));
+    EXPECT_EQ(runner.loggedText("webcode", "turned "),
+              "turned 480x320 480x320 landscape-secondary 270");
 }
 
 TEST(WebCodeE2E, APagesOwnDialogsAreTheApplicationsAndAnswerThePage) {

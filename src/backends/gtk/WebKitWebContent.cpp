@@ -83,8 +83,8 @@ struct PendingResult {
 }  // namespace
 
 WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSession* session,
-                                   const WebKitOptions& options)
-    : contentManager_(adoptGRef(webkit_user_content_manager_new())) {
+                                   const WebKitOptions& options, std::shared_ptr<PageScreen> screen)
+    : contentManager_(adoptGRef(webkit_user_content_manager_new())), screen_(std::move(screen)) {
     // Each view has its own content manager: scroll reports must name the view they
     // come from.
     // A related view takes its network session from the view it is related to.
@@ -114,6 +114,9 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSess
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScrollScriptWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), script);
     webkit_user_script_unref(script);
+
+    screen_->views.push_back(this);
+    showScreen(*screen_);
 
     WebKitSettings* settings = webkit_web_view_get_settings(webView_.get());
     // Widget pages are local files that read their own resources.
@@ -156,6 +159,10 @@ WebKitWebContent::~WebKitWebContent() {
     if (documentStartScript_) {
         webkit_user_script_unref(documentStartScript_);
     }
+    if (screenScript_) {
+        webkit_user_script_unref(screenScript_);
+    }
+    std::erase(screen_->views, this);
     webkit_web_view_stop_loading(webView_.get());
 }
 
@@ -220,6 +227,54 @@ bool WebKitWebContent::setDocumentStartScript(const std::string& script) {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), documentStartScript_);
     return true;
+}
+
+namespace {
+
+// The screen a page sees is the device's, not the X screen: its sides, the same as the
+// available ones (the application has the whole screen), and an orientation that says
+// "change" when the device turns. The page's world is the only place screen can be
+// given; __tesseraScreen is how the page view tells a page of a turn.
+constexpr char kScreenScript[] = R"JS((function(){
+var s={w:%d,h:%d,a:%d};
+function type(){return (s.a===0?'portrait-primary':s.a===180?'portrait-secondary':s.a===90?'landscape-primary':'landscape-secondary');}
+var o=new EventTarget();o.onchange=null;
+Object.defineProperty(o,'type',{get:type});
+Object.defineProperty(o,'angle',{get:function(){return s.a;}});
+var p=Screen.prototype;
+function side(g){return {get:g,configurable:true};}
+Object.defineProperty(p,'width',side(function(){return s.w;}));
+Object.defineProperty(p,'height',side(function(){return s.h;}));
+Object.defineProperty(p,'availWidth',side(function(){return s.w;}));
+Object.defineProperty(p,'availHeight',side(function(){return s.h;}));
+Object.defineProperty(p,'orientation',side(function(){return o;}));
+Object.defineProperty(window,'__tesseraScreen',{value:function(w,h,a){
+var turned=a!==s.a;s.w=w;s.h=h;s.a=a;
+if(turned){var e=new Event('change');if(typeof o.onchange==='function'){o.onchange(e);}o.dispatchEvent(e);}
+}});
+})();)JS";
+
+}  // namespace
+
+void WebKitWebContent::showScreen(const PageScreen& screen) {
+    char script[sizeof kScreenScript + 48];
+    std::snprintf(script, sizeof script, kScreenScript, screen.width, screen.height, screen.angle);
+    if (screenScript_) {
+        webkit_user_content_manager_remove_script(contentManager_.get(), screenScript_);
+        webkit_user_script_unref(screenScript_);
+    }
+    screenScript_ =
+        webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), screenScript_);
+    if (hasDocument_) {
+        char update[96];
+        std::snprintf(update, sizeof update,
+                      "if(window.__tesseraScreen){window.__tesseraScreen(%d,%d,%d);}", screen.width,
+                      screen.height, screen.angle);
+        webkit_web_view_evaluate_javascript(webView_.get(), update, -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    }
 }
 
 void WebKitWebContent::deliverLater(std::function<void(const WeakLifetime& alive)> delivery) {
@@ -684,6 +739,15 @@ WebKitWebContentFactory::WebKitWebContentFactory(WebKitOptions options)
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 }
 
+void WebKitWebContentFactory::setScreen(int width, int height, int angle) {
+    screen_->width = width;
+    screen_->height = height;
+    screen_->angle = angle;
+    for (WebKitWebContent* view : screen_->views) {
+        view->showScreen(*screen_);
+    }
+}
+
 void WebKitWebContentFactory::setCookieAcceptPolicy(CookieAcceptPolicy policy) {
     webkit_cookie_manager_set_accept_policy(
         webkit_network_session_get_cookie_manager(session_.get()), toWebKit(policy));
@@ -699,7 +763,8 @@ std::unique_ptr<WebContent> WebKitWebContentFactory::create(WebContentGroup* gro
     if (webkitGroup) {
         related = webkitGroup->anyLiveMember();
     }
-    auto content = std::make_unique<WebKitWebContent>(related.get(), session_.get(), options_);
+    auto content =
+        std::make_unique<WebKitWebContent>(related.get(), session_.get(), options_, screen_);
     if (webkitGroup) {
         webkitGroup->add(content->webView());
     }

@@ -14,6 +14,16 @@
 
 namespace tessera::gtk {
 
+class WebKitWebContent;
+
+// The screen every page view of a factory gives its pages, and the views that show it.
+struct PageScreen {
+    int width = 320;
+    int height = 480;
+    int angle = 0;
+    std::vector<WebKitWebContent*> views;
+};
+
 struct WebKitOptions {
     // Turns on WebKit's inspector (developer extras) for every page view.
     bool inspector = false;
@@ -37,7 +47,8 @@ class WebKitWebContent final : public WebContent {
   public:
     // A view related to another shares its process and its network session.
     WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSession* session,
-                     const WebKitOptions& options);
+                     const WebKitOptions& options,
+                     std::shared_ptr<PageScreen> screen = std::make_shared<PageScreen>());
     ~WebKitWebContent() override;
 
     void setClient(WebContentClient* client) override { client_ = client; }
@@ -63,6 +74,9 @@ class WebKitWebContent final : public WebContent {
     GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
 
     WebKitWebView* webView() const { return webView_.get(); }
+
+    // Gives pages that start from now on the screen, and tells the page shown now.
+    void showScreen(const PageScreen& screen);
 
   private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
@@ -114,6 +128,8 @@ class WebKitWebContent final : public WebContent {
     // The page's dialogs on screen; one that is still open when the view goes is closed
     // with its cancel answer.
     std::vector<std::unique_ptr<PageDialog>> pageDialogs_;
+    std::shared_ptr<PageScreen> screen_;
+    WebKitUserScript* screenScript_ = nullptr;
     Lifetime lifetime_;
 };
 
@@ -124,12 +140,14 @@ class WebKitWebContentFactory final : public WebContentFactory {
     std::unique_ptr<WebContentGroup> createGroup() override;
     std::unique_ptr<WebContent> create(WebContentGroup* group) override;
     void setCookieAcceptPolicy(CookieAcceptPolicy policy) override;
+    void setScreen(int width, int height, int angle) override;
 
     WebKitNetworkSession* networkSession() const { return session_.get(); }
 
   private:
     WebKitOptions options_;
     GRefPtr<WebKitNetworkSession> session_;
+    std::shared_ptr<PageScreen> screen_ = std::make_shared<PageScreen>();
 };
 
 }  // namespace tessera::gtk
