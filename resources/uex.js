@@ -1,6 +1,8 @@
 /*
- * The page side of the Tessera bridge. It is evaluated in every page of the application
- * once the page has loaded, and gives the page the uex plug-in objects.
+ * The page side of the Tessera bridge. It runs at the document start of every page of the
+ * application, before the page's own scripts (a page whose address is not known as the
+ * application's at that moment gets it once it has loaded), and gives the page the uex
+ * plug-in objects and the promise uex.ready.
  *
  * A call such as uexWindow.open('w', 0, 'a.html') becomes the command URL
  * uex://uexWindow.open?w&0&a.html (each argument percent-encoded as UTF-8) and is handed
@@ -104,6 +106,9 @@
 
     window.uex = window.uex || {};
     window.uex.queue = queue;
+    // Settles once the plug-in objects are defined: at the page's document start, or for a
+    // page that got the bridge late, once it has loaded. Every bridged page has it.
+    window.uex.ready = Promise.resolve(window.uex);
 
     // The plug-in objects and their methods, written here by the build from the catalog.
     // @PLUGIN_OBJECTS@

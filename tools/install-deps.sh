@@ -13,7 +13,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
   pipewire wireplumber zbar-tools
-  xvfb xauth dbus dbus-x11 bubblewrap xdg-dbus-proxy
+  xvfb xauth xdotool dbus dbus-x11 bubblewrap xdg-dbus-proxy
   fonts-dejavu-core fonts-wqy-microhei zip unzip python3 locales
   libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard gpsd libglib2.0-bin
 )

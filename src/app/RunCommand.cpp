@@ -223,6 +223,8 @@ class Runner : private FrontPageWatcherClient {
         GtkEventController* keys = gtk_event_controller_key_new();
         keyPressed_ =
             SignalConnection::connect(keys, "key-pressed", G_CALLBACK(&Runner::onKeyPressed), this);
+        // The rotation keys are the window's before the focused page view takes them.
+        gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
         gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         gtk_window_present(window_);
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {

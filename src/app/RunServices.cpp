@@ -54,8 +54,9 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
     services->vibrator_ = std::make_unique<gtk::FeedbackdVibrator>(
         environment.infoList().bundleIdentifier().value_or("org.tessera.Runner"));
     services->mailComposer_ = std::make_unique<gtk::PortalMailComposer>();
-    services->webContents_ =
-        std::make_unique<gtk::WebKitWebContentFactory>(gtk::WebKitOptions{.inspector = inspector});
+    // Each application's web data lives in its own home.
+    services->webContents_ = std::make_unique<gtk::WebKitWebContentFactory>(gtk::WebKitOptions{
+        .inspector = inspector, .dataFolder = environment.libraryPath() + "/WebKit"});
     services->defaults_ = std::make_unique<Defaults>(environment.defaultsPath());
     services->http_ = std::make_unique<soup::SoupHttpClient>();
     services->images_ = std::make_unique<gtk::GdkPixbufImageCodec>();

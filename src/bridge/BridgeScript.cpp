@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "widget/BridgeScriptCipher.h"
@@ -65,6 +67,42 @@ std::optional<std::string> loadBridgeScript() {
     }
     // The bundle holds the script AES-encrypted and Base64-encoded (tessera pack).
     return decryptCached(BUtility::getResPath("uex/uex.js"));
+}
+
+namespace {
+
+std::string scriptString(const std::string& text) {
+    // JSON text is a script string; the line separators a script string cannot hold are
+    // escaped too.
+    std::string quoted =
+        nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    return quoted;
+}
+
+std::string definePageToken(const std::string& pageToken) {
+    return "Object.defineProperty(window,'__uexPageToken',{value:" + scriptString(pageToken) +
+           ",configurable:true,enumerable:false,writable:false});\n";
+}
+
+}  // namespace
+
+std::string documentStartBridge(const std::string& bridgeScript, const std::string& pageToken,
+                                const std::vector<std::string>& prefixes) {
+    std::string list;
+    for (const std::string& prefix : prefixes) {
+        list += (list.empty() ? "" : ",") + scriptString(prefix);
+    }
+    return "(function(){var p=[" + list +
+           "],h=String(location.href),i;for(i=0;i<p.length&&h.indexOf(p[i])!==0;i++){}"
+           "if(i===p.length){return;}\n" +
+           definePageToken(pageToken) + bridgeScript + "\n})();";
+}
+
+std::string lateBridge(const std::string& bridgeScript, const std::string& pageToken,
+                       const std::string& pageUrl) {
+    return "if(window.__uexPageToken===undefined&&String(location.href).split('#')[0]===" +
+           scriptString(pageUrl.substr(0, pageUrl.find('#'))) + "){\n" +
+           definePageToken(pageToken) + bridgeScript + "\n}";
 }
 
 }  // namespace tessera

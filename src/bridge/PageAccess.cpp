@@ -119,6 +119,49 @@ bool pageMayUseBridge(const std::string& pageUrl, const WWidget* widget,
                        });
 }
 
+std::vector<std::string> bridgePagePrefixes(const WWidget* widget) {
+    std::vector<std::string> prefixes;
+    auto add = [&prefixes](std::string prefix) {
+        if (!prefix.empty() &&
+            std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) {
+            prefixes.push_back(std::move(prefix));
+        }
+    };
+    auto addFolder = [&add](const std::string& folder) {
+        if (folder.empty()) {
+            return;
+        }
+        std::error_code error;
+        for (const fs::path& path : {fs::path(folder), fs::weakly_canonical(folder, error)}) {
+            std::string text = path.lexically_normal().string();
+            while (text.size() > 1 && text.back() == '/') {
+                text.pop_back();
+            }
+            if (text.empty() || text.front() != '/') {
+                continue;
+            }
+            GUniqueString uri(g_filename_to_uri(text.c_str(), nullptr, nullptr));
+            if (uri) {
+                add(std::string(uri.get()) + "/");
+            }
+        }
+    };
+    const AppEnvironment& environment = AppEnvironment::current();
+    addFolder(environment.bundlePath());
+    addFolder(environment.homePath());
+    if (widget && widget->indexUrl) {
+        if (std::string origin = webOrigin(*widget->indexUrl); !origin.empty()) {
+            add(origin + "/");
+        }
+    }
+    for (const std::string& allowed : settingOrigins()) {
+        if (std::string origin = webOrigin(allowed); !origin.empty()) {
+            add(origin + "/");
+        }
+    }
+    return prefixes;
+}
+
 bool pageMayUseBridge(const std::string& pageUrl, const WWidget* widget) {
     return pageMayUseBridge(pageUrl, widget, settingOrigins());
 }

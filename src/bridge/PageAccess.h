@@ -23,6 +23,13 @@ bool pageMayUseBridge(const std::string& pageUrl, const WWidget* widget,
 // The same, with the application's bundle, home and settings.
 bool pageMayUseBridge(const std::string& pageUrl, const WWidget* widget);
 
+// The address prefixes of the pages that get the bridge, for a page to test its own
+// address against before its scripts run: the bundle's and the home's folders as file
+// addresses (as named and with links resolved), and "ORIGIN/" for the widget's own web
+// origin and each allowed origin. A page that matches one still has every command it
+// issues checked with pageMayUseBridge.
+std::vector<std::string> bridgePagePrefixes(const WWidget* widget);
+
 // The origin of a web address as "scheme://host[:port]" (lower case, default port left
 // out); empty for addresses without a host or of another scheme than http and https.
 std::string webOrigin(const std::string& url);

@@ -105,6 +105,7 @@ EBrowserController::~EBrowserController() {
 // 7. the hidden main frame is built for it,
 // 8. and the main widget's start page starts loading.
 void EBrowserController::loadView() {
+    tellPagesOfTheScreen();
     const Size screen = screenSize();
     const double width = screen.width;
     const double height = screen.height;
@@ -307,8 +308,33 @@ bool EBrowserController::followDeviceOrientation(int deviceOrientation) {
     if (isLandscape(from) != isLandscape(deviceOrientation)) {
         resizeToScreen();
     }
+    tellPagesOfTheScreen();
     didRotateFromInterfaceOrientation(from);
     return true;
+}
+
+// Pages see the device's screen as it is held: its sides and the orientation's angle.
+void EBrowserController::tellPagesOfTheScreen() {
+    WebContentFactory* pages = platform().webContents;
+    if (!pages) {
+        return;
+    }
+    const Size size = screenSize();
+    int angle = 0;
+    switch (mInterfaceOrientation) {
+        case 2:
+            angle = 180;
+            break;
+        case 3:
+            angle = 90;
+            break;
+        case 4:
+            angle = 270;
+            break;
+        default:
+            break;
+    }
+    pages->setScreen(static_cast<int>(size.width), static_cast<int>(size.height), angle);
 }
 
 // Device orientations in the order a right turn visits them: portrait, landscape right
@@ -334,6 +360,7 @@ Size EBrowserController::screenSize() const {
 
 void EBrowserController::resizeToScreen() {
     const Size size = screenSize();
+    tellPagesOfTheScreen();
     Rect screen{0, 0, size.width, size.height};
     if (mRootView) {
         mRootView->setFrame(screen);

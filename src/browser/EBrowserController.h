@@ -69,6 +69,8 @@ class EBrowserController : private BrowserViewObserver {
     // the left), upside down, landscape (home button on the right), portrait again; to
     // the left goes the other way round. One turn, one orientation change.
     bool rotateDevice(QuarterTurn turn = QuarterTurn::Right);
+    // Hands the screen as the device is held now to the pages.
+    void tellPagesOfTheScreen();
     int deviceOrientation() const { return mDeviceOrientation; }
     int interfaceOrientation() const { return mInterfaceOrientation; }
     // The screen as the interface stands: the device's upright screen, turned on its

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "bridge/BridgeScript.h"
 #include "bridge/BridgeTrace.h"
@@ -83,6 +84,7 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
         meBrwCtrler->observeBrowserView(*this);
     }
     content_->setClient(this);
+    mDocumentStartBridge = installDocumentStartBridge();
     if (mType == F_EBRW_VIEW_TYPE_SLIBING_BOTTOM) {
         registerKeyboardListener(true);
     }
@@ -195,10 +197,27 @@ void EBrowserView::notifyPageStart() {
 // 2. The plug-ins release what the old page opened. Every command the old page issued
 //    before it went (from pagehide and beforeunload too) has run by now: its messages
 //    arrive before the commit.
+//    Where pages get the bridge at their document start, the page that committed has
+//    run the script given before its commit, with the token in it, when its address let
+//    it; the next page gets a fresh one. Statements are bound to the token without
+//    announcing it: a page that did not get it has no plug-in objects to answer.
 void EBrowserView::notifyPageCommit() {
     mCommittedUrl = curUrl();
     mPageToken.clear();
-    setContentPageToken({});
+    if (mDocumentStartBridge) {
+        const std::string given = std::exchange(mNextPageToken, {});
+        installDocumentStartBridge();
+        if (pageMayUseBridge() && !given.empty()) {
+            mPageToken = given;
+        }
+        if (batcher_) {
+            batcher_->bindToPageToken(mPageToken);
+        } else {
+            content_->setPageToken(mPageToken);
+        }
+    } else {
+        setContentPageToken({});
+    }
     if (meUExManager) {
         meUExManager->notifyDocChange();
     }
@@ -218,7 +237,31 @@ void EBrowserView::notifyPageFinish() {
         mCommittedUrl = curUrl();
     }
     bool bridged = false;
-    if (pageMayUseBridge()) {
+    if (pageMayUseBridge() && mDocumentStartBridge) {
+        // The page has had the bridge since its document start; one whose address did not
+        // show it as the application's at that moment gets it now, bound to its address.
+        if (mPageToken.empty()) {
+            mPageToken = newPageToken();
+            if (batcher_) {
+                batcher_->bindToPageToken(mPageToken);
+            } else {
+                content_->setPageToken(mPageToken);
+            }
+        }
+        if (std::optional<std::string> script = loadBridgeScript(); script && !script->empty()) {
+            // Unbound: the page has no token before this statement gives it one.
+            if (batcher_) {
+                batcher_->bindToPageToken({});
+                evaluateScript(lateBridge(*script, mPageToken, mCommittedUrl));
+                batcher_->bindToPageToken(mPageToken);
+            } else {
+                content_->setPageToken({});
+                evaluateScript(lateBridge(*script, mPageToken, mCommittedUrl));
+                content_->setPageToken(mPageToken);
+            }
+            bridged = true;
+        }
+    } else if (pageMayUseBridge()) {
         mPageToken = newPageToken();
         setContentPageToken(mPageToken);
         bridged = loadUEXScript();
@@ -349,6 +392,24 @@ void EBrowserView::didHideKeyboard(const Rect& /*frameBegin*/) {
 void EBrowserView::clean() {
     content_->stopLoading();
     content_->setClient(nullptr);
+}
+
+bool EBrowserView::installDocumentStartBridge() {
+    // A page view that cannot run a script at document start is left as it is.
+    if (!content_->setDocumentStartScript({})) {
+        return false;
+    }
+    std::optional<std::string> script = loadBridgeScript();
+    if (!script || script->empty()) {
+        return false;
+    }
+    std::string token = newPageToken();
+    if (token.empty() || !content_->setDocumentStartScript(documentStartBridge(
+                             *script, token, bridgePagePrefixes(mwWgt.get())))) {
+        return false;
+    }
+    mNextPageToken = std::move(token);
+    return true;
 }
 
 bool EBrowserView::pageMayUseBridge() const {

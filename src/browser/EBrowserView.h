@@ -189,6 +189,12 @@ class EBrowserView : public View,
     // never got the bridge, is told apart from the page's own.
     std::string mCommittedUrl;
     std::string mPageToken;
+    // Gives the next page that starts the bridge at its document start, with a fresh
+    // token (kept in mNextPageToken); false when the page view cannot or there is no
+    // bridge script. Then pages get the bridge once they have loaded.
+    bool installDocumentStartBridge();
+    bool mDocumentStartBridge = false;
+    std::string mNextPageToken;
     // Tells a navigation decision that a command run by the delegate destroyed the view.
     Lifetime lifetime_;
     // --- End of the page channel ----------------------------------------------------------

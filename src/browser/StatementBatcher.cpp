@@ -28,13 +28,29 @@ void StatementBatcher::add(std::string statement) {
     }
 }
 
+namespace {
+
+bool isPlainToken(const std::string& token) {
+    return std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+}  // namespace
+
+bool StatementBatcher::bindToPageToken(const std::string& token) {
+    if (!isPlainToken(token)) {
+        consoleLog("a page token that is not plain letters and digits was refused");
+        return false;
+    }
+    pageToken_ = token;
+    return true;
+}
+
 bool StatementBatcher::setPageToken(const std::string& token) {
     // Tokens are made by the core from letters and digits; anything else would have to
     // be escaped and is refused instead.
-    const bool plain = std::all_of(token.begin(), token.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-    if (!plain) {
+    if (!isPlainToken(token)) {
         consoleLog("a page token that is not plain letters and digits was refused");
         return false;
     }

@@ -42,6 +42,9 @@ class StatementBatcher {
     // window.__uexPageToken. Tokens are letters and digits; another is refused (false)
     // and the binding stays as it was.
     bool setPageToken(const std::string& token);
+    // The same for a page that was given its token at its document start: nothing is
+    // announced, so the token never reaches a page that is not its own.
+    bool bindToPageToken(const std::string& token);
     void flush();
 
     bool empty() const { return pending_.empty(); }

@@ -16,8 +16,8 @@ struct AlertRequest {
     bool hasTextField = false;
     std::string textFieldValue;        // the text the field starts with
     std::string textFieldPlaceholder;  // shown greyed while the field is empty
-    // The button that Escape and closing the dialog answer. Without one they close the
-    // dialog with no answer: they never choose an action for the user.
+    // The button that Escape and closing the dialog answer. Without one the dialog stays
+    // open: they never choose an action for the user, and the page still gets an answer.
     std::optional<size_t> cancelButton;
 };
 

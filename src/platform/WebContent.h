@@ -82,6 +82,11 @@ class WebContent {
     // page that followed. The page learns its token first, before any statement bound to
     // it, as window.__uexPageToken, where the bridge script finds it.
     virtual void setPageToken(const std::string& token) = 0;
+    // From now on the top document of every page that starts in this page view runs the
+    // script first, at its document start, in the page's own script world, before any
+    // script of the page. A later call replaces it for the pages that start after it; an
+    // empty script gives none. False when the page view cannot (nothing is run then).
+    virtual bool setDocumentStartScript(const std::string& /*script*/) { return false; }
     // The result as text: strings as they are, numbers in their script form; anything
     // else (undefined, objects, exceptions) gives an empty text.
     virtual std::string evaluateForResult(const std::string& script) = 0;
@@ -133,6 +138,10 @@ class WebContentFactory {
     virtual std::unique_ptr<WebContent> create(WebContentGroup* group) = 0;
     // The cookie policy shared by every page view of the application.
     virtual void setCookieAcceptPolicy(CookieAcceptPolicy /*policy*/) {}
+    // The screen pages see (screen.width, height, availWidth, availHeight, orientation):
+    // the device's, as it is held now; angle is 0, 90, 180 or 270 (the screen
+    // orientation's angle). Every page view, the pages shown now included, follows it.
+    virtual void setScreen(int /*width*/, int /*height*/, int /*angle*/) {}
 };
 
 }  // namespace tessera

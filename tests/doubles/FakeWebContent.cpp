@@ -214,6 +214,7 @@ std::unique_ptr<WebContentGroup> FakeWebContentFactory::createGroup() {
 std::unique_ptr<WebContent> FakeWebContentFactory::create(WebContentGroup* group) {
     auto content = std::make_unique<FakeWebContent>();
     content->group_ = dynamic_cast<FakeWebContentGroup*>(group);
+    content->runsDocumentStartScripts_ = runsDocumentStartScripts_;
     content->registry_ = registry_;
     registry_->contents.push_back(content.get());
     ++contentsCreated_;

@@ -53,6 +53,15 @@ class FakeWebContent final : public WebContent {
     ScrollMetrics scrollMetrics() override { return scrollMetrics_; }
     void setScalesPageToFit(bool scales) override { scalesPageToFit_ = scales; }
     bool scalesPageToFit() const { return scalesPageToFit_; }
+    // Off unless the factory was told to make page views that run document-start scripts.
+    bool setDocumentStartScript(const std::string& script) override {
+        if (runsDocumentStartScripts_) {
+            documentStartScript_ = script;
+        }
+        return runsDocumentStartScripts_;
+    }
+    // The script the next page would run at its document start.
+    const std::string& documentStartScript() const { return documentStartScript_; }
 
     // --- What the core did --------------------------------------------------------------
     struct Evaluation {
@@ -149,6 +158,8 @@ class FakeWebContent final : public WebContent {
     ScrollMetrics scrollMetrics_;
     bool scalesPageToFit_ = false;
     bool wantsBatches_ = false;
+    bool runsDocumentStartScripts_ = false;
+    std::string documentStartScript_;
     std::vector<std::string> backList_;
     std::vector<std::string> forwardList_;
 };
@@ -182,6 +193,8 @@ class FakeWebContentFactory final : public WebContentFactory {
     // The newest existing one, or nullptr.
     FakeWebContent* last() const;
     int groupsCreated() const { return groupsCreated_; }
+    // Page views made from now on run document-start scripts, as the real engine's do.
+    void setRunsDocumentStartScripts(bool runs) { runsDocumentStartScripts_ = runs; }
     int contentsCreated() const { return contentsCreated_; }
 
   private:
@@ -189,6 +202,7 @@ class FakeWebContentFactory final : public WebContentFactory {
     int groupsCreated_ = 0;
     int contentsCreated_ = 0;
     CookieAcceptPolicy cookiePolicy_ = CookieAcceptPolicy::NoThirdParty;
+    bool runsDocumentStartScripts_ = false;
 };
 
 }  // namespace tessera::testing

@@ -77,8 +77,10 @@ TEST(PageViewE2E, APageScaledToFitIsZoomedOutToTheViewsWidthAndTheNextStartsAtIt
 TEST(PageViewE2E, TheApplicationsCookiePolicyReachesTheNetworkSession) {
     testing::PageHarness harness;
     gtk::WebKitWebContentFactory factory;
+    // The application's own session, never the engine's shared default one.
+    ASSERT_NE(factory.networkSession(), webkit_network_session_get_default());
     WebKitCookieManager* cookies =
-        webkit_network_session_get_cookie_manager(webkit_network_session_get_default());
+        webkit_network_session_get_cookie_manager(factory.networkSession());
     auto readPolicy = [&] {
         struct Answer {
             bool done = false;

@@ -100,17 +100,17 @@ TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
     EXPECT_EQ(loggedText(runner, "prompt answered "),
               "prompt answered 1 {\"num\":1,\"value\":\"Ann\\tLee\"}");
 
-    // Escape never chooses a button for the user: a dialog without a cancel button
-    // closes with no answer.
+    // Escape never chooses a button for the user, and a dialog without a cancel button
+    // stays open on it: the page still waits for its answer, and a button gives it.
     ASSERT_TRUE(runner.waitForLine("\"extras last asked\""));
-    EXPECT_EQ(control.list(),
-              std::vector<std::string>{"Extras last\tDelete everything?\tDelete\tKeep"});
+    const std::vector<std::string> last{"Extras last\tDelete everything?\tDelete\tKeep"};
+    EXPECT_EQ(control.list(), last);
     EXPECT_EQ(control.command("escape"), "ok");
+    EXPECT_EQ(control.list(), last);
+    EXPECT_EQ(control.command("press Keep"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"extras last answered 1\""));
     EXPECT_TRUE(control.list().empty());
-    EXPECT_EQ(control.command("press OK"), "error no dialog is shown");
     EXPECT_EQ(control.command("escape"), "error no dialog is shown");
-    // An answer would reach the page's log within a moment; none comes.
-    EXPECT_FALSE(runner.waitForLine("extras last answered", std::chrono::seconds(2)));
 }
 
 TEST(WindowExtrasE2E, AControlPathThatIsTakenStopsTheRunnerAndKeepsTheFile) {

@@ -23,6 +23,18 @@ RunnerProcess::RunnerProcess(std::string binary, std::vector<std::string> argume
         return;
     }
     home_ = home.get();
+    start(std::move(binary), std::move(arguments), std::move(environment));
+}
+
+RunnerProcess::RunnerProcess(std::string binary, std::vector<std::string> arguments, InHome home,
+                             Environment environment)
+    : home_(std::move(home.folder)), ownsHome_(false) {
+    start(std::move(binary), std::move(arguments), std::move(environment));
+}
+
+void RunnerProcess::start(std::string binary, std::vector<std::string> arguments,
+                          Environment environment) {
+    GErrorOut error;
     std::vector<std::string> command = {std::move(binary), "run"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.push_back("--home");
@@ -55,8 +67,10 @@ RunnerProcess::~RunnerProcess() {
         kill(-pid_, SIGTERM);
         reap();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);  // links removed, never followed
+    if (ownsHome_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);  // links removed, never followed
+    }
 }
 
 bool RunnerProcess::waitForLine(const std::string& text, std::chrono::seconds limit) {

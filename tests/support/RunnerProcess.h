@@ -23,8 +23,16 @@ class RunnerProcess {
     // Runs `<binary> run ARGUMENTS --home <fresh folder>`.
     RunnerProcess(std::string binary, std::vector<std::string> arguments,
                   Environment environment = {});
+    // The same in a home that the test owns and that stays when the runner goes (a
+    // second run of the application then finds what the first one left).
+    struct InHome {
+        std::string folder;
+    };
+    RunnerProcess(std::string binary, std::vector<std::string> arguments, InHome home,
+                  Environment environment = {});
     // The same with the tessera binary the end-to-end tests are built with.
     explicit RunnerProcess(std::vector<std::string> arguments, Environment environment = {});
+    RunnerProcess(std::vector<std::string> arguments, InHome home, Environment environment = {});
     // Ends the runner (and everything it started) when it still runs and removes its home.
     ~RunnerProcess();
     RunnerProcess(const RunnerProcess&) = delete;
@@ -67,7 +75,10 @@ class RunnerProcess {
     // Collects the ended process and closes its output.
     int reap();
 
+    void start(std::string binary, std::vector<std::string> arguments, Environment environment);
+
     std::string home_;
+    bool ownsHome_ = true;
     bool started_ = false;
     GPid pid_ = 0;
     int out_ = -1;
@@ -78,6 +89,10 @@ class RunnerProcess {
 #ifdef TESSERA_BINARY
 inline RunnerProcess::RunnerProcess(std::vector<std::string> arguments, Environment environment)
     : RunnerProcess(TESSERA_BINARY, std::move(arguments), std::move(environment)) {}
+inline RunnerProcess::RunnerProcess(std::vector<std::string> arguments, InHome home,
+                                    Environment environment)
+    : RunnerProcess(TESSERA_BINARY, std::move(arguments), std::move(home), std::move(environment)) {
+}
 #endif
 
 #ifdef TESSERA_BINARY_DIR

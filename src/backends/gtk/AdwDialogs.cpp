@@ -16,7 +16,8 @@ struct AdwDialogs::Registry {
 
 namespace {
 
-// The response of Escape and of closing a dialog that has no cancel button.
+// The close response of a dialog that has no cancel button: such a dialog stays open on
+// Escape and on closing (see onCloseRequest).
 constexpr std::string_view kDismissed = "dismissed";
 
 // Response labels are mnemonic texts: an underscore marks the access key and is not
@@ -54,6 +55,9 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
           answer_(std::move(answer)) {
         responseHandler_ = SignalConnection::connect(
             dialog_.get(), "response", G_CALLBACK(&MessageDialogHandle::onResponse), this);
+        // Runs before the dialog's own handler, which would answer the close response.
+        closeHandler_ = SignalConnection::connect(
+            dialog_.get(), "close-request", G_CALLBACK(&MessageDialogHandle::onCloseRequest), this);
         gtk_window_present(GTK_WINDOW(dialog_.get()));
         if (auto registry = registry_.lock()) {
             registry->dialogs.push_back(&shown_);
@@ -86,10 +90,11 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
         return {};
     }
 
+    // What Escape does: it closes the window, which answers the cancel button, or does
+    // nothing where there is none.
     std::string escape() override {
         GRefPtr<AdwMessageDialog> dialog = dialog_;
-        adw_message_dialog_response(dialog.get(),
-                                    adw_message_dialog_get_close_response(dialog.get()));
+        gtk_window_close(GTK_WINDOW(dialog.get()));
         return {};
     }
 
@@ -102,6 +107,14 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
     }
 
   private:
+    // A dialog without a cancel button stays open on Escape and on closing: the page
+    // waits for an answer, and only a button can give one.
+    static gboolean onCloseRequest(GtkWindow* window, gpointer) {
+        const char* closeResponse =
+            adw_message_dialog_get_close_response(ADW_MESSAGE_DIALOG(window));
+        return closeResponse && std::string_view(closeResponse) == kDismissed;
+    }
+
     static void onResponse(AdwMessageDialog*, const char* response, gpointer data) {
         auto* self = static_cast<MessageDialogHandle*>(data);
         if (std::string_view(response) == kDismissed) {
@@ -129,6 +142,7 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
         }
         listed_.reset();
         responseHandler_.disconnect();
+        closeHandler_.disconnect();
         gtk_window_destroy(GTK_WINDOW(dialog_.get()));
         dialog_.reset();
         shown_.dialog = nullptr;
@@ -140,6 +154,7 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
     std::weak_ptr<AdwDialogs::Registry> registry_;
     Answer answer_;
     SignalConnection responseHandler_;
+    SignalConnection closeHandler_;
     ModalScreens::Registration listed_;
 };
 
@@ -165,7 +180,7 @@ std::unique_ptr<DialogHandle> AdwDialogs::showAlert(const AlertRequest& request,
     for (size_t i = 0; i < shown.labels.size(); ++i) {
         addResponse(dialog, i, shown.labels[i]);
     }
-    // Escape and closing answer the cancel button, or close the dialog with no answer.
+    // Escape and closing answer the cancel button; without one the dialog stays open.
     const std::string closeResponse =
         request.cancelButton && *request.cancelButton < shown.labels.size()
             ? std::to_string(*request.cancelButton)

@@ -87,10 +87,10 @@ void WebKitWebContent::fitPageWidth() {
             GRefPtr<JSCValue> value = adoptGRef(webkit_web_view_evaluate_javascript_finish(
                 WEBKIT_WEB_VIEW(source), result, error.out()));
             // A cancelled measurement belongs to a view that has gone.
-            if (!value) {
+            auto* content = completionOwner<WebKitWebContent>(self, error.get());
+            if (!content || !value) {
                 return;
             }
-            auto* content = static_cast<WebKitWebContent*>(self);
             GUniqueString text(jsc_value_to_string(value.get()));
             double pageWidth = 0;
             double viewWidth = 0;

@@ -1,10 +1,17 @@
 #include "backends/gtk/WebKitWebContent.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "backends/gtk/NestedWait.h"
 #include "backends/gtk/PageScrollScript.h"
+#include "platform/Dialogs.h"
+#include "platform/MainLoop.h"
+#include "platform/Platform.h"
+#include "util/AppEnvironment.h"
+#include "util/Log.h"
 
 namespace tessera::gtk {
 
@@ -12,7 +19,7 @@ namespace {
 
 // A script result is waited for at most this long; a hung web process must not hang
 // the application.
-constexpr guint kResultTimeoutMs = 15000;
+constexpr std::chrono::milliseconds kResultTimeout{15000};
 
 NavigationType toNavigationType(WebKitNavigationType type) {
     switch (type) {
@@ -39,66 +46,87 @@ struct PendingResult {
 
 }  // namespace
 
-WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options)
-    : contentManager_(adoptGRef(webkit_user_content_manager_new())),
-      cancellable_(adoptGRef(g_cancellable_new())) {
+WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSession* session,
+                                   const WebKitOptions& options, std::shared_ptr<PageScreen> screen)
+    : contentManager_(adoptGRef(webkit_user_content_manager_new())), screen_(std::move(screen)) {
     // Each view has its own content manager: scroll reports must name the view they
     // come from.
+    // A related view takes its network session from the view it is related to.
     GtkWidget* widget =
         relatedView
             ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView,
                                       "user-content-manager", contentManager_.get(), nullptr))
-            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                      contentManager_.get(), nullptr));
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
+                                      "user-content-manager", contentManager_.get(), nullptr));
     webView_ = retainGRef(WEBKIT_WEB_VIEW(widget));
 
     webkit_user_content_manager_register_script_message_handler(
         contentManager_.get(), kScrollMessageHandler, kScrollScriptWorld);
     std::string signal = std::string("script-message-received::") + kScrollMessageHandler;
-    scrollHandler_ =
-        g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScrollMessage), this);
+    scrollHandler_ = SignalConnection::connect(contentManager_.get(), signal.c_str(),
+                                               G_CALLBACK(onScrollMessage), this);
     // The bridge's handler lives in the page's own world, where the bridge script runs.
     // Script messages are not subject to the page's Content-Security-Policy and need no
     // frame or navigation.
     webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
                                                                 kBridgeMessageHandler, nullptr);
     std::string bridgeSignal = std::string("script-message-received::") + kBridgeMessageHandler;
-    bridgeHandler_ = g_signal_connect(contentManager_.get(), bridgeSignal.c_str(),
-                                      G_CALLBACK(onBridgeMessage), this);
+    bridgeHandler_ = SignalConnection::connect(contentManager_.get(), bridgeSignal.c_str(),
+                                               G_CALLBACK(onBridgeMessage), this);
     auto* script = webkit_user_script_new_for_world(
         kPageScrollScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScrollScriptWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), script);
     webkit_user_script_unref(script);
 
+    screen_->views.push_back(this);
+    showScreen(*screen_);
+
     WebKitSettings* settings = webkit_web_view_get_settings(webView_.get());
     // Widget pages are local files that read their own resources.
     webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, options.inspector);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // window.open reaches the navigation decision (a new-window action), which hands web
+    // addresses to the user's browser; no second page view is ever made.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(webView_.get(), &clear);
 
+    handlers_.push_back(SignalConnection::connect(webView_.get(), "decide-policy",
+                                                  G_CALLBACK(onDecidePolicy), this));
     handlers_.push_back(
-        g_signal_connect(webView_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this));
+        SignalConnection::connect(webView_.get(), "load-changed", G_CALLBACK(onLoadChanged), this));
     handlers_.push_back(
-        g_signal_connect(webView_.get(), "load-changed", G_CALLBACK(onLoadChanged), this));
+        SignalConnection::connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
     handlers_.push_back(
-        g_signal_connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
+        SignalConnection::connect(webView_.get(), "create", G_CALLBACK(onCreate), this));
+    handlers_.push_back(SignalConnection::connect(webView_.get(), "script-dialog",
+                                                  G_CALLBACK(onScriptDialog), this));
+    if (!options.inspector) {
+        handlers_.push_back(SignalConnection::connect(webView_.get(), "context-menu",
+                                                      G_CALLBACK(onContextMenu), nullptr));
+    }
 }
 
 WebKitWebContent::~WebKitWebContent() {
+    // Nothing on its way reaches this view any more, then no signal does, then the page
+    // can post nothing more.
     lifetime_.invalidate();
     g_cancellable_cancel(cancellable_.get());
-    for (gulong id : handlers_) {
-        g_signal_handler_disconnect(webView_.get(), id);
-    }
-    g_signal_handler_disconnect(contentManager_.get(), scrollHandler_);
-    g_signal_handler_disconnect(contentManager_.get(), bridgeHandler_);
+    handlers_.clear();
+    scrollHandler_.disconnect();
+    bridgeHandler_.disconnect();
     webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
                                                                   kBridgeMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(
         contentManager_.get(), kScrollMessageHandler, kScrollScriptWorld);
+    if (documentStartScript_) {
+        webkit_user_script_unref(documentStartScript_);
+    }
+    if (screenScript_) {
+        webkit_user_script_unref(screenScript_);
+    }
+    std::erase(screen_->views, this);
     webkit_web_view_stop_loading(webView_.get());
 }
 
@@ -145,6 +173,74 @@ void WebKitWebContent::setPageToken(const std::string& token) {
     pageToken_ = token;
 }
 
+// The content manager hands its scripts to the web process before the navigation it is
+// asked about next goes on, so the script set here is the one every page that starts
+// from now on runs, until it is replaced. Only the top document runs it: frames of other
+// origins inside a page get nothing.
+bool WebKitWebContent::setDocumentStartScript(const std::string& script) {
+    if (documentStartScript_) {
+        webkit_user_content_manager_remove_script(contentManager_.get(), documentStartScript_);
+        webkit_user_script_unref(documentStartScript_);
+        documentStartScript_ = nullptr;
+    }
+    if (script.empty()) {
+        return true;
+    }
+    documentStartScript_ =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), documentStartScript_);
+    return true;
+}
+
+namespace {
+
+// The screen a page sees is the device's, not the X screen: its sides, the same as the
+// available ones (the application has the whole screen), and an orientation that says
+// "change" when the device turns. The page's world is the only place screen can be
+// given; __tesseraScreen is how the page view tells a page of a turn.
+constexpr char kScreenScript[] = R"JS((function(){
+var s={w:%d,h:%d,a:%d};
+function type(){return (s.a===0?'portrait-primary':s.a===180?'portrait-secondary':s.a===90?'landscape-primary':'landscape-secondary');}
+var o=new EventTarget();o.onchange=null;
+Object.defineProperty(o,'type',{get:type});
+Object.defineProperty(o,'angle',{get:function(){return s.a;}});
+var p=Screen.prototype;
+function side(g){return {get:g,configurable:true};}
+Object.defineProperty(p,'width',side(function(){return s.w;}));
+Object.defineProperty(p,'height',side(function(){return s.h;}));
+Object.defineProperty(p,'availWidth',side(function(){return s.w;}));
+Object.defineProperty(p,'availHeight',side(function(){return s.h;}));
+Object.defineProperty(p,'orientation',side(function(){return o;}));
+Object.defineProperty(window,'__tesseraScreen',{value:function(w,h,a){
+var turned=a!==s.a;s.w=w;s.h=h;s.a=a;
+if(turned){var e=new Event('change');if(typeof o.onchange==='function'){o.onchange(e);}o.dispatchEvent(e);}
+}});
+})();)JS";
+
+}  // namespace
+
+void WebKitWebContent::showScreen(const PageScreen& screen) {
+    char script[sizeof kScreenScript + 48];
+    std::snprintf(script, sizeof script, kScreenScript, screen.width, screen.height, screen.angle);
+    if (screenScript_) {
+        webkit_user_content_manager_remove_script(contentManager_.get(), screenScript_);
+        webkit_user_script_unref(screenScript_);
+    }
+    screenScript_ =
+        webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), screenScript_);
+    if (hasDocument_) {
+        char update[96];
+        std::snprintf(update, sizeof update,
+                      "if(window.__tesseraScreen){window.__tesseraScreen(%d,%d,%d);}", screen.width,
+                      screen.height, screen.angle);
+        webkit_web_view_evaluate_javascript(webView_.get(), update, -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    }
+}
+
 void WebKitWebContent::deliverLater(std::function<void(const WeakLifetime& alive)> delivery) {
     WeakLifetime alive = lifetime_.weak();
     NestedWait::runOrDefer([this, alive, delivery = std::move(delivery)] {
@@ -186,19 +282,12 @@ std::string WebKitWebContent::evaluateForResult(const std::string& script) {
 
     NestedWait wait;
     bool timedOut = false;
-    guint timeout = g_timeout_add(
-        kResultTimeoutMs,
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &timedOut);
+    OwnedSource timeout = OwnedSource::timeout(kResultTimeout, [&timedOut] { timedOut = true; });
     while (!result->done && !timedOut) {
         g_main_context_iteration(nullptr, TRUE);
     }
-    if (!timedOut) {
-        g_source_remove(timeout);
-    } else {
+    timeout.cancel();
+    if (timedOut) {
         g_cancellable_cancel(cancellable.get());
         g_warning("a script result did not arrive in time; continuing without it");
     }
@@ -292,16 +381,146 @@ void WebKitWebContent::decideNavigation(WebKitPolicyDecision* decision,
 
     bool allow = client_ ? client_->shouldStartLoad(url, navigationType) : true;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // Pages run in one view; a link that asks for a new window opens in this one.
         webkit_policy_decision_ignore(decision);
         if (allow) {
-            loadUrl(url);
+            openElsewhere(url);
         }
     } else if (allow) {
         webkit_policy_decision_use(decision);
     } else {
         webkit_policy_decision_ignore(decision);
     }
+}
+
+// Pages run in one view: a page that asks for a new window (window.open, a link with
+// target=_blank) gets a web address opened in the user's browser; anything else would
+// leave the application's confinement and is refused.
+void WebKitWebContent::openElsewhere(const std::string& url) {
+    const char* scheme = g_uri_peek_scheme(url.c_str());
+    const std::string_view name = scheme ? std::string_view(scheme) : std::string_view();
+    if (name != "http" && name != "https") {
+        consoleLog("a page asked for a new window for " + url +
+                   ": only web addresses open, in the browser");
+        return;
+    }
+    if (MainLoop* loop = platform().mainLoop) {
+        loop->openUrl(url);
+    }
+}
+
+// window.open asks for a new page view, which is never made: the address goes where a new
+// window's would (see openElsewhere).
+GtkWidget* WebKitWebContent::onCreate(WebKitWebView*, WebKitNavigationAction* action,
+                                      gpointer self) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    static_cast<WebKitWebContent*>(self)->openElsewhere(uri ? uri : "");
+    return nullptr;
+}
+
+struct WebKitWebContent::PageDialog {
+    WebKitScriptDialog* dialog = nullptr;  // a reference of its own
+    std::unique_ptr<DialogHandle> handle;
+    ~PageDialog() {
+        handle.reset();
+        if (dialog) {
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        }
+    }
+};
+
+// The dialogs are modal to the application's window and titled with its name, like
+// uexWindow's; confirm, prompt and beforeunload have a cancel button, which Escape and
+// closing answer; an alert stays until its one button is pressed.
+gboolean WebKitWebContent::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                          gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    Dialogs* dialogs = platform().dialogs;
+    if (!dialogs) {
+        consoleLog("a page dialog was not shown: no dialogs are installed");
+        return FALSE;
+    }
+    AlertRequest request;
+    request.title = AppEnvironment::current().infoList().bundleName().value_or("Tessera");
+    const char* message = webkit_script_dialog_get_message(dialog);
+    request.message = message ? message : "";
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+        request.buttons = {"确定"};
+    } else {
+        request.buttons = {"确定", "取消"};
+        request.cancelButton = 1;
+    }
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        request.hasTextField = true;
+        const char* text = webkit_script_dialog_prompt_get_default_text(dialog);
+        request.textFieldValue = text ? text : "";
+    }
+    auto pending = std::make_unique<PageDialog>();
+    pending->dialog = webkit_script_dialog_ref(dialog);
+    PageDialog* shown = pending.get();
+    content->pageDialogs_.push_back(std::move(pending));
+    WeakLifetime alive = content->lifetime_.weak();
+    shown->handle =
+        dialogs->showAlert(request, [content, shown, alive](int button, const std::string& text) {
+            if (alive) {
+                content->answerPageDialog(shown, button, text);
+            }
+        });
+    return TRUE;
+}
+
+void WebKitWebContent::answerPageDialog(PageDialog* shown, int button, const std::string& text) {
+    auto found = std::find_if(pageDialogs_.begin(), pageDialogs_.end(),
+                              [shown](const auto& dialog) { return dialog.get() == shown; });
+    if (found == pageDialogs_.end()) {
+        return;
+    }
+    WebKitScriptDialog* dialog = shown->dialog;
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, button == 0);
+            break;
+        case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            // Cancel answers null, as in a browser.
+            if (button == 0) {
+                webkit_script_dialog_prompt_set_text(dialog, text.c_str());
+            }
+            break;
+        case WEBKIT_SCRIPT_DIALOG_ALERT:
+        default:
+            break;
+    }
+    // The answer closes the page's dialog (in the entry's destructor); the dialog on
+    // screen has already gone, and its handle may go while its answer runs.
+    pageDialogs_.erase(found);
+}
+
+// A shipped application has no browser menu (its Reload would throw the application's
+// state away); editable fields keep cut, copy and paste. The inspector brings the full
+// menu back.
+gboolean WebKitWebContent::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                         WebKitHitTestResult* hit, gpointer) {
+    if (!webkit_hit_test_result_context_is_editable(hit)) {
+        return TRUE;
+    }
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* link = items; link; link = link->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(link->data);
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+            case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+            case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+                break;
+            default:
+                webkit_context_menu_remove(menu, item);
+                break;
+        }
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;
 }
 
 void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

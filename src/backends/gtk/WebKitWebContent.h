@@ -8,14 +8,28 @@
 #include <vector>
 
 #include "platform/WebContent.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Lifetime.h"
 
 namespace tessera::gtk {
 
+class WebKitWebContent;
+
+// The screen every page view of a factory gives its pages, and the views that show it.
+struct PageScreen {
+    int width = 320;
+    int height = 480;
+    int angle = 0;
+    std::vector<WebKitWebContent*> views;
+};
+
 struct WebKitOptions {
     // Turns on WebKit's inspector (developer extras) for every page view.
     bool inspector = false;
+    // Where the application's website data (cookies, local storage, IndexedDB, caches,
+    // service workers) lives. Empty: a session that keeps nothing once it ends.
+    std::string dataFolder;
 };
 
 // A page view on WebKitGTK.
@@ -31,7 +45,10 @@ inline constexpr const char* kBridgeMessageHandler = "tesseraBridge";
 
 class WebKitWebContent final : public WebContent {
   public:
-    WebKitWebContent(WebKitWebView* relatedView, const WebKitOptions& options);
+    // A view related to another shares its process and its network session.
+    WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSession* session,
+                     const WebKitOptions& options,
+                     std::shared_ptr<PageScreen> screen = std::make_shared<PageScreen>());
     ~WebKitWebContent() override;
 
     void setClient(WebContentClient* client) override { client_ = client; }
@@ -41,6 +58,7 @@ class WebKitWebContent final : public WebContent {
     void evaluate(const std::string& script) override;
     bool wantsStatementBatches() const override { return true; }
     void setPageToken(const std::string& token) override;
+    bool setDocumentStartScript(const std::string& script) override;
     std::string evaluateForResult(const std::string& script) override;
     bool canGoBack() const override;
     bool canGoForward() const override;
@@ -57,6 +75,9 @@ class WebKitWebContent final : public WebContent {
 
     WebKitWebView* webView() const { return webView_.get(); }
 
+    // Gives pages that start from now on the screen, and tells the page shown now.
+    void showScreen(const PageScreen& screen);
+
   private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
@@ -64,6 +85,15 @@ class WebKitWebContent final : public WebContent {
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
                                  gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void openElsewhere(const std::string& url);
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+    // The page's own alert, confirm, prompt and beforeunload, shown as the application's
+    // dialogs; the page waits until one of its buttons answers.
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
+    struct PageDialog;
+    void answerPageDialog(PageDialog* dialog, int button, const std::string& text);
+    static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer);
     // Hands an event to the client once no wait for a script result is running; nothing
     // reaches the client of a page view that has gone, or a page view without one.
     void deliverLater(std::function<void(const WeakLifetime& alive)> delivery);
@@ -83,29 +113,41 @@ class WebKitWebContent final : public WebContent {
     bool reportsScrolling_ = false;
     double insetTop_ = 0;
     double insetBottom_ = 0;
-    gulong scrollHandler_ = 0;
+    SignalConnection scrollHandler_;
     // Set when statements are sent one by one; the core's batcher binds its own.
     std::string pageToken_;
-    gulong bridgeHandler_ = 0;
+    SignalConnection bridgeHandler_;
     bool loadFailed_ = false;
     bool hasDocument_ = false;
     bool scalesPageToFit_ = false;
     // Cancelled when the view goes: a measurement on its way then touches nothing.
-    GRefPtr<GCancellable> cancellable_;
-    std::vector<gulong> handlers_;
+    OwnedCancellable cancellable_;
+    // The page's own script at document start (see setDocumentStartScript); null: none.
+    WebKitUserScript* documentStartScript_ = nullptr;
+    std::vector<SignalConnection> handlers_;
+    // The page's dialogs on screen; one that is still open when the view goes is closed
+    // with its cancel answer.
+    std::vector<std::unique_ptr<PageDialog>> pageDialogs_;
+    std::shared_ptr<PageScreen> screen_;
+    WebKitUserScript* screenScript_ = nullptr;
     Lifetime lifetime_;
 };
 
 class WebKitWebContentFactory final : public WebContentFactory {
   public:
-    explicit WebKitWebContentFactory(WebKitOptions options = {}) : options_(options) {}
+    // Every page view of the application uses one network session of its own.
+    explicit WebKitWebContentFactory(WebKitOptions options = {});
     std::unique_ptr<WebContentGroup> createGroup() override;
     std::unique_ptr<WebContent> create(WebContentGroup* group) override;
-    // Sets the policy on the default network session, which every page view uses.
     void setCookieAcceptPolicy(CookieAcceptPolicy policy) override;
+    void setScreen(int width, int height, int angle) override;
+
+    WebKitNetworkSession* networkSession() const { return session_.get(); }
 
   private:
     WebKitOptions options_;
+    GRefPtr<WebKitNetworkSession> session_;
+    std::shared_ptr<PageScreen> screen_ = std::make_shared<PageScreen>();
 };
 
 }  // namespace tessera::gtk

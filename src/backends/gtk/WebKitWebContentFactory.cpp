@@ -1,5 +1,8 @@
-// The factory of WebKit page views: groups of views that share one web process, and the
-// cookie policy of the network session they all use.
+// The factory of WebKit page views: the application's own network session (its data under
+// the home), groups of views that share one web process, the screen pages see, and the
+// cookie policy.
+#include <glib/gstdio.h>
+
 #include <memory>
 #include <vector>
 
@@ -25,39 +28,58 @@ WebKitCookieAcceptPolicy toWebKit(CookieAcceptPolicy policy) {
 // related to any member that still lives; weak pointers forget members that died.
 class WebKitGroup final : public WebContentGroup {
   public:
-    ~WebKitGroup() override {
-        for (auto& slot : members_) {
-            if (*slot) {
-                g_object_remove_weak_pointer(G_OBJECT(*slot),
-                                             reinterpret_cast<gpointer*>(slot.get()));
+    GRefPtr<WebKitWebView> anyLiveMember() const {
+        for (const auto& member : members_) {
+            if (GRefPtr<WebKitWebView> view = member.get()) {
+                return view;
             }
         }
-    }
-    WebKitWebView* anyLiveMember() const {
-        for (const auto& slot : members_) {
-            if (*slot) {
-                return *slot;
-            }
-        }
-        return nullptr;
+        return {};
     }
     void add(WebKitWebView* view) {
-        std::erase_if(members_, [](const auto& slot) { return *slot == nullptr; });
-        members_.push_back(std::make_unique<WebKitWebView*>(view));
-        g_object_add_weak_pointer(G_OBJECT(view),
-                                  reinterpret_cast<gpointer*>(members_.back().get()));
+        std::erase_if(members_, [](const auto& member) { return member.expired(); });
+        members_.emplace_back(view);
     }
 
   private:
-    std::vector<std::unique_ptr<WebKitWebView*>> members_;
+    std::vector<GWeakPtr<WebKitWebView>> members_;
 };
 
 }  // namespace
 
+// The application's own session: its data and caches in the folder the options name, or
+// nowhere. The engine's default session is shared by every program that uses it, so it
+// is never used.
+WebKitWebContentFactory::WebKitWebContentFactory(WebKitOptions options)
+    : options_(std::move(options)) {
+    if (options_.dataFolder.empty()) {
+        session_ = adoptGRef(webkit_network_session_new_ephemeral());
+        return;
+    }
+    const std::string data = options_.dataFolder + "/Data";
+    const std::string caches = options_.dataFolder + "/Caches";
+    g_mkdir_with_parents(data.c_str(), 0700);
+    g_mkdir_with_parents(caches.c_str(), 0700);
+    session_ = adoptGRef(webkit_network_session_new(data.c_str(), caches.c_str()));
+    // Cookies are kept only where the session is told to keep them.
+    const std::string cookies = data + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_network_session_get_cookie_manager(session_.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+void WebKitWebContentFactory::setScreen(int width, int height, int angle) {
+    screen_->width = width;
+    screen_->height = height;
+    screen_->angle = angle;
+    for (WebKitWebContent* view : screen_->views) {
+        view->showScreen(*screen_);
+    }
+}
+
 void WebKitWebContentFactory::setCookieAcceptPolicy(CookieAcceptPolicy policy) {
-    WebKitCookieManager* cookies =
-        webkit_network_session_get_cookie_manager(webkit_network_session_get_default());
-    webkit_cookie_manager_set_accept_policy(cookies, toWebKit(policy));
+    webkit_cookie_manager_set_accept_policy(
+        webkit_network_session_get_cookie_manager(session_.get()), toWebKit(policy));
 }
 
 std::unique_ptr<WebContentGroup> WebKitWebContentFactory::createGroup() {
@@ -66,8 +88,12 @@ std::unique_ptr<WebContentGroup> WebKitWebContentFactory::createGroup() {
 
 std::unique_ptr<WebContent> WebKitWebContentFactory::create(WebContentGroup* group) {
     auto* webkitGroup = dynamic_cast<WebKitGroup*>(group);
-    WebKitWebView* related = webkitGroup ? webkitGroup->anyLiveMember() : nullptr;
-    auto content = std::make_unique<WebKitWebContent>(related, options_);
+    GRefPtr<WebKitWebView> related;
+    if (webkitGroup) {
+        related = webkitGroup->anyLiveMember();
+    }
+    auto content =
+        std::make_unique<WebKitWebContent>(related.get(), session_.get(), options_, screen_);
     if (webkitGroup) {
         webkitGroup->add(content->webView());
     }

@@ -126,6 +126,47 @@ TEST_F(BrowserView, ThePluginsOfTheOldPageAreCleanedWhenTheNewPageCommits) {
     EXPECT_EQ(log->cleaned, (std::vector<std::string>{"uexFileMgr"}));
 }
 
+// Where the page view runs scripts at document start, each page that starts gets the
+// bridge there with a token of its own; the page that commits is answered under that
+// token from its first command on, and the next page gets a fresh one. A page that is not
+// the application's is given nothing it could use.
+TEST_F(BrowserView, APageGetsTheBridgeAtItsDocumentStartBoundToItsOwnToken) {
+    ScopedBridgeScriptOverride script(std::string("bridge();"));
+    test.webContents.setRunsDocumentStartScripts(true);
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    testing::installRecordingPlugin(*view, "uexTest", 9, log);
+    auto tokenIn = [](const std::string& script) {
+        const std::string marker = "'__uexPageToken',{value:\"";
+        size_t at = script.find(marker);
+        return at == std::string::npos ? std::string() : script.substr(at + marker.size(), 32);
+    };
+    const std::string first = page.documentStartScript();
+    EXPECT_NE(first.find("bridge();"), std::string::npos);
+    EXPECT_NE(first.find("\"file://" + test.home() + "/\""), std::string::npos) << first;
+    const std::string token = tokenIn(first);
+    ASSERT_EQ(token.size(), 32u) << first;
+
+    page.client()->didStartLoad();
+    page.simulateCommit();
+    // Before the load event, the page's command runs; one under another token does not.
+    page.postCommand("uex://uexTest.run?early", token);
+    page.postCommand("uex://uexTest.run?foreign", std::string(32, 'a'));
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"uexTest.run(early)"}));
+    const std::string next = tokenIn(page.documentStartScript());
+    EXPECT_EQ(next.size(), 32u);
+    EXPECT_NE(next, token);
+
+    // Another origin's page commits: the token its document was given is never accepted.
+    page.client()->didStartLoad();
+    page.setCurrentUrl("https://elsewhere.example/");
+    page.simulateCommit();
+    page.postCommand("uex://uexTest.run?elsewhere", next);
+    page.simulateFinish();
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"uexTest.run(early)"}));
+    EXPECT_EQ(page.statementsContaining({"bridge();"}), std::vector<std::string>{});
+}
+
 // Writes each load event it hears into a log shared with the page's statements.
 class RecordingObserver final : public BrowserViewObserver {
   public:
