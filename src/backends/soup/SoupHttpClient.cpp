@@ -119,6 +119,9 @@ Result<PreparedMessage> makeMessage(const HttpRequest& request, HttpErrorKind& f
     for (const auto& [name, value] : request.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
+    if (!request.decodeContent) {
+        soup_message_disable_feature(prepared.message.get(), SOUP_TYPE_CONTENT_DECODER);
+    }
     if (request.method == HttpMethod::Post && request.multipartForm) {
         auto size = setMultipartBody(prepared.message.get(), *request.multipartForm);
         if (!size) {
@@ -177,15 +180,15 @@ HttpError errorFrom(const GError* error) {
 
 // A body that ends before the length its head announced came over a connection that
 // closed early; libsoup reports that as a normal end, so it is checked here. The check
-// holds for bodies without a content coding only (a coded body's length is that of the
+// holds for bodies that were not decoded (a decoded body's length is not that of the
 // coded bytes) and for statuses that have a body.
-std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received) {
+std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received, bool decoded) {
     if (!response.expectedLength || received >= *response.expectedLength ||
         response.status == 204 || response.status == 304 || response.status < 200) {
         return std::nullopt;
     }
     std::optional<std::string> coding = response.header("Content-Encoding");
-    if (coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) {
+    if (decoded && coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) {
         return std::nullopt;
     }
     return HttpError{HttpErrorKind::Network,
@@ -212,6 +215,7 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
           cancellable_(adoptGRef(g_cancellable_new())),
           timeout_(request.timeout),
           maxBodySize_(request.maxBodySize),
+          decoded_(request.decodeContent),
           bodyTotal_(bodySize),
           callbacks_(std::move(callbacks)) {
         GMainContext* context = g_main_context_get_thread_default();
@@ -384,7 +388,7 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
-            if (auto cut = truncation(self->response_, self->received_)) {
+            if (auto cut = truncation(self->response_, self->received_, self->decoded_)) {
                 self->fail(std::move(*cut));
                 return;
             }
@@ -418,6 +422,7 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     GMainContext* context_ = nullptr;
     std::chrono::milliseconds timeout_;
     std::optional<uint64_t> maxBodySize_;
+    bool decoded_ = true;
     uint64_t bodyTotal_ = 0;
     uint64_t bytesSent_ = 0;
     uint64_t received_ = 0;
@@ -526,7 +531,7 @@ HttpCompletion SoupHttpClient::fetchSync(const HttpRequest& request) {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
-            completion.error = truncation(completion.response, received);
+            completion.error = truncation(completion.response, received, request.decodeContent);
             return completion;
         }
         received += size;
