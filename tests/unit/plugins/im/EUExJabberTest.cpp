@@ -21,8 +21,8 @@ class Peer : public JabberDelegate {
     Peer() : jabber(*this, {ImProtocol::Legacy, "localhost", std::nullopt}) {}
     void jabberLoginSuccess() override { loggedIn = true; }
     void jabberLoginFailure() override {}
-    void jabberSendFileSuccess() override {}
-    void jabberSendFileFailed() override {}
+    void jabberSendFileSuccess() override { ++sendsDone; }
+    void jabberSendFileFailed() override { ++sendsFailed; }
     void jabberReceiveFileCallback(const std::string&, long long, const std::string&) override {}
     void jabberReceiveFileSuccess() override {}
     void jabberReceiveFileFailed() override {}
@@ -31,6 +31,8 @@ class Peer : public JabberDelegate {
     }
     LibJabber jabber;
     bool loggedIn = false;
+    int sendsDone = 0;
+    int sendsFailed = 0;
     std::vector<std::string> messages;
 };
 
@@ -113,7 +115,9 @@ TEST(EUExJabber, APageChatsAndALaterLoginReplacesTheFirst) {
     EXPECT_EQ(awaitStatement(harness, "cbLogin"), intCallback("uexJabber.cbLogin", 0, 2, 1));
 }
 
-TEST(EUExJabber, ReceivingIntoAMissingFolderMakesIt) {
+// A path the page may not write declines the offer to the sender and answers the page
+// once; the next offer arrives as usual, and receiving into a missing folder makes it.
+TEST(EUExJabber, ARefusedPathDeclinesTheOfferAndTheNextOneIsReceived) {
     testing::ProsodyServer server(testing::ProsodyServer::Kind::LegacyDigest);
     ASSERT_TRUE(server.addUser("page", "page-pw"));
     ASSERT_TRUE(server.addUser("bob", "bob-pw"));
@@ -131,15 +135,26 @@ TEST(EUExJabber, ReceivingIntoAMissingFolderMakesIt) {
         std::fputs("a note", file);
         std::fclose(file);
     }
+    const std::string offer = "if(uexJabber.onFile!=null){uexJabber.onFile('bob','note.txt',6)}";
     bob.jabber.jabberSendFile(source, "page@localhost/vorn");
-    EXPECT_EQ(awaitStatement(harness, "onFile"),
-              "if(uexJabber.onFile!=null){uexJabber.onFile('bob','note.txt',6)}");
+    EXPECT_EQ(awaitStatement(harness, "onFile"), offer);
+    harness.page().clearStatements();
+    EXPECT_EQ(harness.call("receiveFile", {"/etc/tessera-outside.txt"}),
+              std::vector<std::string>{intCallback("uexJabber.cbReceiveFile", 0, 2, 1)});
+    EXPECT_TRUE(runLoopUntil([&] { return bob.sendsFailed == 1; }));
+    EXPECT_TRUE(harness.page().statementsContaining({"cbReceiveFile"}).empty());
+    harness.page().clearStatements();
+
+    bob.jabber.jabberSendFile(source, "page@localhost/vorn");
+    EXPECT_EQ(awaitStatement(harness, "onFile"), offer);
     std::string target = harness.documents() + "/deep/er/note.txt";
     harness.call("receiveFile", {target});
     EXPECT_TRUE(std::filesystem::is_directory(harness.documents() + "/deep/er"));
     EXPECT_EQ(awaitStatement(harness, "cbReceiveFile"),
               intCallback("uexJabber.cbReceiveFile", 0, 2, 0));
     EXPECT_EQ(std::filesystem::file_size(target), 6u);
+    EXPECT_TRUE(runLoopUntil([&] { return bob.sendsDone == 1; }));
+    EXPECT_EQ(harness.page().statementsContaining({"cbReceiveFile"}).size(), 1u);
 }
 
 }  // namespace
