@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PluginHarness.h"
 #include "RunUntil.h"
+#include "plugins/im/SIxmlParser.h"
+#include "servers/LoopbackPeers.h"
 #include "servers/ProsodyServer.h"
 
 namespace tessera {
@@ -20,7 +23,7 @@ class Peer : public JabberDelegate {
   public:
     Peer() : jabber(*this, {ImProtocol::Legacy, "localhost", std::nullopt}) {}
     void jabberLoginSuccess() override { loggedIn = true; }
-    void jabberLoginFailure() override {}
+    void jabberLoginFailure() override { loginFailed = true; }
     void jabberSendFileSuccess() override { ++sendsDone; }
     void jabberSendFileFailed() override { ++sendsFailed; }
     void jabberReceiveFileCallback(const std::string&, long long, const std::string&) override {}
@@ -31,6 +34,7 @@ class Peer : public JabberDelegate {
     }
     LibJabber jabber;
     bool loggedIn = false;
+    bool loginFailed = false;
     int sendsDone = 0;
     int sendsFailed = 0;
     std::vector<std::string> messages;
@@ -155,6 +159,53 @@ TEST(EUExJabber, ARefusedPathDeclinesTheOfferAndTheNextOneIsReceived) {
     EXPECT_EQ(std::filesystem::file_size(target), 6u);
     EXPECT_TRUE(runLoopUntil([&] { return bob.sendsDone == 1; }));
     EXPECT_EQ(harness.page().statementsContaining({"cbReceiveFile"}).size(), 1u);
+}
+
+// A hostile server on loopback: a message nested 350,000 deep, and text that never ends,
+// each end the connection as a failed login instead of crashing the client or growing it
+// without bound.
+TEST(LibJabber, AHostileServerEndsTheConnectionAndNothingElse) {
+    const std::string header =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+        "xmlns:stream='http://etherx.jabber.org/streams' id='s1' from='localhost'>";
+    std::string deep = "<message from='x@localhost'>";
+    for (int i = 0; i < 350000; ++i) {
+        deep += "<a>";
+    }
+    for (int i = 0; i < 350000; ++i) {
+        deep += "</a>";
+    }
+    deep += "</message>";
+    {
+        testing::TcpPeer server;
+        Peer client;
+        client.jabber.jabberLogin("page", "pw", "127.0.0.1", server.port());
+        ASSERT_TRUE(runLoopUntil([&] { return server.connected(); }));
+        server.send(header);
+        // In pieces, so the client reads while the server writes on the same loop.
+        for (size_t at = 0; at < deep.size() && !client.loginFailed; at += 64 * 1024) {
+            server.send(deep.substr(at, 64 * 1024));
+            testing::runLoopFor(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(runLoopUntil([&] { return client.loginFailed; }));
+    }
+    {
+        testing::TcpPeer server;
+        Peer client;
+        client.jabber.jabberLogin("page", "pw", "127.0.0.1", server.port());
+        ASSERT_TRUE(runLoopUntil([&] { return server.connected(); }));
+        server.send(header + "<message from='x@localhost'><body>");
+        const std::string text(64 * 1024, 't');
+        size_t sent = 0;
+        while (!client.loginFailed && sent < (size_t{300} << 20)) {
+            server.send(text);
+            sent += text.size();
+            testing::runLoopFor(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(client.loginFailed);
+        // The client gave up a little after the stanza limit, not at the next tag.
+        EXPECT_LT(sent, SIxmlParser::kMaxStanzaBytes + (4u << 20));
+    }
 }
 
 }  // namespace
