@@ -19,6 +19,9 @@ struct AlertRequest {
     // The button that Escape and closing the dialog answer. Without one the dialog stays
     // open: they never choose an action for the user, and the page still gets an answer.
     std::optional<size_t> cancelButton;
+    // A notice no page waits on: without a cancel button, Escape and closing close it
+    // with no answer instead of leaving it open.
+    bool closesWithoutAnswer = false;
 };
 
 // The answer to an alert: the index of the pressed button and the field's text.

@@ -49,6 +49,11 @@ struct HttpRequest {
     // A reply body longer than this fails the request with TooLarge as soon as the limit
     // is passed (also when the body is handed over piece by piece). No limit when unset.
     std::optional<uint64_t> maxBodySize;
+    // Whether a body sent with a content coding (gzip, deflate, br) is decoded. When it
+    // is, the size limit counts the decoded bytes, so a small coded body cannot become a
+    // large one; when it is not, the body is the bytes the server sent (files are written
+    // that way, so sizes and ranges mean bytes on disk).
+    bool decodeContent = true;
 };
 
 struct HttpResponse {

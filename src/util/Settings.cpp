@@ -181,8 +181,23 @@ std::vector<std::string> Settings::extraFileRoots() const {
     return roots;
 }
 
+uint64_t Settings::xmlHttpMaxReplyBytes() const {
+    auto it = values_.find(keyName(keys::kXmlHttpMaxReplyBytes));
+    if (it == values_.end() || !it->is_number_unsigned() || it->get<uint64_t>() == 0) {
+        return kDefaultXmlHttpMaxReplyBytes;
+    }
+    return it->get<uint64_t>();
+}
+
 std::vector<std::string> Settings::problems() const {
     std::vector<std::string> found;
+    if (has(keys::kXmlHttpMaxReplyBytes)) {
+        const auto& limit = values_.at(keyName(keys::kXmlHttpMaxReplyBytes));
+        if (!limit.is_number_unsigned() || limit.get<uint64_t>() == 0) {
+            found.push_back("the setting " + keyName(keys::kXmlHttpMaxReplyBytes) +
+                            " must be a positive whole number of bytes");
+        }
+    }
     if (has(keys::kFileExtraRoots)) {
         const auto& roots = values_.at(keyName(keys::kFileExtraRoots));
         bool valid = roots.is_array();

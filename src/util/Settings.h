@@ -38,6 +38,8 @@ inline constexpr std::string_view kGpsdAddress = "gpsd.address";
 inline constexpr std::string_view kIioRoot = "iio.root";
 // Absolute paths of folders that pages may read and write besides the application's home.
 inline constexpr std::string_view kFileExtraRoots = "files.extraRoots";
+// The longest reply body uexXmlHttpMgr takes (bytes, after content decoding).
+inline constexpr std::string_view kXmlHttpMaxReplyBytes = "xmlHttp.maxReplyBytes";
 }  // namespace settings_keys
 
 inline constexpr std::array<size_t, 4> kDigestTextLengths = {22, 21, 22, 22};
@@ -85,6 +87,9 @@ class Settings {
     // The absolute paths listed in files.extraRoots; none unless set (entries that are not
     // absolute paths are left out and reported by problems()).
     std::vector<std::string> extraFileRoots() const;
+    // The reply body limit of uexXmlHttpMgr: 32 MiB unless set to a positive integer.
+    uint64_t xmlHttpMaxReplyBytes() const;
+    static constexpr uint64_t kDefaultXmlHttpMaxReplyBytes = uint64_t{32} << 20;
 
     // Checks the type of every known key that is present and the form of the secrets;
     // one message per faulty key. Unknown keys are allowed (later builds may add some).

@@ -65,8 +65,23 @@ void StreamConnection::onConnected(GObject* source, GAsyncResult* result, gpoint
     self.flushAndTell();
 }
 
+void StreamConnection::pauseReading() {
+    readingPaused_ = true;
+    // Safe from inside the read's own callback: the loop keeps the source alive until the
+    // dispatch returns.
+    readSource_.reset();
+}
+
+void StreamConnection::resumeReading() {
+    if (!readingPaused_) {
+        return;
+    }
+    readingPaused_ = false;
+    startReading();
+}
+
 void StreamConnection::startReading() {
-    if (readSource_ || securing_ || ended_ || detached_ || !connection_) {
+    if (readSource_ || readingPaused_ || securing_ || ended_ || detached_ || !connection_) {
         return;
     }
     if (G_IS_SOCKET_CONNECTION(connection_.get())) {

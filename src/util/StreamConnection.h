@@ -59,6 +59,13 @@ class StreamConnection {
     // Call it from connectionReceived, after the server agreed.
     void startTls(const std::string& identity, const std::optional<std::string>& caFile);
 
+    // Flow control toward the peer: reading stops after the current read until
+    // resumeReading, so what the peer sends waits in the system's buffers and TCP slows
+    // the peer down. Writing goes on meanwhile.
+    void pauseReading();
+    void resumeReading();
+    bool readingPaused() const { return readingPaused_; }
+
     // Ends the connection now, dropping what is queued, without telling the delegate.
     void close();
     // Closes the connection and destroys it on a later turn of the loop: for owners that
@@ -114,6 +121,7 @@ class StreamConnection {
     bool waited_ = false;
     bool connecting_ = false;
     bool securing_ = false;
+    bool readingPaused_ = false;
     // The server agreed to TLS while plain bytes still waited for room: the handshake
     // starts once they are written.
     bool tlsWaiting_ = false;

@@ -78,7 +78,18 @@ struct XmlCallbacks {
     }
 
     static void characters(void* data, const XML_Char* text, int length) {
-        self(data).pendingText_.append(text, static_cast<size_t>(length));
+        XmlEventParser& parser = self(data);
+        if (parser.textTooLong_) {
+            return;
+        }
+        if (static_cast<size_t>(length) >
+            parser.pendingTextLimit_ -
+                std::min(parser.pendingTextLimit_, parser.pendingText_.size())) {
+            parser.textTooLong_ = true;
+            parser.pendingText_ = std::string();
+            return halt(parser);
+        }
+        parser.pendingText_.append(text, static_cast<size_t>(length));
     }
 
     static void comment(void* data, const XML_Char*) { self(data).flushText(); }
@@ -149,6 +160,11 @@ XmlEventParser::Outcome XmlEventParser::finish(void* parser, bool ok) {
         errorMessage_ = "documents that declare entities are not accepted";
         return Outcome::Failed;
     }
+    if (textTooLong_) {
+        errorMessage_ =
+            "character data longer than " + std::to_string(pendingTextLimit_) + " bytes";
+        return Outcome::Failed;
+    }
     if (stopRequested_) {
         return Outcome::Stopped;
     }
@@ -171,6 +187,7 @@ XmlEventParser::Outcome XmlEventParser::parse(std::string_view bytes) {
     parser_ = parser.get();
     stopRequested_ = false;
     refused_ = false;
+    textTooLong_ = false;
     pendingText_.clear();
     errorMessage_.clear();
 
@@ -192,6 +209,7 @@ XmlEventParser::Outcome XmlEventParser::feed(std::string_view bytes) {
         }
         stopRequested_ = false;
         refused_ = false;
+        textTooLong_ = false;
         pendingText_.clear();
         errorMessage_.clear();
     }
@@ -212,7 +230,8 @@ void XmlEventParser::resetStream() {
         streamParser_ = nullptr;
     }
     streamEnded_ = false;
-    pendingText_.clear();
+    // The memory goes too: a stream that ended holds nothing of what it was sent.
+    pendingText_ = std::string();
 }
 
 }  // namespace tessera

@@ -50,6 +50,9 @@ class XmlEventParser {
     void resetStream();
     // For handlers: ends the parse after the current event.
     void stop() { stopRequested_ = true; }
+    // Bounds the character data held until the next markup event: a run that grows past
+    // it ends the parse as failed as soon as the bytes arrive. Unbounded by default.
+    void limitPendingText(size_t maxBytes) { pendingTextLimit_ = maxBytes; }
 
     // Why the last parse failed (line and reason), for console lines.
     const std::string& errorMessage() const { return errorMessage_; }
@@ -68,6 +71,8 @@ class XmlEventParser {
     std::string pendingText_;
     bool stopRequested_ = false;
     bool refused_ = false;
+    bool textTooLong_ = false;
+    size_t pendingTextLimit_ = std::string::npos;
     std::string errorMessage_;
 };
 

@@ -19,6 +19,8 @@ namespace {
 // The close response of a dialog that has no cancel button: such a dialog stays open on
 // Escape and on closing (see onCloseRequest).
 constexpr std::string_view kDismissed = "dismissed";
+// The close response of a notice that Escape closes with no answer.
+constexpr std::string_view kClosedQuietly = "closed";
 
 // Response labels are mnemonic texts: an underscore marks the access key and is not
 // shown. A page's label is shown as it was written, so each underscore is doubled.
@@ -117,7 +119,8 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
 
     static void onResponse(AdwMessageDialog*, const char* response, gpointer data) {
         auto* self = static_cast<MessageDialogHandle*>(data);
-        if (std::string_view(response) == kDismissed) {
+        if (std::string_view(response) == kDismissed ||
+            std::string_view(response) == kClosedQuietly) {
             self->answer_ = nullptr;
             self->close();
             return;
@@ -184,7 +187,7 @@ std::unique_ptr<DialogHandle> AdwDialogs::showAlert(const AlertRequest& request,
     const std::string closeResponse =
         request.cancelButton && *request.cancelButton < shown.labels.size()
             ? std::to_string(*request.cancelButton)
-            : std::string(kDismissed);
+            : std::string(request.closesWithoutAnswer ? kClosedQuietly : kDismissed);
     adw_message_dialog_set_close_response(dialog, closeResponse.c_str());
     if (request.hasTextField) {
         shown.entry = GTK_ENTRY(gtk_entry_new());

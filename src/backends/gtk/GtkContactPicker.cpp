@@ -1,5 +1,6 @@
 #include "backends/gtk/GtkContactPicker.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,11 @@ namespace {
 
 constexpr const char* kTitle = "联系人";
 constexpr const char* kCancel = "取消";
+// The rows the window opens with: more than a window shows. The rest follow in batches on
+// idle turns of the loop, after input and drawing, so a large address book neither keeps
+// the window from showing nor stalls the loop while it fills.
+constexpr size_t kFirstRows = 64;
+constexpr size_t kRowsPerTurn = 64;
 
 GtkWidget* rowWidget(const ContactPickerRow& row) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -41,10 +47,20 @@ class PickerWindow final : public ContactPickerHandle, private ModalScreen {
           done_(std::move(done)),
           frame_(parent, kTitle, kCancel, 320, 480, nullptr,
                  {[this] { finish(std::nullopt); }, [this](size_t row) { finish(row); }, {}}) {
-        for (const ContactPickerRow& row : rows_) {
-            gtk_list_box_append(frame_.list(), rowWidget(row));
-        }
+        appendRows(kFirstRows);
         frame_.present();
+        if (appended_ < rows_.size()) {
+            filler_.reset(g_idle_source_new());
+            g_source_set_priority(filler_.get(), G_PRIORITY_DEFAULT_IDLE);
+            GSourceFunc fill = [](gpointer data) -> gboolean {
+                auto* self = static_cast<PickerWindow*>(data);
+                self->appendRows(kRowsPerTurn);
+                return self->appended_ < self->rows_.size() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+            };
+            // The source is the window's own member and goes with it (or when it closes).
+            g_source_set_callback(filler_.get(), fill, this, nullptr);
+            g_source_attach(filler_.get(), g_main_context_get_thread_default());
+        }
         if (screens) {
             listed_ = screens->add(*this);
         }
@@ -81,6 +97,13 @@ class PickerWindow final : public ContactPickerHandle, private ModalScreen {
     }
 
   private:
+    void appendRows(size_t count) {
+        size_t end = std::min(rows_.size(), appended_ + count);
+        for (; appended_ < end; ++appended_) {
+            gtk_list_box_append(frame_.list(), rowWidget(rows_[appended_]));
+        }
+    }
+
     // Closes the window and answers; the answer may destroy this object.
     void finish(std::optional<size_t> chosen) {
         ContactPickerCallback done = std::move(done_);
@@ -91,11 +114,14 @@ class PickerWindow final : public ContactPickerHandle, private ModalScreen {
     }
 
     void close() {
+        filler_.reset();
         listed_.reset();
         frame_.close();
     }
 
     std::vector<ContactPickerRow> rows_;
+    size_t appended_ = 0;
+    GUniquePtr<GSource> filler_;
     ContactPickerCallback done_;
     ModalListWindow frame_;
     ModalScreens::Registration listed_;

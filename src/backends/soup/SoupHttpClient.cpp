@@ -31,6 +31,7 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
           cancellable_(adoptGRef(g_cancellable_new())),
           timeout_(request.timeout),
           maxBodySize_(request.maxBodySize),
+          decoded_(request.decodeContent),
           bodyTotal_(bodySize),
           callbacks_(std::move(callbacks)) {
         GMainContext* context = g_main_context_get_thread_default();
@@ -203,7 +204,7 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
-            if (auto cut = truncation(self->response_, self->received_)) {
+            if (auto cut = truncation(self->response_, self->received_, self->decoded_)) {
                 self->fail(std::move(*cut));
                 return;
             }
@@ -237,6 +238,7 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     GMainContext* context_ = nullptr;
     std::chrono::milliseconds timeout_;
     std::optional<uint64_t> maxBodySize_;
+    bool decoded_ = true;
     uint64_t bodyTotal_ = 0;
     uint64_t bytesSent_ = 0;
     uint64_t received_ = 0;
@@ -345,7 +347,7 @@ HttpCompletion SoupHttpClient::fetchSync(const HttpRequest& request) {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
-            completion.error = truncation(completion.response, received);
+            completion.error = truncation(completion.response, received, request.decodeContent);
             return completion;
         }
         received += size;

@@ -107,6 +107,9 @@ Result<PreparedMessage> makeMessage(const HttpRequest& request, HttpErrorKind& f
     for (const auto& [name, value] : request.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
+    if (!request.decodeContent) {
+        soup_message_disable_feature(prepared.message.get(), SOUP_TYPE_CONTENT_DECODER);
+    }
     if (request.method == HttpMethod::Post && request.multipartForm) {
         auto size = setMultipartBody(prepared.message.get(), *request.multipartForm);
         if (!size) {
@@ -163,13 +166,13 @@ HttpError errorFrom(const GError* error) {
     return HttpError{HttpErrorKind::Network, error->message};
 }
 
-std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received) {
+std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received, bool decoded) {
     if (!response.expectedLength || received >= *response.expectedLength ||
         response.status == 204 || response.status == 304 || response.status < 200) {
         return std::nullopt;
     }
     std::optional<std::string> coding = response.header("Content-Encoding");
-    if (coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) {
+    if (decoded && coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) {
         return std::nullopt;
     }
     return HttpError{HttpErrorKind::Network,

@@ -30,9 +30,9 @@ void readHead(SoupMessage* message, HttpResponse& response);
 HttpError errorFrom(const GError* error);
 // A body that ends before the length its head announced came over a connection that
 // closed early; libsoup reports that as a normal end, so it is checked here. The check
-// holds for bodies without a content coding only (a coded body's length is that of the
+// holds for bodies that were not decoded (a decoded body's length is not that of the
 // coded bytes) and for statuses that have a body.
-std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received);
+std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received, bool decoded);
 HttpError tooLarge(uint64_t limit);
 
 }  // namespace tessera::soup

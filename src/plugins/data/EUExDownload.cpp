@@ -4,6 +4,8 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <set>
 
 #include "platform/Platform.h"
@@ -113,8 +115,10 @@ void EUExDownload::downloadWithDlUrl(const std::string& url, const std::string& 
 
     HttpRequest request;
     request.url = url;
-    // Sizes and ranges must mean bytes on disk, so no content coding is asked for.
+    // Sizes and ranges must mean bytes on disk, so no content coding is asked for, and a
+    // server that sends one anyway has its bytes written as they came.
     request.headers.emplace_back("Accept-Encoding", "identity");
+    request.decodeContent = false;
     if (resume == DownloadResume::Allowed) {
         std::optional<uint64_t> present = sizeOf(tempPath_);
         if (present && *present > 0) {
@@ -206,12 +210,12 @@ void EUExDownload::didReceiveData(std::string_view bytes) {
         return;  // the body of a 416 is no part of the file
     }
     if (!tempFile_ || fwrite(bytes.data(), 1, bytes.size(), tempFile_) != bytes.size()) {
-        consoleLog("uexDownloaderMgr: the temporary file cannot be written");
-        end(Outcome::Refused);
+        failWriting(errno);
         return;
     }
     appendFile += static_cast<int64_t>(bytes.size());
-    int percent = filesize > 0 ? static_cast<int>(100 * appendFile / filesize) : 0;
+    int percent =
+        filesize > 0 ? static_cast<int>(std::min<int64_t>(100, 100 * appendFile / filesize)) : 0;
     owner_.uexSuccessWithOpId(opID, filesize, percent, EUExDownloaderMgr::kStatusProgress);
 }
 
@@ -227,7 +231,7 @@ void EUExDownload::didComplete(const HttpCompletion& completion) {
     if (alreadyComplete_) {
         filesize = static_cast<int64_t>(*rangeStart_);
     } else if (!tempFile_ || fflush(tempFile_) != 0) {
-        end(Outcome::Refused);
+        failWriting(errno);
         return;
     }
     closeTemporaryFile();
@@ -238,6 +242,22 @@ void EUExDownload::didComplete(const HttpCompletion& completion) {
     }
     g_remove(validatorPath(tempPath_).c_str());
     end(Outcome::Finished);
+}
+
+// A part that could not be written for want of space goes: it would only fill the disk
+// and make the next download fail too. Other write faults keep it for a resume.
+void EUExDownload::failWriting(int error) {
+    closeTemporaryFile();
+    if (error == ENOSPC || error == EDQUOT) {
+        consoleLog(std::string("uexDownloaderMgr: the download stopped: ") + g_strerror(error) +
+                   "; its part is removed");
+        g_remove(tempPath_.c_str());
+        g_remove(validatorPath(tempPath_).c_str());
+    } else {
+        consoleLog(std::string("uexDownloaderMgr: the temporary file cannot be written: ") +
+                   (error ? g_strerror(error) : "it is not open"));
+    }
+    end(Outcome::Refused);
 }
 
 // Reports the end once. A network failure keeps the temporary file for a resume; the

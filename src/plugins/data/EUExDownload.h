@@ -48,6 +48,7 @@ class EUExDownload {
     void didReceiveData(std::string_view bytes);
     void didComplete(const HttpCompletion& completion);
     void end(Outcome outcome);
+    void failWriting(int error);
     bool openTemporaryFile(const char* mode);
     void closeTemporaryFile();
 

@@ -1,5 +1,8 @@
 #include "plugins/data/EUExDownloaderMgr.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "util/Format.h"
 
 namespace tessera {
@@ -7,6 +10,12 @@ namespace tessera {
 namespace {
 
 constexpr std::string_view kCbCreateDownloader = "uexDownloaderMgr.cbCreateDownloader";
+
+// The event's size is a 32-bit field: sizes from 2 GiB on stand as its largest value (the
+// percent is counted on the whole size), as file sizes do in uexFileMgr.
+int32_t sizeField(int64_t size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(size, 0, INT32_MAX));
+}
 
 }  // namespace
 
@@ -25,7 +34,7 @@ void EUExDownloaderMgr::clean() {
 }
 
 void EUExDownloaderMgr::uexSuccessWithOpId(int opId, int64_t fileSize, int percent, int status) {
-    fireEvent("uexDownloaderMgr.onStatus", {opId, static_cast<int32_t>(fileSize), percent, status});
+    fireEvent("uexDownloaderMgr.onStatus", {opId, sizeField(fileSize), percent, status});
 }
 
 void EUExDownloaderMgr::createDownLoaderWithOpId(const KeyedOpId& opId) {

@@ -138,6 +138,8 @@ void EUExFormFile::upload(const std::string& path, const std::string& name, bool
     request.method = HttpMethod::Post;
     request.url = targetAddress;
     request.multipartForm = HttpMultipartForm{{}, {HttpFormFile{name, filePath, fileName, {}}}};
+    // The server's answer reaches the page as the bytes it sent.
+    request.decodeContent = false;
     HttpCallbacks callbacks;
     // The client writes the body in pieces of a few kilobytes; the page hears of each
     // block of kProgressBlock bytes and of the last one, as a download reports its reads.

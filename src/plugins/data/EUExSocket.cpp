@@ -196,7 +196,35 @@ void EUExSocket::connectionReceived(std::string_view bytes) {
         return;
     }
     std::optional<std::string> text = BUtility::getTransferredString(whole);
-    UExObj.uexSocketWithOpId(opID, text ? percentDecodeUtf8(*text) : std::nullopt);
+    UExObj.uexSocketWithOpId(opID, text ? percentDecodeUtf8(*text) : std::nullopt, ++eventsSent_);
+    if (tcp_client && eventsSent_ - eventsTaken_ >= kEventsInFlight) {
+        tcp_client->pauseReading();
+        // The time-out is one-shot and not cancelled from inside its own run.
+        unacknowledged_ = OwnedSource::timeout(kUnacknowledgedWait, [this] {
+            eventsTaken_ = eventsSent_;
+            if (tcp_client) {
+                tcp_client->resumeReading();
+            }
+        });
+    }
+}
+
+void EUExSocket::eventTaken(int sequence) {
+    // Only numbers of events sent count, and they only move forward.
+    if (sequence <= eventsTaken_ || sequence > eventsSent_) {
+        return;
+    }
+    eventsTaken_ = sequence;
+    resumeAfterEvents();
+}
+
+void EUExSocket::resumeAfterEvents() {
+    if (eventsSent_ - eventsTaken_ < kEventsInFlight) {
+        unacknowledged_.cancel();
+        if (tcp_client) {
+            tcp_client->resumeReading();
+        }
+    }
 }
 
 void EUExSocket::connectionEnded(const std::string& reason) {
@@ -205,6 +233,8 @@ void EUExSocket::connectionEnded(const std::string& reason) {
     // later turn, never inside its own call.
     StreamConnection::destroyLater(std::move(tcp_client));
     carry_ = Utf8CarryOver(Utf8CarryOver::Escapes::Percent);
+    unacknowledged_.cancel();
+    eventsTaken_ = eventsSent_;
 }
 
 }  // namespace tessera

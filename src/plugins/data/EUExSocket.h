@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -37,6 +38,15 @@ class EUExSocket : private StreamConnection::Delegate {
     // Sends the text; reports through done whether it was accepted for sending (UDP: the
     // datagram, after the remote host's lookup; TCP: always, queued until connected).
     void sendMsg(std::string text, std::function<void(bool accepted)> done);
+    // The page has run the data events up to this sequence number.
+    void eventTaken(int sequence);
+
+    // Data events the page may have on its way before reading pauses: a flood fills the
+    // system's buffers and slows the peer instead of the page.
+    static constexpr int kEventsInFlight = 4;
+    // A page that never acknowledges (one without the message road) still gets its data,
+    // this much later.
+    static constexpr std::chrono::milliseconds kUnacknowledgedWait{500};
 
     // Fields as the page knows them.
     EUExSocketMgr& UExObj;
@@ -72,6 +82,11 @@ class EUExSocket : private StreamConnection::Delegate {
     OwnedCancellable cancellable_;
     GUniquePtr<GSource> udpSource_;
     Utf8CarryOver carry_{Utf8CarryOver::Escapes::Percent};
+    // Data events sent and taken, numbered from 1; reading pauses while too many are out.
+    int eventsSent_ = 0;
+    int eventsTaken_ = 0;
+    OwnedSource unacknowledged_;
+    void resumeAfterEvents();
     Lifetime lifetime_;
 };
 

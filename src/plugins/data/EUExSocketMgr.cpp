@@ -1,6 +1,11 @@
 #include "plugins/data/EUExSocketMgr.h"
 
+#include <glib.h>
+
 #include <utility>
+
+#include "util/Format.h"
+#include "util/GLibPtr.h"
 
 #include "util/Log.h"
 #include "util/TextCoding.h"
@@ -22,6 +27,7 @@ const MethodTable EUExSocketMgr::kMethods = MethodTable::of<EUExSocketMgr>({
     {"sendTimeOut", 3, &EUExSocketMgr::setTimeOutWithOpId},
     {"setInetAddressAndPort", 4, &EUExSocketMgr::setInetAddressAndPortWithOpId},
     {"sendData", 5, &EUExSocketMgr::sendDataWithOpId},
+    {"eventTaken", 6, &EUExSocketMgr::eventTakenWithOpId},
 });
 
 EUExSocketMgr::EUExSocketMgr(PageChannel& page) : EUExBase(page, kMethods) {}
@@ -94,6 +100,27 @@ void EUExSocketMgr::clean() {
 void EUExSocketMgr::uexSocketWithOpId(const std::string& opId,
                                       const std::optional<std::string>& data) {
     fireEvent("uexSocketMgr.onData", {OpId::fromText(opId).value(), data});
+}
+
+void EUExSocketMgr::uexSocketWithOpId(const std::string& opId,
+                                      const std::optional<std::string>& data, int sequence) {
+    uexSocketWithOpId(opId, data);
+    // Runs in the page after the event's handler, on the bridge's message road, so the
+    // acknowledgement comes only once the page has taken the event.
+    GUniqueString key(g_uri_escape_string(opId.c_str(), nullptr, FALSE));
+    evaluate(
+        format("(function(){var h=window.webkit&&window.webkit.messageHandlers&&"
+               "window.webkit.messageHandlers.tesseraBridge;if(h){h.postMessage(["
+               "typeof window.__uexPageToken==='string'?window.__uexPageToken:'',"
+               "'uex://uexSocketMgr.eventTaken?%@&%@']);}})();",
+               key.get(), std::to_string(sequence)));
+}
+
+void EUExSocketMgr::eventTakenWithOpId(const KeyedOpId& opId, int sequence) {
+    auto found = sobjDict.find(opId.key);
+    if (found != sobjDict.end()) {
+        found->second->eventTaken(sequence);
+    }
 }
 
 }  // namespace tessera

@@ -26,12 +26,18 @@ class EUExSocketMgr : public EUExBase {
     void setInetAddressAndPortWithOpId(const KeyedOpId& opId, const std::string& remoteAddress,
                                        int remotePort);
     void sendDataWithOpId(const KeyedOpId& opId, const std::string& msg);
+    // The page has run the data events of the socket up to the sequence number (the
+    // statement after each event says so): its reading may go on.
+    void eventTakenWithOpId(const KeyedOpId& opId, int sequence);
 
     // Drops every socket: each closes its connection and cancels its lookups.
     void clean() override;
 
     // The onData event of a socket; a missing text reaches the page as (null).
     void uexSocketWithOpId(const std::string& opId, const std::optional<std::string>& data);
+    // A data event followed by the statement that tells the socket when the page ran it.
+    void uexSocketWithOpId(const std::string& opId, const std::optional<std::string>& data,
+                           int sequence);
 
     // Operation id (as the page wrote it) to socket.
     std::map<std::string, std::unique_ptr<EUExSocket>> sobjDict;

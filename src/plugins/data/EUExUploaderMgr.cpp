@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "util/Format.h"
 #include "util/GLibPtr.h"
 #include "util/TextCoding.h"
@@ -39,9 +42,11 @@ void EUExUploaderMgr::clean() {
 void EUExUploaderMgr::uexOnUpLoadWithOpId(const std::string& opId, int64_t fileSize, int percent,
                                           const std::optional<std::string>& serverPath,
                                           int status) {
+    // The size is a 32-bit field of the event: from 2 GiB on it stands as its largest value.
     fireEvent("uexUploaderMgr.onStatus",
-              {OpId::fromText(opId).value(), static_cast<int32_t>(fileSize), percent, serverPath,
-               status});
+              {OpId::fromText(opId).value(),
+               static_cast<int32_t>(std::clamp<int64_t>(fileSize, 0, INT32_MAX)), percent,
+               serverPath, status});
 }
 
 void EUExUploaderMgr::createUploaderWithOpId(const KeyedOpId& opId,

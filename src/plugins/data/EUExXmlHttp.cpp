@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "plugins/data/EUExXmlHttpMgr.h"
+#include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"
@@ -127,6 +128,9 @@ void EUExXmlHttp::start(HttpRequest request) {
         owner_.uexOnHttpMgrWithOpId(httpID, EUExXmlHttpMgr::kStatusFailed, "");
         return;
     }
+    // The body is gathered for the page in one piece, so it has a ceiling; a coded body
+    // counts with its decoded size.
+    request.maxBodySize = AppEnvironment::current().settings().xmlHttpMaxReplyBytes();
     HttpCallbacks callbacks;
     callbacks.onComplete = [this](HttpCompletion completion) {
         if (!completion.ok()) {

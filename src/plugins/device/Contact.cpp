@@ -148,7 +148,7 @@ std::optional<StoredContact> Contact::firstMatch(const std::string& name) const 
 
 bool Contact::writeNewPerson(const std::string& name, const std::string& phoneNum,
                              const std::string& phoneEmail, EmailLabel label,
-                             std::string* writtenPath) const {
+                             const std::string* replacing) const {
     const std::string dir = folder();
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
         consoleLog("uexContact: cannot create the contacts folder");
@@ -167,7 +167,10 @@ bool Contact::writeNewPerson(const std::string& name, const std::string& phoneNu
         card.add("EMAIL", escapeVCardText(phoneEmail),
                  {{"TYPE", label == EmailLabel::Work ? "work" : "other"}});
     }
-    const std::string path = dir + "/" + uuid.get() + ".vcf";
+    // GLib writes a temporary file beside the path (its name does not end in .vcf, so it
+    // is no card) and renames it over the path: the path holds the old card or the new
+    // one, whole.
+    const std::string path = replacing ? *replacing : dir + "/" + uuid.get() + ".vcf";
     const std::string bytes = writeVCard(card);
     GErrorOut error;
     if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
@@ -187,9 +190,6 @@ bool Contact::writeNewPerson(const std::string& name, const std::string& phoneNu
         }
     }
     std::filesystem::last_write_time(path, written, timeError);
-    if (writtenPath) {
-        *writtenPath = path;
-    }
     return true;
 }
 
@@ -216,17 +216,9 @@ bool Contact::modifyItem(const std::string& name, const std::string& phoneNum,
     if (!person) {
         return false;
     }
-    // The new entry first: a failure on the way never loses the person.
-    std::string written;
-    if (!writeNewPerson(name, phoneNum, phoneEmail, EmailLabel::Work, &written)) {
-        return false;
-    }
-    if (g_unlink(person->path.c_str()) != 0) {
-        // Two entries for one person would be worse than the old one alone.
-        g_unlink(written.c_str());
-        return false;
-    }
-    return true;
+    // One rename replaces the old card by the new one: a failure or a kill at any moment
+    // leaves the person once, old or new, never twice and never lost.
+    return writeNewPerson(name, phoneNum, phoneEmail, EmailLabel::Work, &person->path);
 }
 
 std::string Contact::searchItem(const std::string& name) const {

@@ -55,7 +55,8 @@ class Contact {
     // Removes the first match.
     bool deleteItem(const std::string& name);
     // Replaces the first match by a new person with the name, the number (main) and the
-    // address labelled "work"; the new one is written before the old one goes.
+    // address labelled "work". The new card takes the old card's file by an atomic
+    // rename, so at every moment the folder holds exactly one of the two.
     bool modifyItem(const std::string& name, const std::string& phoneNum,
                     const std::string& phoneEmail);
     // The JSON object of the first match ("name", "num", "email"), or "{}".
@@ -69,9 +70,10 @@ class Contact {
 
   private:
     enum class EmailLabel { Other, Work };
+    // Writes a new card, into a new file or in place of the file `replacing`.
     bool writeNewPerson(const std::string& name, const std::string& phoneNum,
                         const std::string& phoneEmail, EmailLabel label,
-                        std::string* writtenPath = nullptr) const;
+                        const std::string* replacing = nullptr) const;
 
     EUEXContact& euexObj_;
 };

@@ -150,7 +150,11 @@ void EUExPay::showInstallDialog() {
     if (!dialogs) {
         return;
     }
-    AlertRequest request{.title = "提示", .message = kInstallMessage, .buttons = {"确定"}};
+    // Escape closes the notice and opens nothing: the page has had its answer already.
+    AlertRequest request{.title = "提示",
+                         .message = kInstallMessage,
+                         .buttons = {"确定"},
+                         .closesWithoutAnswer = true};
     installDialog_ = dialogs->showAlert(request, [](int button, const std::string&) {
         const std::string store =
             AppEnvironment::current().settings().paymentStorePage().value_or("");

@@ -93,8 +93,11 @@ void EUExJabber::receiveFileWithPath(const std::string& path) {
     std::optional<std::string> savePath =
         confinedFilePath(path, FileAccess::ReadWrite, "receiveFile");
     if (!savePath) {
+        // A path the page may not write declines the offer: the sender hears the refusal,
+        // the page hears its answer this once, and the client is ready for the next offer.
         if (jabberObj->libJebbObj &&
             jabberObj->libJebbObj->jabberFTStatus == LibJabber::kOfferReceived) {
+            jabberObj->libJebbObj->jabberRefuseReceiveFile();
             jsSuccessWithName(kCbReceiveFile, kNoOpId, DataType::Integer, kFailed);
         }
         return;

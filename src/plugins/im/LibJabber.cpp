@@ -109,6 +109,8 @@ void LibJabber::lostConnection(const std::string& reason) {
     sendFile_.reset();
     fileSend = {};
     fileReceive = {};
+    // Whatever the ended stream left half read is given back now, not at the next login.
+    parser_.reset();
     // The connection goes on a later turn, never inside its own call.
     StreamConnection::destroyLater(std::move(socket_));
     WeakLifetime alive = lifetime_.weak();

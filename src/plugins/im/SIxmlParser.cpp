@@ -23,6 +23,40 @@ long long integerValue(const std::string& text) {
 
 }  // namespace
 
+XmppElementList& XmppElementList::operator=(XmppElementList&& other) noexcept {
+    if (this != &other) {
+        releaseIteratively();
+        std::vector<XmppElement>::operator=(std::move(other));
+    }
+    return *this;
+}
+
+XmppElementList::~XmppElementList() {
+    releaseIteratively();
+}
+
+void XmppElementList::releaseIteratively() noexcept {
+    if (empty()) {
+        return;
+    }
+    // Every element taken off the list gives its children to the list before it goes, so
+    // each element is destroyed with no children and the depth of the tree costs no stack.
+    std::vector<XmppElement> pending;
+    pending.reserve(size());
+    for (XmppElement& element : *this) {
+        pending.push_back(std::move(element));
+    }
+    clear();
+    while (!pending.empty()) {
+        XmppElement last = std::move(pending.back());
+        pending.pop_back();
+        for (XmppElement& child : last.children) {
+            pending.push_back(std::move(child));
+        }
+        last.children.clear();
+    }
+}
+
 const std::string& XmppElement::attribute(std::string_view key) const {
     for (const auto& [attributeName, value] : attributes) {
         if (attributeName == key) {
@@ -50,6 +84,17 @@ const XmppElement* XmppElement::child(std::string_view childName) const {
     return nullptr;
 }
 
+SIxmlParser::SIxmlParser(size_t maxStanzaBytes, size_t maxStanzaDepth)
+    : maxStanzaBytes_(maxStanzaBytes), maxStanzaDepth_(maxStanzaDepth), parser_(*this) {
+    updateTextLimit();
+}
+
+void SIxmlParser::updateTextLimit() {
+    // Text between stanzas (keep-alive whitespace) is held to the same bound as a stanza.
+    size_t used = open_.empty() ? 0 : stanzaBytes_;
+    parser_.limitPendingText(used < maxStanzaBytes_ ? maxStanzaBytes_ - used : 0);
+}
+
 bool SIxmlParser::GetArrayByPaserXML(std::string_view bytes, std::vector<Event>& events) {
     events_ = &events;
     XmlEventParser::Outcome outcome = parser_.feed(bytes);
@@ -63,6 +108,7 @@ void SIxmlParser::reset() {
     stanzaBytes_ = 0;
     tooLarge_ = false;
     depth_ = 0;
+    updateTextLimit();
 }
 
 void SIxmlParser::startElement(const std::string& name, const XmlAttributes& attributes) {
@@ -74,12 +120,13 @@ void SIxmlParser::startElement(const std::string& name, const XmlAttributes& att
         stanzaBytes_ += key.size() + value.size();
     }
     stanzaBytes_ += name.size();
-    if (stanzaBytes_ > kMaxStanzaBytes) {
+    if (stanzaBytes_ > maxStanzaBytes_ || open_.size() >= maxStanzaDepth_) {
         tooLarge_ = true;
         parser_.stop();
         return;
     }
     open_.push_back(XmppElement{name, attributes, {}, {}});
+    updateTextLimit();
 }
 
 void SIxmlParser::endElement(const std::string&) {
@@ -98,6 +145,7 @@ void SIxmlParser::endElement(const std::string&) {
         return;
     }
     stanzaBytes_ = 0;
+    updateTextLimit();
     events_->push_back({Event::Kind::Stanza, std::move(done)});
 }
 
@@ -107,12 +155,13 @@ void SIxmlParser::characters(const std::string& text) {
         return;
     }
     stanzaBytes_ += text.size();
-    if (stanzaBytes_ > kMaxStanzaBytes) {
+    if (stanzaBytes_ > maxStanzaBytes_) {
         tooLarge_ = true;
         parser_.stop();
         return;
     }
     open_.back().text += text;
+    updateTextLimit();
 }
 
 SIStanza SIxmlParser::readStanza(const XmppElement& stanza, std::string_view domain) {

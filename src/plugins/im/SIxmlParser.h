@@ -9,13 +9,30 @@
 
 namespace tessera {
 
+struct XmppElement;
+
+// The children of an element. Destroying a tree takes its descendants apart one by one
+// on a heap list instead of recursing, so no tree a server sends can exhaust the stack.
+class XmppElementList : public std::vector<XmppElement> {
+  public:
+    XmppElementList() = default;
+    XmppElementList(XmppElementList&&) noexcept = default;
+    XmppElementList(const XmppElementList&) = default;
+    XmppElementList& operator=(XmppElementList&& other) noexcept;
+    XmppElementList& operator=(const XmppElementList&) = default;
+    ~XmppElementList();
+
+  private:
+    void releaseIteratively() noexcept;
+};
+
 // One element of a received stanza, with its attributes, its whole character data and
 // its children. Names are local names (without the namespace prefix).
 struct XmppElement {
     std::string name;
     XmlAttributes attributes;
     std::string text;
-    std::vector<XmppElement> children;
+    XmppElementList children;
 
     // The attribute's value, "" when it is missing.
     const std::string& attribute(std::string_view key) const;
@@ -75,7 +92,9 @@ struct SIStanza {
 
 // Reads the incoming XMPP stream incrementally with one expat parser (the system's XML
 // rules: no entities): bytes are fed as they arrive, split anywhere, and complete stanzas
-// come out whole. A stanza larger than the limit ends the stream as not well-formed.
+// come out whole. A stanza larger than the byte limit, nested deeper than the depth
+// limit, or a run of character data that would take it past the byte limit ends the
+// stream as not well-formed; the text is counted as it arrives, not at the next tag.
 class SIxmlParser : private XmlEventHandler {
   public:
     struct Event {
@@ -85,8 +104,12 @@ class SIxmlParser : private XmlEventHandler {
     };
 
     static constexpr size_t kMaxStanzaBytes = 1 << 20;
+    // Real stanzas nest a handful of levels; this is far above any of them.
+    static constexpr size_t kMaxStanzaDepth = 128;
 
-    SIxmlParser() : parser_(*this) {}
+    // The limits can be made smaller (the fuzz target does, to reach them quickly).
+    explicit SIxmlParser(size_t maxStanzaBytes = kMaxStanzaBytes,
+                         size_t maxStanzaDepth = kMaxStanzaDepth);
 
     // Parses the bytes and appends the events they complete. False when the stream is not
     // well-formed (or a stanza is too large); the events before the fault are kept.
@@ -101,7 +124,11 @@ class SIxmlParser : private XmlEventHandler {
     void startElement(const std::string& name, const XmlAttributes& attributes) override;
     void endElement(const std::string& name) override;
     void characters(const std::string& text) override;
+    // Lets the event parser hold only as much pending text as the stanza has room for.
+    void updateTextLimit();
 
+    size_t maxStanzaBytes_;
+    size_t maxStanzaDepth_;
     XmlEventParser parser_;
     std::vector<XmppElement> open_;  // the stanza being read, outermost first
     std::vector<Event>* events_ = nullptr;

@@ -56,6 +56,26 @@ TEST(Settings, FaultySecretsAreNamedButNeverShown) {
     EXPECT_EQ(Settings().fileCipherKey().error(), "the setting fileCipher.key is missing");
 }
 
+TEST(Settings, TheReplyLimitIsAPositiveNumberOfBytes) {
+    const struct {
+        const char* json;
+        uint64_t limit;
+        bool problem;
+    } cases[] = {
+        {"{}", uint64_t{32} << 20, false},
+        {R"({"xmlHttp.maxReplyBytes": 1024})", 1024, false},
+        {R"({"xmlHttp.maxReplyBytes": 0})", uint64_t{32} << 20, true},
+        {R"({"xmlHttp.maxReplyBytes": -5})", uint64_t{32} << 20, true},
+        {R"({"xmlHttp.maxReplyBytes": "1024"})", uint64_t{32} << 20, true},
+    };
+    for (const auto& c : cases) {
+        auto settings = Settings::fromJsonText(c.json, "x.json");
+        ASSERT_TRUE(settings) << c.json;
+        EXPECT_EQ(settings->xmlHttpMaxReplyBytes(), c.limit) << c.json;
+        EXPECT_EQ(settings->problems().size(), c.problem ? 1u : 0u) << c.json;
+    }
+}
+
 TEST(Settings, OverridesKeyByKeyAndKeepsDefaults) {
     auto bundled = Settings::fromJsonText(
         R"({"im.domain":"a.example","camera.source":"videotestsrc","fileCipher.key":"k1"})", "b");

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "HttpPluginTestSupport.h"
+#include "doubles/ConsoleCapture.h"
+#include "doubles/RawHttpPeer.h"
 
 namespace tessera {
 namespace {
@@ -231,6 +236,74 @@ TEST_F(Downloader, ClosingCancelsTheTransferAndKeepsThePart) {
     EXPECT_FALSE(pathExists(save));
     // The part stays for a resume, and is no longer held by a transfer.
     download("2", server.url("/book.pdf"), save, "1");
+    EXPECT_EQ(readFile(save), book);
+}
+
+// A server that codes the body although the download asked for identity: the file is the
+// bytes it sent (no 1 GiB file from 1 MB of gzip), and sizes and percents count those bytes.
+TEST_F(Downloader, ACodedBodyIsWrittenAsItWasSent) {
+    const std::string coded = testing::gzipBytes(std::string(8u << 20, '\0'));
+    testing::RawHttpPeer peer([&](const std::string&, testing::RawHttpPeer::Connection& out) {
+        out.write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                  std::to_string(coded.size()) + "\r\nConnection: close\r\n\r\n" + coded);
+    });
+    std::string save = documents() + "/zeros.bin";
+    download("1", peer.url("/zeros"), save, "0");
+    EXPECT_EQ(eventsOf("1").back(), onStatus(1, static_cast<int>(coded.size()), 100, 1));
+    // Every event carries the coded size, and no percent passes 100.
+    const std::string sizeField = "onStatus(1," + std::to_string(coded.size()) + ",";
+    for (const std::string& event : eventsOf("1")) {
+        size_t at = event.find(sizeField);
+        ASSERT_NE(at, std::string::npos) << event;
+        EXPECT_LE(std::stoi(event.substr(at + sizeField.size())), 100) << event;
+    }
+    EXPECT_EQ(readFile(save), coded);
+}
+
+// Sizes are kept in 64 bits; the events' 32-bit size field shows 2147483647 from 2 GiB on,
+// never a negative number, and the percent counts the whole size. A sparse part of more
+// than 2 GiB that a 416 confirms whole finishes with that size; an announced 3 GiB body
+// reports progress with it.
+TEST_F(Downloader, SizesFrom2GiBOnStayPositive) {
+    constexpr long long kPart = (2LL << 30) + 5;
+    constexpr long long kAnnounced = 3LL << 30;
+    testing::RawHttpPeer peer([&](const std::string& head, testing::RawHttpPeer::Connection& out) {
+        if (head.find("/whole") != std::string::npos) {
+            out.write("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" +
+                      std::to_string(kPart) + "\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        out.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kAnnounced) + "\r\n\r\n" +
+                  std::string(1 << 20, 'x'));
+    });
+    std::string save = documents() + "/big.iso";
+    std::string part = temporaryFileOf(save);
+    writeFile(part, "");
+    ASSERT_EQ(truncate(part.c_str(), kPart), 0);
+    download("1", peer.url("/whole"), save, "1");
+    EXPECT_EQ(eventsOf("1"), std::vector<std::string>{onStatus(1, 2147483647, 100, 1)});
+    EXPECT_EQ(std::filesystem::file_size(save), static_cast<uintmax_t>(kPart));
+
+    download("2", peer.url("/cut"), documents() + "/cut.iso", "0");
+    std::vector<std::string> events = eventsOf("2");
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_NE(events.front().find("onStatus(2,2147483647,0,0)"), std::string::npos);
+    EXPECT_EQ(events.back(), onStatus(2, 0, 0, 2));
+}
+
+// A download that fails for want of space drops its part, so the next one has the room,
+// and says why on the console; the page hears the usual failure.
+TEST_F(Downloader, AFullDiskDropsThePartAndSaysWhy) {
+    std::string save = documents() + "/book.pdf";
+    std::string part = temporaryFileOf(save);
+    std::filesystem::create_directories(documents() + "/temp");
+    std::filesystem::create_symlink("/dev/full", part);
+    testing::ConsoleCapture console;
+    download("1", server.url("/book.pdf"), save, "0");
+    EXPECT_EQ(eventsOf("1").back(), onStatus(1, 0, 0, 2));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(part)));
+    EXPECT_EQ(console.countContaining("No space left on device"), 1u);
+    download("2", server.url("/book.pdf"), save, "0");
     EXPECT_EQ(readFile(save), book);
 }
 

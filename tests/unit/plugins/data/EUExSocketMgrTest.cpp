@@ -1,3 +1,4 @@
+#include "plugins/data/EUExSocket.h"
 #include "plugins/data/EUExSocketMgr.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,20 @@ std::string onData(int opId, const std::string& quoted) {
            quoted + "')}";
 }
 
-// The statements the page has received since the last look, after waiting for count.
+bool isAcknowledgement(const std::string& statement) {
+    return statement.find("uex://uexSocketMgr.eventTaken?") != std::string::npos;
+}
+
+// The statements the page has received since the last look, after waiting for count;
+// the acknowledgements that follow data events are left out.
 std::vector<std::string> awaitStatements(testing::PluginHarness& harness, size_t count) {
-    EXPECT_TRUE(runLoopUntil([&] { return harness.page().statements().size() >= count; }));
-    std::vector<std::string> sent = harness.page().statements();
+    auto events = [&] {
+        std::vector<std::string> sent = harness.page().statements();
+        std::erase_if(sent, isAcknowledgement);
+        return sent;
+    };
+    EXPECT_TRUE(runLoopUntil([&] { return events().size() >= count; }));
+    std::vector<std::string> sent = events();
     harness.page().clearStatements();
     return sent;
 }
@@ -159,6 +170,53 @@ TEST(EUExSocketMgr, CleanClosesEverySocket) {
     testing::runLoopFor(std::chrono::milliseconds(50));
     EXPECT_EQ(harness.call("sendData", {"1", "x"}),
               std::vector<std::string>{intCallback("uexSocketMgr.cbSendData", 1, 2, 1)});
+}
+
+// A flood waits for the page: after a few data events reading pauses until the page says
+// it has run them (the statement after each event does), so the peer is slowed by TCP
+// instead of the page being flooded; a page that never says so still gets its data later.
+TEST(EUExSocketMgr, AFloodWaitsUntilThePageHasTakenItsEvents) {
+    testing::TcpPeer peer;
+    testing::PluginHarness harness("uexSocketMgr");
+    harness.call("createTCPSocket", {"2"});
+    harness.call("setInetAddressAndPort", {"2", "127.0.0.1", std::to_string(peer.port())});
+    ASSERT_TRUE(runLoopUntil([&] { return peer.connected(); }));
+    auto dataEvents = [&] {
+        return harness.page().statementsContaining({"uexSocketMgr.onData(2,"}).size();
+    };
+    // Runs a command without clearing what the page heard.
+    auto taken = [&](const std::string& id, int sequence) {
+        harness.plugin().doAction(
+            Command{"uexSocketMgr", "eventTaken", Arguments({id, std::to_string(sequence)})});
+    };
+    // Each send is read on its own once the loop has taken the one before; the blocks
+    // after the fourth wait for the page.
+    for (int i = 0; i < EUExSocket::kEventsInFlight; ++i) {
+        peer.send("block " + std::to_string(i) + ";");
+        ASSERT_TRUE(runLoopUntil([&] { return dataEvents() > static_cast<size_t>(i); }));
+    }
+    for (int i = EUExSocket::kEventsInFlight; i < 12; ++i) {
+        peer.send("block " + std::to_string(i) + ";");
+    }
+    testing::runLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(dataEvents(), static_cast<size_t>(EUExSocket::kEventsInFlight));
+    // The acknowledgement of the events so far lets the rest in.
+    taken("2", EUExSocket::kEventsInFlight);
+    EXPECT_TRUE(runLoopUntil([&] { return dataEvents() > EUExSocket::kEventsInFlight; }));
+    // Stale or unknown numbers change nothing.
+    taken("2", 999);
+    taken("9", 1);
+    // Without acknowledgements the rest still arrives, paced.
+    std::string all;
+    EXPECT_TRUE(runLoopUntil(
+        [&] {
+            all.clear();
+            for (const std::string& s : harness.page().statementsContaining({"onData(2,"})) {
+                all += s;
+            }
+            return all.find("block 11;") != std::string::npos;
+        },
+        std::chrono::seconds(10)));
 }
 
 }  // namespace

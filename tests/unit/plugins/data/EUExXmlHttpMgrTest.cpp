@@ -5,6 +5,8 @@
 #include <string>
 
 #include "HttpPluginTestSupport.h"
+#include "doubles/RawHttpPeer.h"
+#include "util/Settings.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -181,6 +183,41 @@ TEST_F(XmlHttp, UnreachableServerReportsFailure) {
     run("open", {"1", "get", "http://127.0.0.1:1/", "0"});
     run("send", {"1"});
     EXPECT_EQ(answer("1"), onData(1, -1, ""));
+}
+
+// A server that announces 2 GiB and sends as fast as it can is stopped at the reply
+// limit (32 MiB unless set): the request fails, and the peer has written little more than
+// the limit and what the socket buffers hold, not the whole body.
+TEST_F(XmlHttp, AnEndlessBodyFailsAtTheReplyLimit) {
+    testing::RawHttpPeer peer([](const std::string&, testing::RawHttpPeer::Connection& out) {
+        out.write("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n");
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 2048 && out.write(block); ++i) {
+        }
+    });
+    run("open", {"1", "get", peer.url("/huge"), "0"});
+    run("send", {"1"});
+    EXPECT_EQ(answer("1"), onData(1, -1, ""));
+    EXPECT_LT(peer.bytesWritten(), Settings::kDefaultXmlHttpMaxReplyBytes + (64u << 20));
+}
+
+// Content decoding is counted on the decoded bytes: 64 KiB of gzip that would become
+// 64 MiB fails the request, while a coded body within the limit arrives decoded.
+TEST_F(XmlHttp, ACodedBodyIsBoundedByItsDecodedSize) {
+    const std::string bomb = testing::gzipBytes(std::string(64u << 20, '\0'));
+    const std::string small = testing::gzipBytes("small and coded");
+    testing::RawHttpPeer peer([&](const std::string& head, testing::RawHttpPeer::Connection& out) {
+        const std::string& body = head.find("/bomb") != std::string::npos ? bomb : small;
+        out.write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    });
+    ASSERT_LT(bomb.size(), 256u << 10);
+    run("open", {"1", "get", peer.url("/bomb"), "0"});
+    run("send", {"1"});
+    EXPECT_EQ(answer("1"), onData(1, -1, ""));
+    run("open", {"2", "get", peer.url("/small"), "0"});
+    run("send", {"2"});
+    EXPECT_EQ(answer("2"), onData(2, 1, "small and coded"));
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "plugins/device/EUEXContact.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginHarness.h"
@@ -196,6 +203,49 @@ TEST_F(ContactHarness, ThePickerAnswersWithThePersonChosen) {
     harness.call("open");
     harness.plugin().clean();
     EXPECT_FALSE(picker.isOpen());
+}
+
+// A process killed at any moment of a modify leaves the person once. A child modifies the
+// same person over and over in a folder of a few hundred cards (so each modify takes a
+// while); it is killed with SIGKILL at random times and the folder is read after each.
+TEST_F(ContactHarness, AKillDuringAModifyLeavesThePersonOnce) {
+    std::filesystem::create_directories(Contact::folder());
+    constexpr int kOthers = 300;
+    for (int i = 0; i < kOthers; ++i) {
+        testing::writeFile(
+            Contact::folder() + "/other-" + std::to_string(i) + ".vcf",
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Other " + std::to_string(i) + "\r\nEND:VCARD\r\n");
+    }
+    Contact contact(dynamic_cast<EUEXContact&>(harness.plugin()));
+    ASSERT_TRUE(contact.addItem("Ann", "0", "ann@example.org"));
+    std::mt19937 random(28);
+    std::uniform_int_distribution<int> delay(0, 40000);
+    std::set<std::string> numbersSeen;
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 1;; ++i) {
+                contact.modifyItem("Ann", std::to_string(round * 100000 + i), "ann@work.example");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::vector<StoredContact> people = contact.entries();
+        int anns = 0;
+        for (const StoredContact& person : people) {
+            if (person.matchesName("Ann")) {
+                ++anns;
+                numbersSeen.insert(person.firstNumber());
+            }
+        }
+        ASSERT_EQ(anns, 1) << "round " << round;
+        ASSERT_EQ(people.size(), static_cast<size_t>(kOthers + 1)) << "round " << round;
+    }
+    // The children did modify the person (the test is not passing on untouched cards).
+    EXPECT_GT(numbersSeen.size(), 5u);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PluginHarness.h"
 #include "RunUntil.h"
+#include "plugins/im/SIxmlParser.h"
+#include "servers/LoopbackPeers.h"
 #include "servers/ProsodyServer.h"
 
 namespace tessera {
@@ -20,9 +23,9 @@ class Peer : public JabberDelegate {
   public:
     Peer() : jabber(*this, {ImProtocol::Legacy, "localhost", std::nullopt}) {}
     void jabberLoginSuccess() override { loggedIn = true; }
-    void jabberLoginFailure() override {}
-    void jabberSendFileSuccess() override {}
-    void jabberSendFileFailed() override {}
+    void jabberLoginFailure() override { loginFailed = true; }
+    void jabberSendFileSuccess() override { ++sendsDone; }
+    void jabberSendFileFailed() override { ++sendsFailed; }
     void jabberReceiveFileCallback(const std::string&, long long, const std::string&) override {}
     void jabberReceiveFileSuccess() override {}
     void jabberReceiveFileFailed() override {}
@@ -31,6 +34,9 @@ class Peer : public JabberDelegate {
     }
     LibJabber jabber;
     bool loggedIn = false;
+    bool loginFailed = false;
+    int sendsDone = 0;
+    int sendsFailed = 0;
     std::vector<std::string> messages;
 };
 
@@ -113,7 +119,9 @@ TEST(EUExJabber, APageChatsAndALaterLoginReplacesTheFirst) {
     EXPECT_EQ(awaitStatement(harness, "cbLogin"), intCallback("uexJabber.cbLogin", 0, 2, 1));
 }
 
-TEST(EUExJabber, ReceivingIntoAMissingFolderMakesIt) {
+// A path the page may not write declines the offer to the sender and answers the page
+// once; the next offer arrives as usual, and receiving into a missing folder makes it.
+TEST(EUExJabber, ARefusedPathDeclinesTheOfferAndTheNextOneIsReceived) {
     testing::ProsodyServer server(testing::ProsodyServer::Kind::LegacyDigest);
     ASSERT_TRUE(server.addUser("page", "page-pw"));
     ASSERT_TRUE(server.addUser("bob", "bob-pw"));
@@ -131,15 +139,73 @@ TEST(EUExJabber, ReceivingIntoAMissingFolderMakesIt) {
         std::fputs("a note", file);
         std::fclose(file);
     }
+    const std::string offer = "if(uexJabber.onFile!=null){uexJabber.onFile('bob','note.txt',6)}";
     bob.jabber.jabberSendFile(source, "page@localhost/vorn");
-    EXPECT_EQ(awaitStatement(harness, "onFile"),
-              "if(uexJabber.onFile!=null){uexJabber.onFile('bob','note.txt',6)}");
+    EXPECT_EQ(awaitStatement(harness, "onFile"), offer);
+    harness.page().clearStatements();
+    EXPECT_EQ(harness.call("receiveFile", {"/etc/tessera-outside.txt"}),
+              std::vector<std::string>{intCallback("uexJabber.cbReceiveFile", 0, 2, 1)});
+    EXPECT_TRUE(runLoopUntil([&] { return bob.sendsFailed == 1; }));
+    EXPECT_TRUE(harness.page().statementsContaining({"cbReceiveFile"}).empty());
+    harness.page().clearStatements();
+
+    bob.jabber.jabberSendFile(source, "page@localhost/vorn");
+    EXPECT_EQ(awaitStatement(harness, "onFile"), offer);
     std::string target = harness.documents() + "/deep/er/note.txt";
     harness.call("receiveFile", {target});
     EXPECT_TRUE(std::filesystem::is_directory(harness.documents() + "/deep/er"));
     EXPECT_EQ(awaitStatement(harness, "cbReceiveFile"),
               intCallback("uexJabber.cbReceiveFile", 0, 2, 0));
     EXPECT_EQ(std::filesystem::file_size(target), 6u);
+    EXPECT_TRUE(runLoopUntil([&] { return bob.sendsDone == 1; }));
+    EXPECT_EQ(harness.page().statementsContaining({"cbReceiveFile"}).size(), 1u);
+}
+
+// A hostile server on loopback: a message nested 350,000 deep, and text that never ends,
+// each end the connection as a failed login instead of crashing the client or growing it
+// without bound.
+TEST(LibJabber, AHostileServerEndsTheConnectionAndNothingElse) {
+    const std::string header =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+        "xmlns:stream='http://etherx.jabber.org/streams' id='s1' from='localhost'>";
+    std::string deep = "<message from='x@localhost'>";
+    for (int i = 0; i < 350000; ++i) {
+        deep += "<a>";
+    }
+    for (int i = 0; i < 350000; ++i) {
+        deep += "</a>";
+    }
+    deep += "</message>";
+    {
+        testing::TcpPeer server;
+        Peer client;
+        client.jabber.jabberLogin("page", "pw", "127.0.0.1", server.port());
+        ASSERT_TRUE(runLoopUntil([&] { return server.connected(); }));
+        server.send(header);
+        // In pieces, so the client reads while the server writes on the same loop.
+        for (size_t at = 0; at < deep.size() && !client.loginFailed; at += 64 * 1024) {
+            server.send(deep.substr(at, 64 * 1024));
+            testing::runLoopFor(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(runLoopUntil([&] { return client.loginFailed; }));
+    }
+    {
+        testing::TcpPeer server;
+        Peer client;
+        client.jabber.jabberLogin("page", "pw", "127.0.0.1", server.port());
+        ASSERT_TRUE(runLoopUntil([&] { return server.connected(); }));
+        server.send(header + "<message from='x@localhost'><body>");
+        const std::string text(64 * 1024, 't');
+        size_t sent = 0;
+        while (!client.loginFailed && sent < (size_t{300} << 20)) {
+            server.send(text);
+            sent += text.size();
+            testing::runLoopFor(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(client.loginFailed);
+        // The client gave up a little after the stanza limit, not at the next tag.
+        EXPECT_LT(sent, SIxmlParser::kMaxStanzaBytes + (4u << 20));
+    }
 }
 
 }  // namespace

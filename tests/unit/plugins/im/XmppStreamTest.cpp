@@ -105,6 +105,81 @@ TEST(SIxmlParser, FileTransferStanzasAreRead) {
     EXPECT_EQ(data.iqSet.data.value, "AAEC");
 }
 
+// A server that nests 350,000 elements in one message (2.4 MB, each tag counted small)
+// ends the stream at the depth limit; a tree that deep, built by hand, is destroyed
+// without using the stack for each level.
+TEST(SIxmlParser, DeepNestingEndsTheStreamAndDeepTreesDieWithoutRecursion) {
+    constexpr size_t kLevels = 350000;
+    std::string opening, closing;
+    opening.reserve(kLevels * 3);
+    for (size_t i = 0; i < kLevels; ++i) {
+        opening += "<a>";
+        closing += "</a>";
+    }
+    SIxmlParser parser;
+    bool wellFormed = true;
+    auto events =
+        feedAll(parser, {kHeader, "<message from='x@localhost'>", opening, closing, "</message>"},
+                &wellFormed);
+    EXPECT_FALSE(wellFormed);
+    EXPECT_EQ(events.size(), 1u);  // the stream header only
+
+    // Real stanzas far inside the limit still come out.
+    std::string nested = "<message id='n'>";
+    for (size_t i = 0; i + 1 < SIxmlParser::kMaxStanzaDepth; ++i) {
+        nested += "<a>";
+    }
+    for (size_t i = 0; i + 1 < SIxmlParser::kMaxStanzaDepth; ++i) {
+        nested += "</a>";
+    }
+    SIxmlParser fine;
+    events = feedAll(fine, {kHeader, nested + "</message>"}, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(events.size(), 2u);
+
+    XmppElement root{"root", {}, {}, {}};
+    XmppElement* leaf = &root;
+    for (size_t i = 0; i < kLevels; ++i) {
+        leaf->children.push_back(XmppElement{"a", {}, {}, {}});
+        leaf = &leaf->children.back();
+    }
+    XmppElement moved = std::move(root);
+    moved.children = XmppElementList();  // assignment releases the old tree too
+    EXPECT_TRUE(moved.children.empty());
+}
+
+// Character data is counted as it arrives: 300 MiB of text with no end tag ends the
+// stream a little after the stanza limit, not at the next tag, and nothing is kept.
+TEST(SIxmlParser, UnterminatedTextEndsTheStreamAtTheLimit) {
+    SIxmlParser parser;
+    std::vector<SIxmlParser::Event> events;
+    ASSERT_TRUE(parser.GetArrayByPaserXML(kHeader + "<message><body>", events));
+    const std::string piece(64 * 1024, 'x');
+    size_t fed = 0;
+    bool ok = true;
+    while (ok && fed < size_t{300} << 20) {
+        ok = parser.GetArrayByPaserXML(piece, events);
+        fed += piece.size();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_LE(fed, SIxmlParser::kMaxStanzaBytes + piece.size());
+    // Text between stanzas has the same bound.
+    SIxmlParser idle;
+    ASSERT_TRUE(idle.GetArrayByPaserXML(kHeader, events));
+    EXPECT_FALSE(
+        idle.GetArrayByPaserXML(std::string(SIxmlParser::kMaxStanzaBytes + 1, ' '), events));
+    // A stanza whose text fits is read whole.
+    SIxmlParser fits;
+    events.clear();
+    EXPECT_TRUE(fits.GetArrayByPaserXML(kHeader + "<message><body>" +
+                                            std::string(SIxmlParser::kMaxStanzaBytes - 64, 'y') +
+                                            "</body></message>",
+                                        events));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(SIxmlParser::readStanza(events[1].element, "localhost").nBody.size(),
+              SIxmlParser::kMaxStanzaBytes - 64);
+}
+
 TEST(LibJabber, TheDigestHashesTheWholeStreamIdAndPassword) {
     // SHA-1 of "abc".
     EXPECT_EQ(LibJabber::loginDigest("ab", "c"), "A9993E364706816ABA3E25717850C26C9CD0D89D");
