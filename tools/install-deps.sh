@@ -15,6 +15,7 @@ packages=(
   xvfb xauth dbus dbus-x11 bubblewrap xdg-dbus-proxy
   fonts-dejavu-core fonts-wqy-microhei zip unzip python3 locales
   libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard
+  node-typescript
 )
 
 missing=()

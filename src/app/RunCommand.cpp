@@ -216,7 +216,7 @@ int runRunCommand(int argc, char** argv) {
     RunOptions options;
     bool help = false;
     if (auto error = parseRunOptions(argc, argv, options, help)) {
-        std::fprintf(stderr, "tessera run: %s\n\n%s", error->c_str(), kRunUsage);
+        std::fprintf(stderr, "tessera run: %s (see tessera run --help)\n", error->c_str());
         return 2;
     }
     if (help) {

@@ -2,6 +2,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/DataFiles.h"
+#include "app/NewCommand.h"
 #include "app/PackCommand.h"
 #include "app/RunCommand.h"
 #include "app/devserver/DevServerCommand.h"
@@ -11,7 +13,10 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tessera COMMAND [arguments]\n"
     "\n"
+    "       tessera --version\n"
+    "\n"
     "Commands:\n"
+    "  new NAME                write a source folder for a new application\n"
     "  run BUNDLE              run an application bundle in a window\n"
     "  pack SRC BUNDLE.app     lay out and encrypt a bundle from a source folder\n"
     "  keygen FILE             write a settings file with fresh keys\n"
@@ -23,13 +28,20 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs(kUsage, stderr);
+        std::fputs("tessera: no command given (see tessera --help)\n", stderr);
         return 2;
     }
     std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (command == "--version" || command == "-V") {
+        std::printf("tessera %s\n", tessera::app::runnerVersion());
+        return 0;
+    }
+    if (command == "new") {
+        return tessera::app::runNewCommand(argc - 1, argv + 1);
     }
     if (command == "run") {
         return tessera::app::runRunCommand(argc - 1, argv + 1);
@@ -43,6 +55,6 @@ int main(int argc, char** argv) {
     if (command == "keygen") {
         return tessera::runKeygenCommand(argc - 1, argv + 1);
     }
-    std::fprintf(stderr, "tessera: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    std::fprintf(stderr, "tessera: unknown command '%s' (see tessera --help)\n", command.c_str());
     return 2;
 }
