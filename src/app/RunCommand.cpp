@@ -11,14 +11,19 @@
 #include "app/RunOptions.h"
 #include "app/RunServices.h"
 #include "app/Screenshot.h"
+#include "app/SourceRun.h"
+#include "app/SourceWatch.h"
 #include "app/UsableAreaWatch.h"
 #include "app/shell/FrontPageWatcher.h"
 #include "app/shell/TesseraPseudoDelegate.h"
 #include "backends/gtk/GtkViewPeer.h"
 #include "bridge/BridgeTrace.h"
 #include "browser/EBrowserController.h"
+#include "browser/EBrowserView.h"
+#include "platform/PageConsole.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibPtr.h"
+#include "util/Log.h"
 #include "widget/BundleCheck.h"
 #include "widget/PlatformServerClient.h"
 
@@ -110,6 +115,23 @@ class Runner : private FrontPageWatcherClient {
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {
             return delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
         });
+        if (options_.watch) {
+            sourceWatch_ = std::make_unique<SourceWatch>(
+                options_.source, options_.sourceSettings,
+                [this](const std::string& changed) { reloadFrontPage(changed); });
+        }
+    }
+
+    // The front page loads again from the repacked bundle; its window and the others stay.
+    void reloadFrontPage(const std::string& changed) {
+        EBrowserView* front = delegate_ && delegate_->meBrwCtrler
+                                  ? delegate_->meBrwCtrler->frontBrowserView()
+                                  : nullptr;
+        if (!front) {
+            return;
+        }
+        front->reloadFromOrigin();
+        printLine("reloaded " + front->muexObjName + " after " + changed + " changed");
     }
 
     void fail(const std::string& reason) {
@@ -119,6 +141,7 @@ class Runner : private FrontPageWatcherClient {
     }
 
     void shutdown() {
+        sourceWatch_.reset();
         usableArea_.reset();
         if (!delegate_) {
             return;
@@ -203,6 +226,7 @@ class Runner : private FrontPageWatcherClient {
     std::unique_ptr<TesseraPseudoDelegate> delegate_;
     std::unique_ptr<FrontPageWatcher> frontPage_;
     std::unique_ptr<UsableAreaWatch> usableArea_;
+    std::unique_ptr<SourceWatch> sourceWatch_;
     int exitStatus_ = 0;
     int requestedStatus_ = 0;
     // Whether the pages were told the application went to the background; the first
@@ -230,6 +254,34 @@ int runRunCommand(int argc, char** argv) {
         return 1;
     };
     std::string bundle = absolutePath(options.bundle);
+    // The system's own log lines only with --verbose; the pages' console unless --quiet.
+    setDeveloperLogShown(options.verbose);
+    if (isSourceFolder(bundle)) {
+        const std::string settings =
+            options.settings.empty() ? bundle + "/settings.json" : absolutePath(options.settings);
+        if (!g_file_test(settings.c_str(), G_FILE_TEST_EXISTS)) {
+            return refuse(bundle +
+                          " is a source folder without settings.json: give --settings "
+                          "FILE, or write one with tessera keygen " +
+                          bundle + "/settings.json");
+        }
+        auto packed = packSourceForRun(bundle, settings);
+        if (!packed) {
+            std::fprintf(stderr, "tessera run: %s cannot be packed:\n", bundle.c_str());
+            return refuse(packed.error());
+        }
+        options.source = bundle;
+        options.sourceSettings = settings;
+        options.settings.clear();
+        bundle = *packed;
+    } else if (options.watch) {
+        return refuse("--watch needs a source folder (Info.json, widget/), not a packed bundle");
+    }
+    if (!options.quiet) {
+        setPageConsoleSink([bundle](std::string_view view, const ConsoleMessage& message) {
+            std::fprintf(stderr, "%s\n", pageConsoleLine(view, message, bundle).c_str());
+        });
+    }
     if (auto problem = packedBundleProblem(bundle)) {
         return refuse(*problem);
     }
@@ -257,6 +309,10 @@ int runRunCommand(int argc, char** argv) {
     }
     static ConsoleBridgeTrace consoleTrace;
     if (options.traceBridge) {
+        std::fputs(
+            "tessera run: --trace-bridge prints the values pages pass and receive; "
+            "they may hold secrets such as passwords\n",
+            stderr);
         setBridgeTrace(&consoleTrace);
     }
     Runner runner(std::move(options));

@@ -6,9 +6,16 @@
 namespace tessera::app {
 
 const char* const kRunUsage =
-    "Usage: tessera run BUNDLE [options]\n"
+    "Usage: tessera run BUNDLE|SRC [options]\n"
     "\n"
-    "Runs an application bundle (a Name.app folder) in a window.\n"
+    "Runs an application bundle (a Name.app folder) in a window. A source folder (as\n"
+    "tessera new writes it: Info.json, widget/, no Settings.json) is first packed into\n"
+    "a folder of the user's cache with SRC/settings.json (or --settings) and run from\n"
+    "there.\n"
+    "\n"
+    "The pages' console (console.log and the rest, and uncaught errors with their file\n"
+    "and line) is printed on standard error, each line starting with the name of the\n"
+    "window whose page wrote it (the main window is \"root\").\n"
     "\n"
     "Options:\n"
     "  --home DIR            the application's home (Documents/, tmp/, Library/);\n"
@@ -16,12 +23,19 @@ const char* const kRunUsage =
     "  --device PROFILE      phone (320x480, the default), tablet (768x1024) or WxH\n"
     "  --settings FILE       settings that override the bundle's Settings.json\n"
     "  --screenshot FILE     write a PNG of the window once the front page has loaded\n"
-    "  --screenshot-delay MS how long after the load the picture is taken (500)\n"
+    "  --screenshot-delay MS how long after the start page's load the picture is taken\n"
+    "                        (500)\n"
     "  --exit-after-load     quit once the front page has loaded (after the screenshot);\n"
     "                        exit with status 1 and the reason when it fails to load\n"
     "  --load-timeout SECS   how long --exit-after-load waits for the front page (60)\n"
     "  --inspect             enable WebKit's inspector\n"
     "  --trace-bridge        print every command dispatched and every statement evaluated\n"
+    "                        (traced values may hold secrets)\n"
+    "  --watch               with a source folder: pack it again and reload the front\n"
+    "                        page whenever one of its files changes\n"
+    "  --quiet               do not print the pages' console\n"
+    "  --verbose             also print the system's own log (database, XML reader, path\n"
+    "                        resolution, platform server requests)\n"
     "  -h, --help            show this help\n"
     "\n"
     "A folder that is not a packed bundle, a bundle whose bridge script does not decrypt\n"
@@ -106,6 +120,12 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
             options.inspect = true;
         } else if (arg == "--trace-bridge") {
             options.traceBridge = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--watch") {
+            options.watch = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return "unknown option " + arg;
         } else if (options.bundle.empty()) {
@@ -116,6 +136,9 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
     }
     if (options.bundle.empty()) {
         return "no bundle given";
+    }
+    if (options.quiet && options.verbose) {
+        return "--quiet and --verbose cannot be used together";
     }
     return std::nullopt;
 }

@@ -20,6 +20,16 @@ struct RunOptions {
     int loadTimeoutSeconds = 60;
     bool inspect = false;
     bool traceBridge = false;
+    // The pages' console lines are not printed.
+    bool quiet = false;
+    // The system's own log lines (the developer log) are printed too.
+    bool verbose = false;
+    // A source folder is packed again, and the front page reloaded, when its files change.
+    bool watch = false;
+    // The source folder that `bundle` was packed from, when the run started from one.
+    std::string source;
+    // The settings that source is packed with.
+    std::string sourceSettings;
 };
 
 // The help text of `tessera run`.

@@ -165,7 +165,11 @@ bool EBrowserView::loadUEXScript() {
     if (!script || script->empty()) {
         return false;
     }
-    evaluateScript(*script);
+    // Traced as one line: the script itself is the same in every page.
+    if (BridgeTrace* trace = activeBridgeTrace()) {
+        trace->bridgeScriptInjected(muexObjName, script->size());
+    }
+    content_->evaluate(*script);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "browser/KeyboardNotifications.h"
 #include "browser/PullToRefresh.h"
 #include "browser/WindowOptions.h"
+#include "platform/PageConsole.h"
 #include "platform/WebContent.h"
 #include "util/Lifetime.h"
 #include "util/ListenerList.h"
@@ -57,6 +58,8 @@ class EBrowserView : public View,
     ~EBrowserView() override;
 
     void loadWithUrl(const std::string& url);
+    // Loads the page again from its files, bypassing the engine's cache.
+    void reloadFromOrigin() { content_->reloadFromOrigin(); }
     void loadWithData(const std::string& html, const std::string& baseUrl);
     // A page of the widget: deciphered and loaded as text with its own address as base,
     // or loaded by its address. A page that cannot be deciphered is not loaded: the
@@ -149,6 +152,9 @@ class EBrowserView : public View,
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
     void didScroll(const ScrollMetrics& metrics) override { mPullToRefresh.scrollChanged(metrics); }
     void didEndDragging() override { mPullToRefresh.dragEnded(); }
+    void didLogConsoleMessage(const ConsoleMessage& message) override {
+        writePageConsole(muexObjName, message);
+    }
 
     std::unique_ptr<WebContent> content_;
     // After the page view it works on.

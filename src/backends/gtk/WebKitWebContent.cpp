@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "backends/gtk/NestedWait.h"
+#include "backends/gtk/PageConsoleScript.h"
 #include "backends/gtk/PageScrollScript.h"
 
 namespace tessera::gtk {
@@ -111,6 +112,17 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
     std::string bridgeSignal = std::string("script-message-received::") + kBridgeMessageHandler;
     bridgeHandler_ = g_signal_connect(contentManager_.get(), bridgeSignal.c_str(),
                                       G_CALLBACK(onBridgeMessage), this);
+    // The page console: its console calls and uncaught errors, from every frame.
+    webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                kConsoleMessageHandler, nullptr);
+    std::string consoleSignal = std::string("script-message-received::") + kConsoleMessageHandler;
+    consoleHandler_ = g_signal_connect(contentManager_.get(), consoleSignal.c_str(),
+                                       G_CALLBACK(onConsoleMessage), this);
+    auto* consoleScript =
+        webkit_user_script_new(kPageConsoleScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), consoleScript);
+    webkit_user_script_unref(consoleScript);
     auto* script = webkit_user_script_new_for_world(
         kPageScrollScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScrollScriptWorld, nullptr, nullptr);
@@ -144,6 +156,9 @@ WebKitWebContent::~WebKitWebContent() {
     }
     g_signal_handler_disconnect(contentManager_.get(), scrollHandler_);
     g_signal_handler_disconnect(contentManager_.get(), bridgeHandler_);
+    g_signal_handler_disconnect(contentManager_.get(), consoleHandler_);
+    webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
+                                                                  kConsoleMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
                                                                   kBridgeMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(
@@ -158,6 +173,10 @@ void WebKitWebContent::loadUrl(const std::string& url) {
 void WebKitWebContent::loadHtml(const std::string& html, const std::string& baseUrl) {
     webkit_web_view_load_html(webView_.get(), html.c_str(),
                               baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitWebContent::reloadFromOrigin() {
+    webkit_web_view_reload_bypass_cache(webView_.get());
 }
 
 void WebKitWebContent::stopLoading() {
@@ -406,6 +425,31 @@ void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* mess
         }
         if (alive) {
             content->flushPendingScripts();
+        }
+    });
+}
+
+void WebKitWebContent::onConsoleMessage(WebKitUserContentManager*, JSCValue* message,
+                                        gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    if (!jsc_value_is_array(message)) {
+        return;
+    }
+    std::string parts[4];
+    for (guint i = 0; i < 4; ++i) {
+        GRefPtr<JSCValue> item = adoptGRef(jsc_value_object_get_property_at_index(message, i));
+        if (!item || !jsc_value_is_string(item.get())) {
+            return;
+        }
+        GUniqueString text(jsc_value_to_string(item.get()));
+        parts[i] = text ? text.get() : "";
+    }
+    ConsoleMessage line{parts[0], parts[1], parts[2],
+                        static_cast<int>(g_ascii_strtoll(parts[3].c_str(), nullptr, 10))};
+    WeakLifetime alive = content->lifetime_.weak();
+    NestedWait::runOrDefer([content, line = std::move(line), alive] {
+        if (alive && content->client_) {
+            content->client_->didLogConsoleMessage(line);
         }
     });
 }

@@ -39,6 +39,7 @@ class WebKitWebContent final : public WebContent {
     void loadUrl(const std::string& url) override;
     void loadHtml(const std::string& html, const std::string& baseUrl) override;
     void stopLoading() override;
+    void reloadFromOrigin() override;
     void evaluate(const std::string& script) override;
     void setPageToken(const std::string& token) override;
     std::string evaluateForResult(const std::string& script) override;
@@ -67,6 +68,7 @@ class WebKitWebContent final : public WebContent {
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     static void onBridgeMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     static void onScrollMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
+    static void onConsoleMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     // Hands the bounce setting, the content inset and whether to report to the page's
     // scroll script.
     void configureScrolling(double durationSeconds);
@@ -89,6 +91,7 @@ class WebKitWebContent final : public WebContent {
     std::vector<PendingStatement> pending_;
     std::string pageToken_;
     gulong bridgeHandler_ = 0;
+    gulong consoleHandler_ = 0;
     guint flushSource_ = 0;
     bool loadFailed_ = false;
     bool hasDocument_ = false;
