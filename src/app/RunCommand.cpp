@@ -55,7 +55,15 @@ class Runner : private FrontPageWatcherClient {
     Runner& operator=(const Runner&) = delete;
 
     int run() {
-        app_ = adoptGRef(adw_application_new("org.tessera.Runner", G_APPLICATION_NON_UNIQUE));
+        // The application shows its own identity to the desktop: its identifier is the
+        // application id, the window class and the icon's name (an installed package
+        // puts the icon in the hicolor theme under that name).
+        const std::string id =
+            AppEnvironment::current().infoList().bundleIdentifier().value_or("org.tessera.Runner");
+        const std::string appId = g_application_id_is_valid(id.c_str()) ? id : "org.tessera.Runner";
+        g_set_prgname(appId.c_str());
+        gtk_window_set_default_icon_name(appId.c_str());
+        app_ = adoptGRef(adw_application_new(appId.c_str(), G_APPLICATION_NON_UNIQUE));
         g_signal_connect(app_.get(), "activate", G_CALLBACK(&Runner::onActivate), this);
         g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&Runner::onShutdown), this);
         char* argv0[] = {const_cast<char*>("tessera"), nullptr};
@@ -102,7 +110,11 @@ class Runner : private FrontPageWatcherClient {
                                   .screenshotDelayMs = options_.screenshotDelayMs,
                                   .exitAfterLoad = options_.exitAfterLoad,
                                   .loadTimeoutSeconds = options_.loadTimeoutSeconds});
-        delegate_->applicationDidFinishLaunchingWithOptions({});
+        LaunchOptions launch;
+        if (!options_.openUrl.empty()) {
+            launch.url = options_.openUrl;
+        }
+        delegate_->applicationDidFinishLaunchingWithOptions(launch);
         adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_),
                                            gtk::mountRoot(*delegate_->window()));
         frontPage_->watchFrontPage();

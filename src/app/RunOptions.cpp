@@ -28,6 +28,7 @@ const char* const kRunUsage =
     "  --exit-after-load     quit once the front page has loaded (after the screenshot);\n"
     "                        exit with status 1 and the reason when it fails to load\n"
     "  --load-timeout SECS   how long --exit-after-load waits for the front page (60)\n"
+    "  --open-url URL        open the application with a link of one of its schemes\n"
     "  --inspect             enable WebKit's inspector\n"
     "  --trace-bridge        print every command dispatched and every statement evaluated\n"
     "                        (traced values may hold secrets)\n"
@@ -94,6 +95,12 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
                 return "--load-timeout takes seconds from 1 to 3600, got '" + *v + "'";
             }
             options.loadTimeoutSeconds = static_cast<int>(seconds);
+        } else if (arg == "--open-url") {
+            auto v = value("--open-url");
+            if (!v) {
+                return "--open-url needs a value";
+            }
+            options.openUrl = *v;
         } else if (arg == "--home" || arg == "--settings" || arg == "--screenshot" ||
                    arg == "--device") {
             auto v = value(arg.c_str());

@@ -26,6 +26,8 @@ struct RunOptions {
     bool verbose = false;
     // A source folder is packed again, and the front page reloaded, when its files change.
     bool watch = false;
+    // A URL the application is opened with (a link of one of its schemes).
+    std::string openUrl;
     // The source folder that `bundle` was packed from, when the run started from one.
     std::string source;
     // The settings that source is packed with.

@@ -5,6 +5,7 @@
 #include "app/DataFiles.h"
 #include "app/NewCommand.h"
 #include "app/PackCommand.h"
+#include "app/PackageCommand.h"
 #include "app/RunCommand.h"
 #include "app/devserver/DevServerCommand.h"
 
@@ -18,7 +19,9 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  new NAME                write a source folder for a new application\n"
     "  run BUNDLE              run an application bundle in a window\n"
+    "  run SRC                 pack a source folder and run it (--watch: reload on change)\n"
     "  pack SRC BUNDLE.app     lay out and encrypt a bundle from a source folder\n"
+    "  package BUNDLE.app --deb  build a Debian package of one application\n"
     "  keygen FILE             write a settings file with fresh keys\n"
     "  dev-server --port N     run a platform server for development\n"
     "\n"
@@ -48,6 +51,9 @@ int main(int argc, char** argv) {
     }
     if (command == "pack") {
         return tessera::runPackCommand(argc - 1, argv + 1);
+    }
+    if (command == "package") {
+        return tessera::app::runPackageCommand(argc - 1, argv + 1);
     }
     if (command == "dev-server") {
         return tessera::runDevServerCommand(argc - 1, argv + 1);
