@@ -14,7 +14,8 @@ class TesseraDelegate;
 struct FrontPageWatchOptions {
     // Where the picture of the window goes once the front page is shown (empty: none).
     std::string screenshot;
-    // How long after the start the picture is taken, so the page has drawn.
+    // How long after the start page's load the picture is taken, so the page has drawn
+    // (and never before the start image has gone).
     int screenshotDelayMs = 500;
     // Quit once the front page has loaded (after the picture), or fail when it does not.
     bool exitAfterLoad = false;
@@ -74,6 +75,7 @@ class FrontPageWatcher : private BrowserViewObserver {
     void giveUp(const std::string& reason);
     void startFinished();
     void scheduleFinish();
+    void startDelay();
     void finishAfterStart();
     std::string startPageName() const;
 
@@ -88,6 +90,8 @@ class FrontPageWatcher : private BrowserViewObserver {
     bool frontPageLoaded_ = false;
     bool startFinished_ = false;
     bool finishScheduled_ = false;
+    bool delayStarted_ = false;
+    bool delayElapsed_ = false;
     int screenshotTries_ = 0;
     int exitStatus_ = 0;
 };
