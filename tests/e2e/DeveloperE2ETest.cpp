@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,11 +19,29 @@
 namespace tessera {
 namespace {
 
-// The runner packs sources into the user's cache: each test has a cache of its own.
-testing::ProgramRun tessera(const testing::TempDir& scratch, std::vector<std::string> arguments) {
+// The runner packs sources into the user's cache: each test has a cache of its own. It
+// lies in /tmp even when the tests' temporary folder has an odd name: the engine's
+// sandbox cannot bind a cache folder whose path holds spaces.
+class Cache {
+  public:
+    Cache() {
+        char name[] = "/tmp/tessera-e2e-cache-XXXXXX";
+        path_ = g_mkdtemp(name) ? name : "";
+    }
+    ~Cache() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+testing::ProgramRun tessera(const Cache& cache, std::vector<std::string> arguments) {
     std::vector<std::string> command = {TESSERA_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return testing::runProgram(std::move(command), {{"XDG_CACHE_HOME", scratch / "cache"}});
+    return testing::runProgram(std::move(command), {{"XDG_CACHE_HOME", cache.path()}});
 }
 
 std::string readFile(const std::string& path) {
@@ -57,8 +76,9 @@ double pictureShare(const std::string& path, int top, int bottom, Test&& test) {
 
 TEST(DeveloperE2E, NewWritesASourceThatRunsAndPrintsItsConsole) {
     testing::TempDir scratch;
+    Cache cache;
     const std::string src = scratch / "field-notes";
-    testing::ProgramRun made = tessera(scratch, {"new", "field-notes", "--dir", src});
+    testing::ProgramRun made = tessera(cache, {"new", "field-notes", "--dir", src});
     ASSERT_EQ(made.status, 0) << made.err;
     for (const char* file : {"Info.json", "widget/config.xml", "widget/index.html",
                              "widget/js/app.js", "img/startup-fg-middle.png", "settings.json",
@@ -68,8 +88,8 @@ TEST(DeveloperE2E, NewWritesASourceThatRunsAndPrintsItsConsole) {
     EXPECT_NE(readFile(src + "/Info.json").find("\"org.example.field_notes\""), std::string::npos);
 
     const std::string shot = scratch / "start.png";
-    testing::ProgramRun run = tessera(scratch, {"run", src, "--home", scratch / "home",
-                                                "--exit-after-load", "--screenshot", shot});
+    testing::ProgramRun run = tessera(
+        cache, {"run", src, "--home", scratch / "home", "--exit-after-load", "--screenshot", shot});
     ASSERT_EQ(run.status, 0) << run.err;
     // Only what the page said, labelled with the main window's name and its place.
     EXPECT_EQ(run.err, "root: field-notes is ready (widget/js/app.js:18)\n");
@@ -82,20 +102,21 @@ TEST(DeveloperE2E, NewWritesASourceThatRunsAndPrintsItsConsole) {
               0.9);
 
     // The same name again, a bad name and a bad identifier: refused, nothing written.
-    testing::ProgramRun again = tessera(scratch, {"new", "field-notes", "--dir", src});
+    testing::ProgramRun again = tessera(cache, {"new", "field-notes", "--dir", src});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
-    EXPECT_EQ(tessera(scratch, {"new", "9lives", "--dir", scratch / "x"}).status, 2);
-    EXPECT_EQ(tessera(scratch, {"new", "ok", "--dir", scratch / "y", "--id", "ok"}).status, 2);
+    EXPECT_EQ(tessera(cache, {"new", "9lives", "--dir", scratch / "x"}).status, 2);
+    EXPECT_EQ(tessera(cache, {"new", "ok", "--dir", scratch / "y", "--id", "ok"}).status, 2);
     EXPECT_FALSE(g_file_test((scratch / "x").c_str(), G_FILE_TEST_EXISTS));
     EXPECT_FALSE(g_file_test((scratch / "y").c_str(), G_FILE_TEST_EXISTS));
 }
 
 TEST(DeveloperE2E, WatchReloadsTheFrontPageWhenAFileChanges) {
     testing::TempDir scratch;
+    Cache cache;
     const std::string src = scratch / "notes";
-    ASSERT_EQ(tessera(scratch, {"new", "notes", "--dir", src}).status, 0);
-    RunnerProcess runner({src, "--watch"}, {{"XDG_CACHE_HOME", scratch / "cache"}});
+    ASSERT_EQ(tessera(cache, {"new", "notes", "--dir", src}).status, 0);
+    RunnerProcess runner({src, "--watch"}, {{"XDG_CACHE_HOME", cache.path()}});
     ASSERT_TRUE(runner.started());
     ASSERT_TRUE(runner.waitForLine("root: notes is ready"));
     std::string script = readFile(src + "/widget/js/app.js");
@@ -109,9 +130,10 @@ TEST(DeveloperE2E, WatchReloadsTheFrontPageWhenAFileChanges) {
 
 TEST(DeveloperE2E, ACorrectRunOfTheShowcaseSaysNothingOnStandardError) {
     testing::TempDir scratch;
+    Cache cache;
     testing::ProgramRun run =
-        tessera(scratch, {"run", std::string(TESSERA_BINARY_DIR) + "/examples/showcase.app",
-                          "--home", scratch / "home", "--exit-after-load"});
+        tessera(cache, {"run", std::string(TESSERA_BINARY_DIR) + "/examples/showcase.app", "--home",
+                        scratch / "home", "--exit-after-load"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("front page loaded"), std::string::npos) << run.out;

@@ -47,6 +47,7 @@ void FrontPageWatcher::stop() {
     loadDeadline_.stop();
     failureSettling_.stop();
     afterStart_.stop();
+    startGone_.stop();
 }
 
 void FrontPageWatcher::browserViewDidStartLoad(EBrowserView&) {
@@ -107,11 +108,15 @@ std::string FrontPageWatcher::startPageName() const {
 // The start image has gone and the main frame shows the front page. A start page that
 // failed (and a run that does not wait for the load) counts the delay from here.
 void FrontPageWatcher::startFinished() {
-    startFinished_ = true;
-    if (!frontPageLoaded_ && !options_.exitAfterLoad) {
-        startDelay();
-    }
-    scheduleFinish();
+    // The window draws the main frame in its next frames, not at once.
+    startGone_ =
+        loop_.startTimer(std::chrono::milliseconds(kStartGoneSettleMs), TimerRepeat::Once, [this] {
+            startFinished_ = true;
+            if (!frontPageLoaded_ && !options_.exitAfterLoad) {
+                startDelay();
+            }
+            scheduleFinish();
+        });
 }
 
 // The screenshot's delay counts from the start page's load: the page has had that long

@@ -64,6 +64,8 @@ class FrontPageWatcher : private BrowserViewObserver {
 
     // How long a failed load waits for the page to start another.
     static constexpr int kFailureSettleMs = 1000;
+    // How long after the start image has gone the main frame is taken to be drawn.
+    static constexpr int kStartGoneSettleMs = 300;
     // How many times a screenshot is tried, 100 ms apart, before the run fails.
     static constexpr int kScreenshotTries = 20;
 
@@ -84,6 +86,7 @@ class FrontPageWatcher : private BrowserViewObserver {
     FrontPageWatcherClient& client_;
     FrontPageWatchOptions options_;
     Timer afterStart_;
+    Timer startGone_;
     Timer loadDeadline_;
     Timer failureSettling_;
     EBrowserView* frontView_ = nullptr;
