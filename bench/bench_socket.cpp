@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../tests/servers/LoopbackPeers.h"
-#include "../tests/servers/MainLoopDeadline.h"
 #include "PageHarness.h"
+#include "RunUntil.h"
 
 using namespace tessera;
 using Clock = std::chrono::steady_clock;

@@ -15,8 +15,8 @@
 #include <regex>
 #include <string>
 
-#include "../tests/servers/MainLoopDeadline.h"
 #include "../tests/servers/ProsodyServer.h"
+#include "RunUntil.h"
 #include "plugins/im/LibJabber.h"
 #include "plugins/im/dataPackage.h"
 

@@ -13,19 +13,20 @@ run_packages=(
   libsqlite3-dev libminizip-dev zlib1g-dev libexpat1-dev nlohmann-json3-dev libssl-dev
   libicu-dev libzbar-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
+  pipewire wireplumber
   xvfb xauth dbus dbus-x11
   fonts-dejavu-core fonts-wqy-microhei zip unzip locales
 )
 # What the tests, the benchmarks and the fuzzers need on top (make test, make bench,
 # make fuzz, make deb): the test frameworks, the peers the tests start (prosody, the
-# D-Bus mocks, khard), the TypeScript compiler of the typings check, the checkers of the
+# D-Bus mocks, khard, gpsd), the code images' maker (zbar-tools), the TypeScript compiler of the typings check, the checkers of the
 # packages and the fuzzers' compiler and sandbox.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev curl
   bubblewrap xdg-dbus-proxy
-  libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard
-  node-typescript dpkg-dev file fakeroot desktop-file-utils appstream
+  libjs-jquery node-react node-react-dom prosody openssl python3-dbusmock khard gpsd
+  zbar-tools node-typescript dpkg-dev file fakeroot desktop-file-utils appstream
 )
 
 # tools/install-deps.sh [run|all]: run installs what make run needs, all (the default)

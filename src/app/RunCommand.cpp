@@ -22,6 +22,7 @@
 #include "browser/EBrowserView.h"
 #include "platform/PageConsole.h"
 #include "util/AppEnvironment.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"
 #include "widget/BundleCheck.h"
@@ -64,8 +65,10 @@ class Runner : private FrontPageWatcherClient {
         g_set_prgname(appId.c_str());
         gtk_window_set_default_icon_name(appId.c_str());
         app_ = adoptGRef(adw_application_new(appId.c_str(), G_APPLICATION_NON_UNIQUE));
-        g_signal_connect(app_.get(), "activate", G_CALLBACK(&Runner::onActivate), this);
-        g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&Runner::onShutdown), this);
+        activated_ = SignalConnection::connect(app_.get(), "activate",
+                                               G_CALLBACK(&Runner::onActivate), this);
+        shutDown_ = SignalConnection::connect(app_.get(), "shutdown",
+                                              G_CALLBACK(&Runner::onShutdown), this);
         char* argv0[] = {const_cast<char*>("tessera"), nullptr};
         int status = g_application_run(G_APPLICATION(app_.get()), 1, argv0);
         if (exitStatus_ != 0) {
@@ -119,9 +122,11 @@ class Runner : private FrontPageWatcherClient {
                                            gtk::mountRoot(*delegate_->window()));
         frontPage_->watchFrontPage();
 
-        g_signal_connect(window_, "notify::is-active", G_CALLBACK(&Runner::onActiveChanged), this);
+        activeChanged_ = SignalConnection::connect(window_, "notify::is-active",
+                                                   G_CALLBACK(&Runner::onActiveChanged), this);
         GtkEventController* keys = gtk_event_controller_key_new();
-        g_signal_connect(keys, "key-pressed", G_CALLBACK(&Runner::onKeyPressed), this);
+        keyPressed_ =
+            SignalConnection::connect(keys, "key-pressed", G_CALLBACK(&Runner::onKeyPressed), this);
         gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         gtk_window_present(window_);
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {
@@ -234,6 +239,11 @@ class Runner : private FrontPageWatcherClient {
     RunOptions options_;
     GRefPtr<AdwApplication> app_;
     GtkWindow* window_ = nullptr;
+    // Declared after what they connect to, so they disconnect first.
+    SignalConnection activated_;
+    SignalConnection shutDown_;
+    SignalConnection activeChanged_;
+    SignalConnection keyPressed_;
     std::unique_ptr<RunServices> services_;
     std::unique_ptr<TesseraPseudoDelegate> delegate_;
     std::unique_ptr<FrontPageWatcher> frontPage_;

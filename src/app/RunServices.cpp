@@ -5,8 +5,14 @@
 #include "backends/gtk/DialogAutomation.h"
 #include "backends/gtk/FeedbackdVibrator.h"
 #include "backends/gtk/GdkPixbufImageCodec.h"
+#include "backends/gtk/GeoClueLocationProvider.h"
+#include "backends/gtk/GpsdLocationProvider.h"
+#include "backends/gtk/GstCapture.h"
+#include "backends/gtk/GstInit.h"
+#include "backends/gtk/GstVideoPlayer.h"
 #include "backends/gtk/GtkAppControl.h"
 #include "backends/gtk/GtkContactPicker.h"
+#include "backends/gtk/GtkDatePanels.h"
 #include "backends/gtk/GtkFilePicker.h"
 #include "backends/gtk/PortalMailComposer.h"
 #include "backends/gtk/WebKitWebContent.h"
@@ -34,8 +40,17 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
     services->filePicker_ = std::make_unique<gtk::GtkFilePicker>(window, &services->screens_);
     services->contactPicker_ = std::make_unique<gtk::GtkContactPicker>(window, &services->screens_);
     const AppEnvironment& environment = AppEnvironment::current();
+    // gpsd when the settings name it, else the desktop's location service.
+    const std::optional<std::string> gpsd = environment.settings().gpsdAddress();
+    if (gpsd && !gpsd->empty()) {
+        services->location_ = std::make_unique<gtk::GpsdLocationProvider>(*gpsd);
+    } else {
+        services->location_ = std::make_unique<gtk::GeoClueLocationProvider>(
+            environment.infoList().bundleIdentifier().value_or("org.tessera.Runner"));
+    }
+    services->datePanels_ = std::make_unique<gtk::GtkDatePanels>(&services->screens_);
     services->networkLinks_ =
-        std::make_unique<gtk::DBusNetworkLinks>(nullptr, environment.settings().gpsdAddress());
+        std::make_unique<gtk::DBusNetworkLinks>(nullptr, services->location_.get());
     services->vibrator_ = std::make_unique<gtk::FeedbackdVibrator>(
         environment.infoList().bundleIdentifier().value_or("org.tessera.Runner"));
     services->mailComposer_ = std::make_unique<gtk::PortalMailComposer>();
@@ -44,6 +59,13 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
     services->defaults_ = std::make_unique<Defaults>(environment.defaultsPath());
     services->http_ = std::make_unique<soup::SoupHttpClient>();
     services->images_ = std::make_unique<gtk::GdkPixbufImageCodec>();
+    gtk::initMedia();
+    services->capture_ = std::make_unique<gtk::GstCapture>(
+        window, &services->screens_,
+        gtk::CameraSources{.cameraSource = environment.settings().cameraSource(),
+                           .audioSource = environment.settings().audioSource()});
+    services->videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(
+        window, &services->screens_, environment.settings().audioSink());
     services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);
     return services;
 }
@@ -64,6 +86,10 @@ std::optional<std::string> RunServices::install() {
                          .vibrator = vibrator_.get(),
                          .mailComposer = mailComposer_.get(),
                          .contactPicker = contactPicker_.get(),
+                         .location = location_.get(),
+                         .datePanels = datePanels_.get(),
+                         .capture = capture_.get(),
+                         .videoPlayer = videoPlayer_.get(),
                          .images = images_.get()});
     installed_ = true;
     if (auto missing = PluginCatalog::instance().missingServices(platform())) {

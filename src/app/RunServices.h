@@ -13,6 +13,7 @@
 
 namespace tessera {
 class Defaults;
+class LocationProvider;
 namespace soup {
 class SoupHttpClient;
 }
@@ -22,8 +23,11 @@ class DBusNetworkLinks;
 class DialogAutomation;
 class FeedbackdVibrator;
 class GdkPixbufImageCodec;
+class GstCapture;
+class GstVideoPlayer;
 class GtkAppControl;
 class GtkContactPicker;
+class GtkDatePanels;
 class GtkFilePicker;
 class PortalMailComposer;
 class WebKitWebContentFactory;
@@ -65,6 +69,8 @@ class RunServices {
     std::unique_ptr<gtk::DialogAutomation> dialogAutomation_;
     std::unique_ptr<gtk::GtkFilePicker> filePicker_;
     std::unique_ptr<gtk::GtkContactPicker> contactPicker_;
+    std::unique_ptr<LocationProvider> location_;
+    std::unique_ptr<gtk::GtkDatePanels> datePanels_;
     std::unique_ptr<gtk::DBusNetworkLinks> networkLinks_;
     std::unique_ptr<gtk::FeedbackdVibrator> vibrator_;
     std::unique_ptr<gtk::PortalMailComposer> mailComposer_;
@@ -72,6 +78,8 @@ class RunServices {
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<soup::SoupHttpClient> http_;
     std::unique_ptr<gtk::GdkPixbufImageCodec> images_;
+    std::unique_ptr<gtk::GstCapture> capture_;
+    std::unique_ptr<gtk::GstVideoPlayer> videoPlayer_;
     std::unique_ptr<gtk::GtkAppControl> appControl_;
     bool installed_ = false;
 };

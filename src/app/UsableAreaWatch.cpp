@@ -14,9 +14,9 @@ UsableAreaWatch::UsableAreaWatch(GtkWindow* window, MainLoop& loop,
     if (!surface || !GDK_IS_TOPLEVEL(surface)) {
         return;
     }
-    toplevel_ = retainGRef(surface);
-    computeSizeHandler_ = g_signal_connect_after(surface, "compute-size",
-                                                 G_CALLBACK(&UsableAreaWatch::onComputeSize), this);
+    computeSize_ = SignalConnection::connect(surface, "compute-size",
+                                             G_CALLBACK(&UsableAreaWatch::onComputeSize), this,
+                                             G_CONNECT_AFTER);
 }
 
 UsableAreaWatch::~UsableAreaWatch() {
@@ -24,11 +24,7 @@ UsableAreaWatch::~UsableAreaWatch() {
 }
 
 void UsableAreaWatch::stop() {
-    if (toplevel_ && computeSizeHandler_) {
-        g_signal_handler_disconnect(toplevel_.get(), computeSizeHandler_);
-    }
-    computeSizeHandler_ = 0;
-    toplevel_ = {};
+    computeSize_.disconnect();
     usableAreaTimer_.stop();
 }
 

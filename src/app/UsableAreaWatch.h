@@ -7,6 +7,7 @@
 #include "browser/KeyboardNotifications.h"
 #include "browser/UsableAreaKeyboard.h"
 #include "platform/MainLoop.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Geometry.h"
 
@@ -38,8 +39,7 @@ class UsableAreaWatch {
 
     MainLoop& loop_;
     std::function<EBrowserController*()> controller_;
-    GRefPtr<GdkSurface> toplevel_;
-    gulong computeSizeHandler_ = 0;
+    SignalConnection computeSize_;
     Size usableArea_;
     Timer usableAreaTimer_;
     UsableAreaKeyboard keyboard_{KeyboardNotifications::shared()};

@@ -67,8 +67,9 @@ void EUExBase::jsFailedWithOpId(OpId opId, const Fault& fault) {
     evaluate(statement);
 }
 
-void EUExBase::fireEvent(std::string_view name, std::initializer_list<ScriptValue> values) {
-    evaluate(guardedCall(name, values));
+void EUExBase::fireEvent(std::string_view name, std::initializer_list<ScriptValue> values,
+                         NullTest test) {
+    evaluate(guardedCall(name, values, CallEnd::Bare, test));
 }
 
 }  // namespace tessera

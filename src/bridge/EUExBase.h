@@ -86,7 +86,8 @@ class EUExBase {
     void jsFailedWithOpId(OpId opId, const Fault& fault);
     // An event the page did not ask for an answer to: "if(%@!=null){%@(...)}" with the
     // values in order (see ScriptValue).
-    void fireEvent(std::string_view name, std::initializer_list<ScriptValue> values);
+    void fireEvent(std::string_view name, std::initializer_list<ScriptValue> values,
+                   NullTest test = NullTest::Tight);
 
     // The view whose page the plug-in serves (non-owning: the view owns the registry,
     // which owns the plug-in).

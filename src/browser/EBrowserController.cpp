@@ -202,7 +202,7 @@ void EBrowserController::setStartFinishedHandler(std::function<void()> handler) 
 }
 
 void EBrowserController::observeBrowserView(EBrowserView& view) {
-    view.addObserver(*this);
+    mViewObservations[&view] = view.observe(*this);
 }
 
 // The start image goes at the later of its minimum time and the first finished page:

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "browser/BrowserViewObserver.h"
 #include "browser/ViewGraveyard.h"
 #include "platform/MainLoop.h"
+#include "util/Lifetime.h"
 #include "view/View.h"
 
 namespace tessera {
@@ -118,6 +120,8 @@ class EBrowserController : private BrowserViewObserver {
     std::function<void()> mStartFinishedHandler;
     int mDeviceOrientation = 1;
     int mInterfaceOrientation = 1;
+    // The views made for this controller that it hears.
+    std::map<const EBrowserView*, Registration> mViewObservations;
     // Last: windows waiting to be destroyed still reach the controller.
     ViewGraveyard mGraveyard;
 };

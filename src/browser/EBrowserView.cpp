@@ -68,6 +68,9 @@ EBrowserView::EBrowserView(const Rect& frame, EBrowserController* brwCtrler,
       muexObjName(std::move(uexObjName)),
       mType(type),
       content_(contentOrDefault(std::move(content))),
+      batcher_(content_->wantsStatementBatches()
+                   ? std::make_unique<StatementBatcher>(*content_, platform().mainLoop)
+                   : nullptr),
       mPullToRefresh(*this, *content_,
                      [this](const std::string& statement) { evaluateScript(statement); }) {
     // The delegate first, then the registry with its plug-ins, then the window.
@@ -150,12 +153,20 @@ void EBrowserView::evaluateScript(const std::string& statement) {
     if (BridgeTrace* trace = activeBridgeTrace()) {
         trace->statementEvaluated(muexObjName, statement);
     }
-    content_->evaluate(statement);
+    if (batcher_) {
+        batcher_->add(statement);
+    } else {
+        content_->evaluate(statement);
+    }
 }
 
 std::string EBrowserView::stringByEvaluatingJavaScriptFromString(const std::string& statement) {
     if (BridgeTrace* trace = activeBridgeTrace()) {
         trace->statementEvaluated(muexObjName, statement);
+    }
+    // Everything sent before runs first.
+    if (batcher_) {
+        batcher_->flush();
     }
     return content_->evaluateForResult(statement);
 }
@@ -169,7 +180,11 @@ bool EBrowserView::loadUEXScript() {
     if (BridgeTrace* trace = activeBridgeTrace()) {
         trace->bridgeScriptInjected(muexObjName, script->size());
     }
-    content_->evaluate(*script);
+    if (batcher_) {
+        batcher_->add(*script);
+    } else {
+        content_->evaluate(*script);
+    }
     return true;
 }
 
@@ -191,7 +206,7 @@ void EBrowserView::notifyPageStart() {
 void EBrowserView::notifyPageCommit() {
     mCommittedUrl = curUrl();
     mPageToken.clear();
-    content_->setPageToken({});
+    setContentPageToken({});
     if (meUExManager) {
         meUExManager->notifyDocChange();
     }
@@ -213,11 +228,11 @@ void EBrowserView::notifyPageFinish() {
     bool bridged = false;
     if (pageMayUseBridge()) {
         mPageToken = newPageToken();
-        content_->setPageToken(mPageToken);
+        setContentPageToken(mPageToken);
         bridged = loadUEXScript();
     } else {
         mPageToken.clear();
-        content_->setPageToken({});
+        setContentPageToken({});
         consoleLog(
             format("the page %@ gets no plug-in objects: it is not a page of the "
                    "application or of an allowed origin",
@@ -295,14 +310,10 @@ void EBrowserView::setScalesPageToFit(bool scales) {
 }
 
 void EBrowserView::registerKeyboardListener(bool listen) {
-    if (listen == mKeyboardListening) {
-        return;
-    }
-    mKeyboardListening = listen;
-    if (listen) {
-        KeyboardNotifications::shared().addListener(this);
-    } else {
-        KeyboardNotifications::shared().removeListener(this);
+    if (!listen) {
+        mKeyboardRegistration.reset();
+    } else if (!mKeyboardRegistration.isActive()) {
+        mKeyboardRegistration = KeyboardNotifications::shared().listen(*this);
     }
 }
 
@@ -348,85 +359,17 @@ void EBrowserView::clean() {
     content_->setClient(nullptr);
 }
 
-// --- The bridge's page channel ---------------------------------------------------------
-
-// 1. The delegate decides: it runs a command the navigation brings, or drains the page's
-//    command queue and lets the navigation proceed.
-// 2. A command may have closed the view: then nothing more is done.
-// 3. Only a window's main view keeps a navigation history; it records an allowed
-//    navigation there.
-bool EBrowserView::shouldStartLoad(const std::string& url, NavigationType type) {
-    if (!mcBrwWnd) {
-        return true;
-    }
-    WeakLifetime alive = lifetime_.weak();
-    bool allow = mcBrwWnd->webViewShouldStartLoad(url, type);
-    if (!alive || !allow) {
-        return allow;
-    }
-    if (mType == F_EBRW_VIEW_TYPE_MAIN) {
-        recordNavigationInHistory(url);
-    }
-    return allow;
-}
-
-// Pages loaded as links inside a page of an obfuscated widget enter the window's history
-// as plain addresses. Loads the system made itself (deciphered pages, going back and
-// forward) have already entered their address, so a request for the current entry's
-// address adds nothing.
-void EBrowserView::recordNavigationInHistory(const std::string& url) {
-    // Only windows of obfuscated widgets keep a history of their own.
-    if (!meBrwWnd || !meBrwWnd->meBrwHistory) {
-        return;
-    }
-    // The bridge script's hidden frame starts as about:blank; that is no page of the
-    // widget and must not become a step of its history.
-    if (url.rfind("about:", 0) == 0) {
-        return;
-    }
-    const EBrowserHistoryEntry* current = meBrwWnd->curHisEntry();
-    if (current && current->mUrl == url) {
-        return;
-    }
-    meBrwWnd->addHisEntry(EBrowserHistoryEntry(url, false));
-}
-
-// --- End of the page channel -----------------------------------------------------------
-
-void EBrowserView::didStartLoad() {
-    notifyPageStart();
-}
-
-void EBrowserView::didCommitLoad() {
-    notifyPageCommit();
-}
-
-void EBrowserView::didFinishLoad() {
-    notifyPageFinish();
-}
-
-// A message counts only with the token of the page shown now: one of a page that has gone
-// (its successor has committed) would run against the new page's state, and one without
-// the token comes from a frame or page that was never given the bridge.
-void EBrowserView::didReceiveCommandMessage(const std::string& pageToken, const std::string& url) {
-    if (mPageToken.empty() || pageToken != mPageToken) {
-        CommandUrl parsed = CommandUrl::parse(url);
-        consoleLog(format("the command %@ was refused: it does not come from the page shown now",
-                          parsed.writtenName.empty() ? std::string("(none)") : parsed.writtenName));
-        return;
-    }
-    if (mcBrwWnd) {
-        mcBrwWnd->runCommandMessage(url);
-    }
-}
-
 bool EBrowserView::pageMayUseBridge() const {
     return tessera::pageMayUseBridge(mCommittedUrl, mwWgt.get());
 }
 
-void EBrowserView::didFailLoad(const std::string& description, const std::string& failingUrl) {
-    KPNSLog("page loaded failed! Error - %@ %@", description, failingUrl);
-    notifyPageError();
+// A page view that wants batches has its statements bound by the batcher.
+void EBrowserView::setContentPageToken(const std::string& token) {
+    if (batcher_) {
+        batcher_->setPageToken(token);
+    } else {
+        content_->setPageToken(token);
+    }
 }
 
 }  // namespace tessera

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "bridge/PageChannel.h"
 #include "browser/BrowserViewObserver.h"
 #include "browser/KeyboardNotifications.h"
 #include "browser/PullToRefresh.h"
+#include "browser/StatementBatcher.h"
 #include "browser/WindowOptions.h"
 #include "platform/PageConsole.h"
 #include "platform/WebContent.h"
@@ -88,9 +90,12 @@ class EBrowserView : public View,
     void notifyPageCommit();
     void notifyPageFinish();
     void notifyPageError();
-    // Observers are told of every later load event until they are removed; each is
-    // listed once.
-    void addObserver(BrowserViewObserver& observer) { mObservers.add(&observer); }
+    // Observers are told of every later load event until their registration goes; each
+    // is listed once. addObserver and removeObserver are the unscoped form.
+    [[nodiscard]] Registration observe(BrowserViewObserver& observer) {
+        return mObservers.add(&observer);
+    }
+    void addObserver(BrowserViewObserver& observer) { mObservers.insert(&observer); }
     void removeObserver(BrowserViewObserver& observer) { mObservers.remove(&observer); }
     // Whether the last load ended in an error (until the next load starts).
     bool lastLoadFailed() const { return mLastLoadFailed; }
@@ -139,7 +144,7 @@ class EBrowserView : public View,
   private:
     // How far the view moved up for the keyboard; it moves back by the same amount.
     double mKeyboardShift = 0;
-    bool mKeyboardListening = false;
+    Registration mKeyboardRegistration;
     bool mScalesPageToFit = false;
     bool mLastLoadFailed = false;
     ListenerList<BrowserViewObserver> mObservers;
@@ -149,14 +154,25 @@ class EBrowserView : public View,
     void didCommitLoad() override;
     void didFinishLoad() override;
     void didReceiveCommandMessage(const std::string& pageToken, const std::string& url) override;
+    void didReceiveCommandMessages(const std::string& pageToken,
+                                   const std::vector<std::string>& urls) override;
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
-    void didScroll(const ScrollMetrics& metrics) override { mPullToRefresh.scrollChanged(metrics); }
-    void didEndDragging() override { mPullToRefresh.dragEnded(); }
+    void didScroll(const ScrollMetrics& metrics) override;
+    void didEndDragging() override;
+    void runCommandMessage(const std::string& pageToken, const std::string& url);
+    void setContentPageToken(const std::string& token);
+    // Runs one event of the page view, then sends the statements it collected (unless
+    // the event destroyed the view).
+    template <typename Event>
+    void handleEvent(Event&& event);
     void didLogConsoleMessage(const ConsoleMessage& message) override {
         writePageConsole(muexObjName, message);
     }
 
     std::unique_ptr<WebContent> content_;
+    // Collects the statements for a page view that wants them in batches (none for one
+    // that takes each at once).
+    std::unique_ptr<StatementBatcher> batcher_;
     // After the page view it works on.
     PullToRefresh mPullToRefresh;
 

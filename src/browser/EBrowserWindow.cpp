@@ -56,7 +56,7 @@ std::unique_ptr<EBrowserView> EBrowserWindow::makeBrowserView(const Rect& frame,
     }
     auto view = std::make_unique<EBrowserView>(frame, meBrwCtrler, mwWgt, this, name, type,
                                                std::move(content));
-    view->addObserver(*this);
+    mViewObservations[view.get()] = view->observe(*this);
     return view;
 }
 
@@ -78,7 +78,7 @@ void EBrowserWindow::retire(std::unique_ptr<EBrowserView> view) {
     if (!view) {
         return;
     }
-    view->removeObserver(*this);
+    mViewObservations.erase(view.get());
     view->clean();
     graveyardFor(meBrwCtrler).bury(std::move(view));
 }

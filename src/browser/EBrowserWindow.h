@@ -10,6 +10,7 @@
 #include "browser/EBrowserHistory.h"
 #include "browser/WindowOptions.h"
 #include "platform/WebContent.h"
+#include "util/Lifetime.h"
 #include "view/View.h"
 
 namespace tessera {
@@ -159,6 +160,9 @@ class EBrowserWindow : public View, private BrowserViewObserver {
     // as any of this window's views exists, also when the window outlives its container
     // on the way out.
     std::shared_ptr<WebContentGroup> mContentGroup;
+    // The window hears every view it made until it retires it. Before the views: the
+    // main view is made (and observed) while the window is constructed.
+    std::map<const EBrowserView*, Registration> mViewObservations;
 
   public:
     // The main view, made with the window; its name is the window's name.

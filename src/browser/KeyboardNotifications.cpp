@@ -8,7 +8,7 @@ KeyboardNotifications& KeyboardNotifications::shared() {
 }
 
 void KeyboardNotifications::addListener(KeyboardListener* listener) {
-    listeners_.add(listener);
+    listeners_.insert(listener);
 }
 
 void KeyboardNotifications::removeListener(KeyboardListener* listener) {

@@ -22,6 +22,11 @@ class KeyboardNotifications {
   public:
     static KeyboardNotifications& shared();
 
+    // Tells the listener until the registration goes.
+    [[nodiscard]] Registration listen(KeyboardListener& listener) {
+        return listeners_.add(&listener);
+    }
+    // The unscoped form.
     void addListener(KeyboardListener* listener);
     void removeListener(KeyboardListener* listener);
 
@@ -45,7 +50,10 @@ class DeviceOrientationNotifications {
   public:
     static DeviceOrientationNotifications& shared();
 
-    void addListener(DeviceOrientationListener* listener) { listeners_.add(listener); }
+    [[nodiscard]] Registration listen(DeviceOrientationListener& listener) {
+        return listeners_.add(&listener);
+    }
+    void addListener(DeviceOrientationListener* listener) { listeners_.insert(listener); }
     void removeListener(DeviceOrientationListener* listener) { listeners_.remove(listener); }
     void postDidChange(int deviceOrientation);
 

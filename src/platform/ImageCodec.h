@@ -7,6 +7,8 @@
 
 namespace tessera {
 
+struct PixelImage;
+
 // The size of an image in pixels.
 struct ImageSize {
     int width = 0;
@@ -31,6 +33,11 @@ class ImageCodec {
     // or not at all.
     virtual Status writeScaledJpeg(const std::string& source, ImageSize size, double quality,
                                    const std::string& target) = 0;
+
+    // Encodes the pixels as JPEG with the quality (0 lowest to 1 best; JPEG's own scale
+    // starts at 1, which 0 gives) and writes them to target, replaced whole or not at all.
+    virtual Status writeJpeg(const PixelImage& image, double quality,
+                             const std::string& target) = 0;
 };
 
 }  // namespace tessera

@@ -28,6 +28,10 @@ std::optional<std::string_view> missingService(const Platform& services, Service
         {Service::MailComposer, services.mailComposer != nullptr, "mail composer"},
         {Service::ContactPicker, services.contactPicker != nullptr, "contact picker"},
         {Service::Images, services.images != nullptr, "image codec"},
+        {Service::Location, services.location != nullptr, "location provider"},
+        {Service::DatePanels, services.datePanels != nullptr, "date panels"},
+        {Service::Capture, services.capture != nullptr, "camera"},
+        {Service::VideoPlayer, services.videoPlayer != nullptr, "video player"},
     };
     for (const auto& row : rows) {
         if (needed.contains(row.service) && !row.installed) {

@@ -8,16 +8,20 @@
 namespace tessera {
 
 class AppControl;
+class CaptureDevice;
 class ContactPicker;
+class DatePanels;
 class Defaults;
 class Dialogs;
 class FilePicker;
 class HttpClient;
 class ImageCodec;
+class LocationProvider;
 class MailComposer;
 class MainLoop;
 class NetworkLinks;
 class Vibrator;
+class VideoPlayer;
 class WebContentFactory;
 
 // The services of the operating system that the core uses. The application installs
@@ -34,6 +38,10 @@ struct Platform {
     Vibrator* vibrator = nullptr;
     MailComposer* mailComposer = nullptr;
     ContactPicker* contactPicker = nullptr;
+    LocationProvider* location = nullptr;
+    DatePanels* datePanels = nullptr;
+    CaptureDevice* capture = nullptr;
+    VideoPlayer* videoPlayer = nullptr;
     // Optional: without a codec, photos are sent and kept as they are.
     ImageCodec* images = nullptr;
 };
@@ -52,6 +60,10 @@ enum class Service : uint8_t {
     MailComposer,
     ContactPicker,
     Images,
+    Location,
+    DatePanels,
+    Capture,
+    VideoPlayer,
 };
 
 // A set of services: {Service::MainLoop, Service::Dialogs}.

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessera {
 
@@ -54,6 +55,14 @@ class WebContentClient {
     // events: a page's messages come before the commit of the page that follows it.
     virtual void didReceiveCommandMessage(const std::string& /*pageToken*/,
                                           const std::string& /*url*/) {}
+    // Several command URLs the page posted in one message, in order. A client that a
+    // command may destroy overrides this and stops when it goes.
+    virtual void didReceiveCommandMessages(const std::string& pageToken,
+                                           const std::vector<std::string>& urls) {
+        for (const std::string& url : urls) {
+            didReceiveCommandMessage(pageToken, url);
+        }
+    }
     virtual void didScroll(const ScrollMetrics& /*metrics*/) {}
     virtual void didEndDragging() {}
     // The page wrote to its console, or one of its scripts threw an error nothing caught.
@@ -77,6 +86,11 @@ class WebContent {
     virtual void reloadFromOrigin() {}
 
     virtual void evaluate(const std::string& script) = 0;
+    // Whether each evaluation costs a trip to another process. The core then collects
+    // the statements of a turn of the main loop, binds them to their page token itself
+    // and hands them over as one script with evaluate() (see browser/StatementBatcher);
+    // setPageToken is not called then.
+    virtual bool wantsStatementBatches() const { return false; }
     // Binds the statements sent with evaluate() from now on to the page that holds this
     // token (an empty token binds them to whatever page is shown): a statement that
     // reaches the page view after its page has gone is dropped there, never run in the

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace tessera {
 
@@ -30,6 +32,38 @@ class Lifetime {
 
   private:
     std::shared_ptr<int> flag_;
+};
+
+// One observer or listener registered with whatever it listens to. Destroying the
+// registration (or calling reset) takes the registration back, so a listener that keeps
+// its registrations as members is never told anything after it has gone. Whatever it
+// listens to may go first: taking back a registration is then a no-op.
+class [[nodiscard]] Registration {
+  public:
+    Registration() = default;
+    explicit Registration(std::function<void()> unregister) : unregister_(std::move(unregister)) {}
+    Registration(Registration&& other) noexcept
+        : unregister_(std::exchange(other.unregister_, {})) {}
+    Registration& operator=(Registration&& other) noexcept {
+        if (this != &other) {
+            reset();
+            unregister_ = std::exchange(other.unregister_, {});
+        }
+        return *this;
+    }
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+    ~Registration() { reset(); }
+
+    bool isActive() const { return static_cast<bool>(unregister_); }
+    void reset() {
+        if (auto unregister = std::exchange(unregister_, {})) {
+            unregister();
+        }
+    }
+
+  private:
+    std::function<void()> unregister_;
 };
 
 }  // namespace tessera

@@ -152,7 +152,13 @@ std::optional<std::string> Settings::nominatimAddress() const {
     return text(keys::kNominatimAddress);
 }
 std::string Settings::cameraSource() const {
-    return text(keys::kCameraSource).value_or("v4l2src");
+    return text(keys::kCameraSource).value_or("");
+}
+std::string Settings::audioSource() const {
+    return text(keys::kAudioSource).value_or("");
+}
+std::string Settings::audioSink() const {
+    return text(keys::kAudioSink).value_or("");
 }
 std::optional<std::string> Settings::gpsdAddress() const {
     return text(keys::kGpsdAddress);
@@ -191,7 +197,8 @@ std::vector<std::string> Settings::problems() const {
     for (std::string_view key :
          {keys::kPlatformServerAddress, keys::kImDomain, keys::kReachabilityHost,
           keys::kPaymentScheme, keys::kPaymentStorePage, keys::kNominatimAddress,
-          keys::kCameraSource, keys::kGpsdAddress, keys::kIioRoot}) {
+          keys::kCameraSource, keys::kAudioSource, keys::kAudioSink, keys::kGpsdAddress,
+          keys::kIioRoot}) {
         if (has(key) && !values_.at(std::string(key)).is_string()) {
             found.push_back("the setting " + std::string(key) + " must be a text");
         }

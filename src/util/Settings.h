@@ -27,7 +27,13 @@ inline constexpr std::string_view kReachabilityHost = "reachability.probeHost";
 inline constexpr std::string_view kPaymentScheme = "payment.clientScheme";
 inline constexpr std::string_view kPaymentStorePage = "payment.storePage";
 inline constexpr std::string_view kNominatimAddress = "geocoder.nominatimAddress";
+// A GStreamer pipeline fragment that stands for the camera (videotestsrc, v4l2src
+// device=/dev/video2); empty or missing: the camera portal, PipeWire, then V4L2.
 inline constexpr std::string_view kCameraSource = "camera.source";
+// GStreamer pipeline fragments for the microphone of clips and the output of the player;
+// empty or missing: clips are recorded without sound, the player uses autoaudiosink.
+inline constexpr std::string_view kAudioSource = "audio.source";
+inline constexpr std::string_view kAudioSink = "audio.sink";
 inline constexpr std::string_view kGpsdAddress = "gpsd.address";
 inline constexpr std::string_view kIioRoot = "iio.root";
 // Absolute paths of folders that pages may read and write besides the application's home.
@@ -71,7 +77,9 @@ class Settings {
     std::optional<std::string> paymentClientScheme() const;
     std::optional<std::string> paymentStorePage() const;
     std::optional<std::string> nominatimAddress() const;
-    std::string cameraSource() const;  // "v4l2src" unless set
+    std::string cameraSource() const;  // "" (found by itself) unless set
+    std::string audioSource() const;   // "" (no sound) unless set
+    std::string audioSink() const;     // "" (autoaudiosink) unless set
     std::optional<std::string> gpsdAddress() const;
     std::string iioRoot() const;  // "/sys/bus/iio/devices" unless set
     // The absolute paths listed in files.extraRoots; none unless set (entries that are not

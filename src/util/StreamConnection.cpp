@@ -4,26 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "util/GLibLifetime.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
 
-// What an asynchronous call carries to its completion: the connection while it lives,
-// and the bytes being written, which must outlive the connection if it goes first.
-struct StreamConnection::Operation {
-    WeakLifetime alive;
-    StreamConnection* connection;
-    std::string bytes;
-};
-
-StreamConnection::StreamConnection(Delegate& delegate)
-    : delegate_(delegate), cancellable_(adoptGRef(g_cancellable_new())) {}
+StreamConnection::StreamConnection(Delegate& delegate) : delegate_(delegate) {}
 
 StreamConnection::~StreamConnection() {
     lifetime_.invalidate();
     readSource_.reset();
     writeSource_.reset();
-    failSource_.reset();
+    failSource_.cancel();
     g_cancellable_cancel(cancellable_.get());
     if (connection_) {
         // Closing without waiting: the socket goes now, pending writes are dropped.
@@ -42,36 +34,23 @@ void StreamConnection::connect(const std::string& host, uint16_t port,
     if (timeout) {
         // The connect's own cancellable is the connection's: a time-out ends the connection
         // anyway, so nothing else is left to keep.
-        timeout_.reset(g_timeout_source_new(static_cast<guint>(timeout->count())));
-        auto* op = new Operation{lifetime_.weak(), this, {}};
-        g_source_set_callback(
-            timeout_.get(),
-            [](gpointer data) -> gboolean {
-                auto* op = static_cast<Operation*>(data);
-                if (op->alive) {
-                    op->connection->end("connect timed out");
-                }
-                return G_SOURCE_REMOVE;
-            },
-            op, [](gpointer data) { delete static_cast<Operation*>(data); });
-        g_source_attach(timeout_.get(), g_main_context_get_thread_default());
+        timeout_ = OwnedSource::timeout(*timeout, [this] { end("connect timed out"); });
     }
     g_socket_client_connect_async(client_.get(), address.get(), cancellable_.get(),
-                                  &StreamConnection::onConnected,
-                                  new Operation{lifetime_.weak(), this, {}});
+                                  &StreamConnection::onConnected, this);
 }
 
 void StreamConnection::onConnected(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Operation> op(static_cast<Operation*>(data));
     GErrorOut error;
     GRefPtr<GSocketConnection> connection =
         adoptGRef(g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, error.out()));
-    if (!op->alive) {
+    auto* owner = completionOwner<StreamConnection>(data, error.get());
+    if (!owner) {
         return;
     }
-    StreamConnection& self = *op->connection;
+    StreamConnection& self = *owner;
     self.connecting_ = false;
-    self.timeout_.reset();
+    self.timeout_.cancel();
     if (!connection) {
         self.end(std::string("connect failed: ") + error.message());
         return;
@@ -240,20 +219,11 @@ void StreamConnection::flushAndTell() {
 }
 
 void StreamConnection::endSoon(std::string reason) {
-    if (failSource_) {
+    if (failSource_.isActive()) {
         return;
     }
     endReason_ = std::move(reason);
-    failSource_.reset(g_idle_source_new());
-    g_source_set_callback(
-        failSource_.get(),
-        [](gpointer data) -> gboolean {
-            auto& self = *static_cast<StreamConnection*>(data);
-            self.end(self.endReason_);
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    g_source_attach(failSource_.get(), g_main_context_get_thread_default());
+    failSource_ = OwnedSource::idle([this] { end(endReason_); });
 }
 
 void StreamConnection::startTls(const std::string& identity,
@@ -295,19 +265,18 @@ void StreamConnection::beginHandshake() {
     }
     connection_ = tls;
     g_tls_connection_handshake_async(G_TLS_CONNECTION(tls.get()), G_PRIORITY_DEFAULT,
-                                     cancellable_.get(), &StreamConnection::onHandshake,
-                                     new Operation{lifetime_.weak(), this, {}});
+                                     cancellable_.get(), &StreamConnection::onHandshake, this);
 }
 
 void StreamConnection::onHandshake(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Operation> op(static_cast<Operation*>(data));
     GErrorOut error;
     gboolean done =
         g_tls_connection_handshake_finish(G_TLS_CONNECTION(source), result, error.out());
-    if (!op->alive) {
+    auto* owner = completionOwner<StreamConnection>(data, error.get());
+    if (!owner) {
         return;
     }
-    StreamConnection& self = *op->connection;
+    StreamConnection& self = *owner;
     self.securing_ = false;
     if (!done) {
         self.end(std::string("TLS handshake failed: ") + error.message());
@@ -328,16 +297,7 @@ void StreamConnection::destroyLater(std::unique_ptr<StreamConnection> connection
     }
     connection->close();
     // On the connection's own context, like everything else it does.
-    GSource* later = g_idle_source_new();
-    g_source_set_callback(
-        later,
-        [](gpointer data) -> gboolean {
-            delete static_cast<StreamConnection*>(data);
-            return G_SOURCE_REMOVE;
-        },
-        connection.release(), nullptr);
-    g_source_attach(later, g_main_context_get_thread_default());
-    g_source_unref(later);
+    runSoon([doomed = connection.release()] { delete doomed; }, G_PRIORITY_DEFAULT_IDLE);
 }
 
 void StreamConnection::close() {
@@ -346,10 +306,10 @@ void StreamConnection::close() {
     }
     ended_ = true;
     connecting_ = false;
-    timeout_.reset();
+    timeout_.cancel();
     readSource_.reset();
     writeSource_.reset();
-    failSource_.reset();
+    failSource_.cancel();
     g_cancellable_cancel(cancellable_.get());
     if (connection_) {
         g_io_stream_close(connection_.get(), nullptr, nullptr);
@@ -380,19 +340,8 @@ void StreamConnection::closeWhenWritten(std::unique_ptr<StreamConnection> connec
     StreamConnection* self = connection.release();
     self->detached_ = true;
     self->readSource_.reset();
-    self->timeout_.reset(g_timeout_source_new(static_cast<guint>(grace.count())));
-    g_source_set_callback(
-        self->timeout_.get(),
-        [](gpointer data) -> gboolean {
-            auto* op = static_cast<Operation*>(data);
-            if (op->alive) {
-                op->connection->end("the peer did not take the last writes in time");
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new Operation{self->lifetime_.weak(), self, {}},
-        [](gpointer data) { delete static_cast<Operation*>(data); });
-    g_source_attach(self->timeout_.get(), g_main_context_get_thread_default());
+    self->timeout_ = OwnedSource::timeout(
+        grace, [self] { self->end("the peer did not take the last writes in time"); });
 }
 
 namespace {

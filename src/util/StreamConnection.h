@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Lifetime.h"
 
@@ -77,7 +78,6 @@ class StreamConnection {
     void setLowWaterMark(size_t bytes) { lowWaterMark_ = bytes; }
 
   private:
-    struct Operation;
     // Who flushes: the owner from inside write() hears of a failure only on a later turn
     // of the loop.
     enum class Caller { Owner, Loop };
@@ -94,16 +94,16 @@ class StreamConnection {
     void endSoon(std::string reason);
 
     Delegate& delegate_;
-    GRefPtr<GCancellable> cancellable_;
+    OwnedCancellable cancellable_;
     GRefPtr<GSocketClient> client_;
     GRefPtr<GIOStream> connection_;
-    GUniquePtr<GSource> timeout_;
+    OwnedSource timeout_;
     // Ready to read; present while reading goes on.
     GUniquePtr<GSource> readSource_;
     // Room to write; present while queued bytes wait for it.
     GUniquePtr<GSource> writeSource_;
     // Reports a failed write on the next turn of the loop.
-    GUniquePtr<GSource> failSource_;
+    OwnedSource failSource_;
     std::string endReason_;
     std::deque<std::string> queue_;
     // How much of the queue's first piece is written already.

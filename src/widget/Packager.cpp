@@ -444,7 +444,9 @@ Result<Settings> generateSettings() {
     settings.set(keys::kPaymentScheme, "");
     settings.set(keys::kPaymentStorePage, "");
     settings.set(keys::kNominatimAddress, "");
-    settings.set(keys::kCameraSource, "v4l2src");
+    settings.set(keys::kCameraSource, "");
+    settings.set(keys::kAudioSource, "");
+    settings.set(keys::kAudioSink, "");
     settings.set(keys::kGpsdAddress, "localhost:2947");
     settings.set(keys::kIioRoot, "/sys/bus/iio/devices");
     settings.set(keys::kFileExtraRoots, nlohmann::json::array());

@@ -54,21 +54,11 @@ SpecConfigParser& PlatformServerClient::newRunner(WWidgetMgr& manager) {
 }
 
 void PlatformServerClient::runnerEnded() {
-    if (sweep_) {
+    if (sweep_.isActive()) {
         return;
     }
     // Runners end inside their own callbacks, so they are let go from the loop instead.
-    sweep_.reset(g_idle_source_new());
-    g_source_set_callback(
-        sweep_.get(),
-        [](gpointer data) -> gboolean {
-            auto* client = static_cast<PlatformServerClient*>(data);
-            client->sweep_.reset();
-            client->sweepRunners();
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    g_source_attach(sweep_.get(), g_main_context_get_thread_default());
+    sweep_ = OwnedSource::idle([this] { sweepRunners(); });
 }
 
 void PlatformServerClient::sweepRunners() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/HttpClient.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "widget/SpecConfigParser.h"
 #include "widget/WidgetRegistration.h"
@@ -72,7 +73,7 @@ class PlatformServerClient final : public WidgetRegistration {
     HttpClient& http_;
     Options options_;
     std::vector<std::unique_ptr<SpecConfigParser>> runners_;
-    GUniquePtr<GSource> sweep_;
+    OwnedSource sweep_;
 };
 
 }  // namespace tessera

@@ -77,18 +77,8 @@ void UpdateParser::initwithReqData(const std::optional<std::string>& address, Co
 }
 
 void UpdateParser::answerSoon() {
-    noReply_.reset(g_idle_source_new());
-    g_source_set_callback(
-        noReply_.get(),
-        [](gpointer data) -> gboolean {
-            auto* parser = static_cast<UpdateParser*>(data);
-            // The source is let go before the answer, which may destroy the parser.
-            parser->noReply_.reset();
-            parser->answer(std::nullopt);
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    g_source_attach(noReply_.get(), g_main_context_get_thread_default());
+    // The answer may destroy the parser, and the source with it.
+    noReply_ = OwnedSource::idle([this] { answer(std::nullopt); });
 }
 
 void UpdateParser::didComplete(HttpCompletion completion) {

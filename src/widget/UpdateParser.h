@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/HttpClient.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {
@@ -62,7 +63,7 @@ class UpdateParser {
     Completion done_;
     HttpRequestHandle request_;
     // An answer that needs no request, given from the loop.
-    GUniquePtr<GSource> noReply_;
+    OwnedSource noReply_;
 };
 
 // Reads the body of an update reply into the dictionary (which holds the status

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
+
+#include "support/EndChild.h"
 
 namespace tessera::testing {
 
@@ -49,27 +52,6 @@ std::string makeFolder(const char* pattern, std::string& error) {
         return {};
     }
     return folder.get();
-}
-
-// Ends a child: asked first, killed when it has not gone within five seconds.
-void endChild(GPid& pid) {
-    if (pid <= 0) {
-        return;
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 250; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            g_spawn_close_pid(pid);
-            pid = 0;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    g_spawn_close_pid(pid);
-    pid = 0;
 }
 
 bool childEnded(GPid pid) {
@@ -228,6 +210,13 @@ DBusMock DBusMock::object(PrivateBus& bus, const std::string& name, const std::s
 DBusMock DBusMock::fromTemplate(PrivateBus& bus, const std::string& templateName,
                                 const std::string& name) {
     return DBusMock(bus, name, {"--template", templateName});
+}
+
+DBusMock DBusMock::cameraPortal(PrivateBus& bus, const std::string& pipewireSocket) {
+    return DBusMock(
+        bus, "org.freedesktop.portal.Desktop",
+        {"--template", std::string(TESSERA_SOURCE_DIR) + "/tests/doubles/dbusmock/camera_portal.py",
+         "--parameters", nlohmann::json{{"pipewire-socket", pipewireSocket}}.dump()});
 }
 
 DBusMock DBusMock::networkManager(PrivateBus& bus, const std::string& primaryType,

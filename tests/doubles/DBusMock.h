@@ -79,6 +79,12 @@ class DBusMock {
     static DBusMock networkManager(PrivateBus& bus, const std::string& primaryType,
                                    const std::vector<std::pair<std::string, guint32>>& active);
 
+    // The desktop portal's Camera interface (the project's own template,
+    // tests/doubles/dbusmock/camera_portal.py): a camera is present, access is granted at
+    // once, and the PipeWire remote it hands over is a connection to the socket given. The
+    // calls it was given are the property "Calls" of its object.
+    static DBusMock cameraPortal(PrivateBus& bus, const std::string& pipewireSocket);
+
     // feedbackd at its object, whose TriggerFeedback answers each event with a new id.
     static constexpr const char* kFeedbackdPath = "/org/sigxcpu/Feedback";
     static DBusMock feedbackd(PrivateBus& bus);

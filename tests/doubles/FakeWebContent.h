@@ -39,6 +39,10 @@ class FakeWebContent final : public WebContent {
     void loadHtml(const std::string& html, const std::string& baseUrl) override;
     void stopLoading() override { ++stopCount_; }
     void evaluate(const std::string& script) override;
+    // Like the real engine's page view, it can ask for the core's batches (off: each
+    // statement arrives on its own, as the tests read them).
+    bool wantsStatementBatches() const override { return wantsBatches_; }
+    void setWantsStatementBatches(bool wants) { wantsBatches_ = wants; }
     void setPageToken(const std::string& token) override { pageToken_ = token; }
     std::string evaluateForResult(const std::string& script) override;
     bool canGoBack() const override { return !backList_.empty(); }
@@ -144,6 +148,7 @@ class FakeWebContent final : public WebContent {
     std::string currentUrl_;
     ScrollMetrics scrollMetrics_;
     bool scalesPageToFit_ = false;
+    bool wantsBatches_ = false;
     std::vector<std::string> backList_;
     std::vector<std::string> forwardList_;
 };

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../servers/MainLoopDeadline.h"
+#include "RunUntil.h"
 #include "TestFiles.h"
 #include "backends/gtk/DBusNetworkLinks.h"
 #include "backends/gtk/FeedbackdVibrator.h"
+#include "backends/gtk/GpsdLocationProvider.h"
 #include "backends/gtk/PortalMailComposer.h"
 #include "doubles/DBusMock.h"
 #include "util/GLibPtr.h"
@@ -74,12 +75,13 @@ TEST(DeviceBus, TheLocationSourceAnswersWhenGpsdAcceptsAConnection) {
         EXPECT_TRUE(runLoopUntil([&] { return answer.has_value(); }));
         return answer.value_or(false);
     };
-    gtk::DBusNetworkLinks listening(nullptr, "127.0.0.1:" + std::to_string(port));
+    // The device fact asks the location port that uexLocation uses.
+    gtk::GpsdLocationProvider source("127.0.0.1:" + std::to_string(port));
+    gtk::DBusNetworkLinks listening(nullptr, &source);
     EXPECT_TRUE(ask(listening));
     g_socket_listener_close(gpsd.get());
-    gtk::DBusNetworkLinks closed(nullptr, "127.0.0.1:" + std::to_string(port));
-    EXPECT_FALSE(ask(closed));
-    gtk::DBusNetworkLinks unconfigured(nullptr, std::nullopt);
+    EXPECT_FALSE(ask(listening));
+    gtk::DBusNetworkLinks unconfigured(nullptr, nullptr);
     EXPECT_FALSE(ask(unconfigured));
 }
 

@@ -8,28 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "RunUntil.h"
 #include "app/Screenshot.h"
 #include "backends/gtk/GtkViewPeer.h"
 #include "view/View.h"
 
 namespace tessera {
 namespace {
-
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
-
-void spinFor(std::chrono::milliseconds time) {
-    spinUntil([] { return false; }, time);
-}
 
 struct Pixel {
     int r, g, b;
@@ -53,9 +38,10 @@ class ViewTreeE2ETest : public ::testing::Test {
         gtk_window_set_decorated(window, FALSE);
         gtk_window_set_child(window, gtk::widgetForView(*root));
         gtk_window_present(window);
-        ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(gtk::widgetForView(*root)); },
-                              std::chrono::seconds(10)));
-        spinFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(
+            testing::runLoopUntil([&] { return gtk_widget_get_mapped(gtk::widgetForView(*root)); },
+                                  std::chrono::seconds(10)));
+        testing::runLoopFor(std::chrono::milliseconds(100));
     }
 
     void TearDown() override {
@@ -97,21 +83,21 @@ TEST_F(ViewTreeE2ETest, ChildrenAppearAtTheirFramesInTheirOrder) {
     EXPECT_EQ(pixelAt(75, 75), kBlue);
 
     root->bringSubviewToFront(*red);
-    spinFor(std::chrono::milliseconds(50));
+    testing::runLoopFor(std::chrono::milliseconds(50));
     EXPECT_EQ(pixelAt(75, 75), kRed);
 
     red->setHidden(true);
-    spinFor(std::chrono::milliseconds(50));
+    testing::runLoopFor(std::chrono::milliseconds(50));
     EXPECT_EQ(pixelAt(10, 10), kWhite);
     EXPECT_EQ(pixelAt(75, 75), kBlue);
 
     blue->setFrame(Rect{0, 0, 20, 20});
-    spinFor(std::chrono::milliseconds(50));
+    testing::runLoopFor(std::chrono::milliseconds(50));
     EXPECT_EQ(pixelAt(10, 10), kBlue);
     EXPECT_EQ(pixelAt(75, 75), kWhite);
 
     blue->removeFromSuperview();
-    spinFor(std::chrono::milliseconds(50));
+    testing::runLoopFor(std::chrono::milliseconds(50));
     EXPECT_EQ(pixelAt(10, 10), kWhite);
 }
 
@@ -124,13 +110,13 @@ TEST_F(ViewTreeE2ETest, TransitionsAnimateFromTheOldPictureAndKeepTheirFinalStat
         View* back = root->subviews().front();
         root->bringSubviewToFront(*back);
         root->playTransition(Transition{kind, 1.5});
-        spinFor(std::chrono::milliseconds(150));
+        testing::runLoopFor(std::chrono::milliseconds(150));
         Pixel early = pixelAt(75, 75);
         Pixel final = back == red.get() ? kRed : kBlue;
         EXPECT_NE(early, final) << "the new picture appeared at once";
         EXPECT_NEAR(early.r, before.r, 40) << "transition " << static_cast<int>(kind);
         EXPECT_NEAR(early.b, before.b, 40);
-        spinFor(std::chrono::milliseconds(1500));
+        testing::runLoopFor(std::chrono::milliseconds(1500));
         EXPECT_EQ(pixelAt(75, 75), final) << "the final state is kept";
     }
 }

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "EndChild.h"
+
 namespace tessera::testing {
 
 // A real prosody on a loopback port, started in the foreground with a configuration of
@@ -103,21 +105,7 @@ class ProsodyServer {
         return false;
     }
 
-    void stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            }
-            if (::waitpid(pid_, &status, WNOHANG) == 0) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-            }
-            g_spawn_close_pid(pid_);
-            pid_ = 0;
-        }
-    }
+    void stop() { endChild(pid_); }
 
   private:
     std::string config() const { return dir_ + "/prosody.cfg.lua"; }

@@ -1,4 +1,5 @@
 #include "PageHarness.h"
+#include "RunUntil.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -83,23 +84,7 @@ std::string PageHarness::writePage(const std::string& name, const std::string& h
 
 bool PageHarness::runUntil(const std::function<bool()>& condition,
                            std::chrono::milliseconds limit) const {
-    bool timedOut = false;
-    guint timeout = g_timeout_add(
-        static_cast<guint>(limit.count()),
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &timedOut);
-    bool met = condition();
-    while (!met && !timedOut) {
-        g_main_context_iteration(nullptr, TRUE);
-        met = condition();
-    }
-    if (!timedOut) {
-        g_source_remove(timeout);
-    }
-    return met;
+    return runLoopUntil(condition, limit);
 }
 
 bool PageHarness::loadAndWait(const std::string& url) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "util/Format.h"
+#include "util/GLibLifetime.h"
 
 namespace tessera::soup {
 
@@ -79,7 +80,7 @@ struct DevPlatformServer::PausedReply {
     GRefPtr<SoupServerMessage> message;
     std::string path;
     std::map<std::string, std::string> query;
-    GUniquePtr<GSource> timer;
+    OwnedSource timer;
 };
 
 DevPlatformServer::DevPlatformServer(Options options) : options_(std::move(options)) {}
@@ -243,27 +244,20 @@ void DevPlatformServer::handle(SoupServerMessage* message, const char* path, GHa
             paused->path = record.path;
             paused->query = record.query;
             soup_server_message_pause(message);
-            paused->timer.reset(g_timeout_source_new(
-                static_cast<guint>(std::max<int64_t>(0, options_.slowDelay.count()))));
-            g_source_set_callback(
-                paused->timer.get(),
-                [](gpointer data) -> gboolean {
-                    auto* paused = static_cast<PausedReply*>(data);
-                    DevPlatformServer* server = paused->server;
-                    server->answer(paused->message.get(), paused->path, paused->query);
-                    soup_server_message_unpause(paused->message.get());
-                    auto& list = server->paused_;
-                    auto it = std::find_if(list.begin(), list.end(),
-                                           [&](const auto& p) { return p.get() == paused; });
-                    if (it != list.end()) {
-                        // Destroys this timer's source while it dispatches, which GLib
-                        // allows; nothing touches the reply after this.
-                        list.erase(it);
-                    }
-                    return G_SOURCE_REMOVE;
-                },
-                paused.get(), nullptr);
-            g_source_attach(paused->timer.get(), g_main_context_get_thread_default());
+            PausedReply* held = paused.get();
+            paused->timer = OwnedSource::timeout(options_.slowDelay, [paused = held] {
+                DevPlatformServer* server = paused->server;
+                server->answer(paused->message.get(), paused->path, paused->query);
+                soup_server_message_unpause(paused->message.get());
+                auto& list = server->paused_;
+                auto it = std::find_if(list.begin(), list.end(),
+                                       [&](const auto& p) { return p.get() == paused; });
+                if (it != list.end()) {
+                    // Destroys this timer's source while it dispatches, which GLib
+                    // allows; nothing touches the reply after this.
+                    list.erase(it);
+                }
+            });
             paused_.push_back(std::move(paused));
             if (log) {
                 log(format("    (answer held back for %d ms)",

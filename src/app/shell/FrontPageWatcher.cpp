@@ -27,8 +27,7 @@ FrontPageWatcher::~FrontPageWatcher() {
 void FrontPageWatcher::watchFrontPage() {
     EBrowserController* controller = delegate_.meBrwCtrler.get();
     if (EBrowserView* front = controller ? controller->frontBrowserView() : nullptr) {
-        front->addObserver(*this);
-        frontView_ = front;
+        frontObservation_ = front->observe(*this);
     }
     if (options_.exitAfterLoad) {
         loadDeadline_ = loop_.startTimer(
@@ -40,10 +39,7 @@ void FrontPageWatcher::watchFrontPage() {
 }
 
 void FrontPageWatcher::stop() {
-    if (frontView_) {
-        frontView_->removeObserver(*this);
-        frontView_ = nullptr;
-    }
+    frontObservation_ = {};
     loadDeadline_.stop();
     failureSettling_.stop();
     afterStart_.stop();
@@ -63,8 +59,7 @@ void FrontPageWatcher::browserViewDidFinishLoad(EBrowserView& view) {
         browserViewDidFailLoad(view);
         return;
     }
-    view.removeObserver(*this);
-    frontView_ = nullptr;
+    frontObservation_ = {};
     loadDeadline_.stop();
     failureSettling_.stop();
     frontPageLoaded_ = true;

@@ -4,6 +4,7 @@
 
 #include "browser/BrowserViewObserver.h"
 #include "platform/MainLoop.h"
+#include "util/Lifetime.h"
 
 namespace tessera {
 
@@ -89,7 +90,8 @@ class FrontPageWatcher : private BrowserViewObserver {
     Timer startGone_;
     Timer loadDeadline_;
     Timer failureSettling_;
-    EBrowserView* frontView_ = nullptr;
+    // The observation of the front view until its first load has decided.
+    Registration frontObservation_;
     bool frontPageLoaded_ = false;
     bool startFinished_ = false;
     bool finishScheduled_ = false;

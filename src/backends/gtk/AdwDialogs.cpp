@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::gtk {
@@ -51,8 +52,8 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
           shown_(std::move(shown)),
           registry_(std::move(registry)),
           answer_(std::move(answer)) {
-        responseHandler_ = g_signal_connect(dialog_.get(), "response",
-                                            G_CALLBACK(&MessageDialogHandle::onResponse), this);
+        responseHandler_ = SignalConnection::connect(
+            dialog_.get(), "response", G_CALLBACK(&MessageDialogHandle::onResponse), this);
         gtk_window_present(GTK_WINDOW(dialog_.get()));
         if (auto registry = registry_.lock()) {
             registry->dialogs.push_back(&shown_);
@@ -127,7 +128,7 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
             std::erase(registry->dialogs, &shown_);
         }
         listed_.reset();
-        g_signal_handler_disconnect(dialog_.get(), responseHandler_);
+        responseHandler_.disconnect();
         gtk_window_destroy(GTK_WINDOW(dialog_.get()));
         dialog_.reset();
         shown_.dialog = nullptr;
@@ -138,7 +139,7 @@ class MessageDialogHandle final : public DialogHandle, private ModalScreen {
     ShownDialog shown_;
     std::weak_ptr<AdwDialogs::Registry> registry_;
     Answer answer_;
-    gulong responseHandler_ = 0;
+    SignalConnection responseHandler_;
     ModalScreens::Registration listed_;
 };
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "util/GLibLifetime.h"
+
 namespace tessera::gtk {
 
 namespace {
@@ -43,9 +45,9 @@ struct DBusNetworkLinks::LinksQuery {
     }
 };
 
-DBusNetworkLinks::DBusNetworkLinks(GDBusConnection* bus, std::optional<std::string> gpsdAddress)
+DBusNetworkLinks::DBusNetworkLinks(GDBusConnection* bus, LocationProvider* location)
     : bus_(bus ? retainGRef(bus) : GRefPtr<GDBusConnection>()),
-      gpsdAddress_(std::move(gpsdAddress)),
+      location_(location),
       cancellable_(adoptGRef(g_cancellable_new())) {}
 
 DBusNetworkLinks::~DBusNetworkLinks() {
@@ -161,48 +163,18 @@ void DBusNetworkLinks::askNetworkManager(LinksQuery* query) {
 }
 
 void DBusNetworkLinks::queryLocationSource(LocationSourceCallback done) {
-    if (!gpsdAddress_ || gpsdAddress_->empty()) {
-        // Answers never arrive inside the question.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto* callback = static_cast<LocationSourceCallback*>(data);
-                if (*callback) {
-                    (*callback)(false);
-                }
-                return G_SOURCE_REMOVE;
-            },
-            new LocationSourceCallback(std::move(done)),
-            [](gpointer data) { delete static_cast<LocationSourceCallback*>(data); });
+    if (location_) {
+        location_->querySource(std::move(done));
         return;
     }
-    struct Probe {
-        GRefPtr<GCancellable> cancellable;
-        LocationSourceCallback done;
-    };
-    GRefPtr<GSocketClient> client = adoptGRef(g_socket_client_new());
-    g_socket_client_set_timeout(client.get(), 2);
-    // gpsd is reached directly, never through a web proxy.
-    g_socket_client_set_enable_proxy(client.get(), FALSE);
-    g_socket_client_connect_to_host_async(
-        client.get(), gpsdAddress_->c_str(), 2947, cancellable_.get(),
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
-            GErrorOut error;
-            GRefPtr<GSocketConnection> connection =
-                adoptGRef(g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result,
-                                                                 error.out()));
-            if (g_cancellable_is_cancelled(probe->cancellable.get())) {
-                return;
-            }
-            if (connection) {
-                g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
-            }
-            if (probe->done) {
-                probe->done(static_cast<bool>(connection));
+    // Answers never arrive inside the question.
+    runSoon(
+        [done = std::move(done)] {
+            if (done) {
+                done(false);
             }
         },
-        new Probe{cancellable_, std::move(done)});
+        G_PRIORITY_DEFAULT, nullptr);
 }
 
 }  // namespace tessera::gtk

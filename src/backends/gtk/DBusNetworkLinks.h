@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/LocationProvider.h"
 #include "platform/NetworkLinks.h"
 #include "util/GLibPtr.h"
 
@@ -15,18 +16,16 @@ namespace tessera::gtk {
 // the GSM or CDMA kind. Without NetworkManager, GIO's network monitor says whether any
 // network is there, which counts as a local link (never a cellular one).
 //
-// The location source is gpsd at the address of the settings: it answers when a
-// connection to it is accepted within two seconds.
+// Whether a location source answers is asked of the location port (the one uexLocation
+// uses), so the device fact and the plug-in never disagree.
 //
 // Every lookup is asynchronous; destroying the object cancels those on their way (their
 // callbacks are not run).
 class DBusNetworkLinks final : public NetworkLinks {
   public:
     // The bus of NetworkManager: the system bus when none is given (tests give a private
-    // one). gpsdAddress is "host" or "host:port" (port 2947 by default); none means no
-    // location source is configured.
-    explicit DBusNetworkLinks(GDBusConnection* bus = nullptr,
-                              std::optional<std::string> gpsdAddress = std::nullopt);
+    // one). Without a location port no location source is configured.
+    explicit DBusNetworkLinks(GDBusConnection* bus = nullptr, LocationProvider* location = nullptr);
     ~DBusNetworkLinks() override;
 
     void queryLinks(NetworkLinksCallback done) override;
@@ -39,7 +38,7 @@ class DBusNetworkLinks final : public NetworkLinks {
     static void answerWithoutNetworkManager(LinksQuery* query);
 
     GRefPtr<GDBusConnection> bus_;
-    std::optional<std::string> gpsdAddress_;
+    LocationProvider* location_;
     GRefPtr<GCancellable> cancellable_;
 };
 

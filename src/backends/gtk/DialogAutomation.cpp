@@ -82,13 +82,12 @@ class DialogAutomation::Session {
         : owner_(owner),
           connection_(retainGRef(connection)),
           input_(adoptGRef(
-              g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection))))),
-          cancellable_(adoptGRef(g_cancellable_new())) {
+              g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection))))) {
         g_data_input_stream_set_newline_type(input_.get(), G_DATA_STREAM_NEWLINE_TYPE_LF);
     }
 
-    // The connection closes once GIO has let go of it after the cancelled operation.
-    ~Session() { g_cancellable_cancel(cancellable_.get()); }
+    // The connection closes once GIO has let go of it after the cancelled operation
+    // (cancellable_ cancels it as the session goes).
 
     void readLine() {
         g_data_input_stream_read_line_async(input_.get(), G_PRIORITY_DEFAULT, cancellable_.get(),
@@ -100,10 +99,10 @@ class DialogAutomation::Session {
         GErrorOut error;
         GUniqueString line(g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result,
                                                                 nullptr, error.out()));
-        if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        auto* self = completionOwner<Session>(data, error.get());
+        if (!self) {
             return;
         }
-        auto* self = static_cast<Session*>(data);
         if (!line) {
             // The client has gone (end of stream or a broken connection).
             self->owner_.endSession(self);
@@ -133,10 +132,10 @@ class DialogAutomation::Session {
         GErrorOut error;
         gssize written =
             g_output_stream_write_bytes_finish(G_OUTPUT_STREAM(source), result, error.out());
-        if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        auto* self = completionOwner<Session>(data, error.get());
+        if (!self) {
             return;
         }
-        auto* self = static_cast<Session*>(data);
         if (written < 0) {
             self->owner_.endSession(self);
             return;
@@ -154,7 +153,7 @@ class DialogAutomation::Session {
     DialogAutomation& owner_;
     GRefPtr<GSocketConnection> connection_;
     GRefPtr<GDataInputStream> input_;
-    GRefPtr<GCancellable> cancellable_;
+    OwnedCancellable cancellable_;
     GUniquePtr<GBytes> pending_;
 };
 
@@ -194,17 +193,15 @@ Result<std::unique_ptr<DialogAutomation>> DialogAutomation::listen(ModalScreens&
         return Error{what + "cannot make the socket private"};
     }
     automation->incomingHandler_ =
-        g_signal_connect(automation->service_.get(), "incoming",
-                         G_CALLBACK(&DialogAutomation::onIncoming), automation.get());
+        SignalConnection::connect(automation->service_.get(), "incoming",
+                                  G_CALLBACK(&DialogAutomation::onIncoming), automation.get());
     g_socket_service_start(automation->service_.get());
     return automation;
 }
 
 DialogAutomation::~DialogAutomation() {
     if (service_) {
-        if (incomingHandler_) {
-            g_signal_handler_disconnect(service_.get(), incomingHandler_);
-        }
+        incomingHandler_.disconnect();
         g_socket_service_stop(service_.get());
         g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Result.h"
 
@@ -64,7 +65,7 @@ class DialogAutomation {
     ModalScreens& screens_;
     std::string path_;
     GRefPtr<GSocketService> service_;
-    gulong incomingHandler_ = 0;
+    SignalConnection incomingHandler_;
     std::vector<std::unique_ptr<Session>> sessions_;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "util/GLibLifetime.h"
 #include "util/Log.h"
 
 namespace tessera::gtk {
@@ -20,12 +21,9 @@ void logPulse() {
 
 FeedbackdVibrator::FeedbackdVibrator(std::string applicationId, GDBusConnection* bus)
     : applicationId_(std::move(applicationId)),
-      bus_(bus ? retainGRef(bus) : GRefPtr<GDBusConnection>()),
-      cancellable_(adoptGRef(g_cancellable_new())) {}
+      bus_(bus ? retainGRef(bus) : GRefPtr<GDBusConnection>()) {}
 
-FeedbackdVibrator::~FeedbackdVibrator() {
-    g_cancellable_cancel(cancellable_.get());
-}
+FeedbackdVibrator::~FeedbackdVibrator() = default;
 
 void FeedbackdVibrator::pulse() {
     if (bus_) {
@@ -33,27 +31,23 @@ void FeedbackdVibrator::pulse() {
         return;
     }
     // The bus is found once, without blocking; pulses before it is known go to it then.
-    struct Pending {
-        FeedbackdVibrator* self;
-        GRefPtr<GCancellable> cancellable;
-    };
     g_bus_get(
         G_BUS_TYPE_SESSION, cancellable_.get(),
         [](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
             GErrorOut error;
             GRefPtr<GDBusConnection> bus = adoptGRef(g_bus_get_finish(result, error.out()));
-            if (g_cancellable_is_cancelled(pending->cancellable.get())) {
+            auto* self = completionOwner<FeedbackdVibrator>(data, error.get());
+            if (!self) {
                 return;
             }
             if (!bus) {
                 logPulse();
                 return;
             }
-            pending->self->bus_ = bus;
-            pending->self->trigger();
+            self->bus_ = bus;
+            self->trigger();
         },
-        new Pending{this, cancellable_});
+        this);
 }
 
 void FeedbackdVibrator::trigger() {
@@ -68,7 +62,7 @@ void FeedbackdVibrator::trigger() {
             GErrorOut error;
             GUniquePtr<GVariant> reply(
                 g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
-            if (!reply && !error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            if (!reply && !wasCancelled(error.get())) {
                 logPulse();
             }
         },

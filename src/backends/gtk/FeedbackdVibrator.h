@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Vibrator.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::gtk {
@@ -29,7 +30,7 @@ class FeedbackdVibrator final : public Vibrator {
 
     std::string applicationId_;
     GRefPtr<GDBusConnection> bus_;
-    GRefPtr<GCancellable> cancellable_;
+    OwnedCancellable cancellable_;
 };
 
 }  // namespace tessera::gtk

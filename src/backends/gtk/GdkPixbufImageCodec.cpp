@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/CaptureDevice.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::gtk {
@@ -21,6 +22,26 @@ Result<GRefPtr<GdkPixbuf>> loadOriented(const std::string& path) {
     }
     GRefPtr<GdkPixbuf> oriented = adoptGRef(gdk_pixbuf_apply_embedded_orientation(loaded.get()));
     return oriented ? oriented : loaded;
+}
+
+// Writes beside the target and moves the file in, so the target is never half written
+// and an old file stays when writing fails. gdk-pixbuf's JPEG quality runs from 1 to 100:
+// quality 0 is its lowest, 1.
+Status saveJpeg(GdkPixbuf* picture, double quality, const std::string& target) {
+    int percent = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100.0));
+    std::string qualityText = std::to_string(std::max(1, percent));
+    std::string partial = target + ".partial";
+    GErrorOut error;
+    if (!gdk_pixbuf_save(picture, partial.c_str(), "jpeg", error.out(), "quality",
+                         qualityText.c_str(), nullptr)) {
+        g_remove(partial.c_str());
+        return Error{std::string("the picture cannot be written: ") + error.message()};
+    }
+    if (g_rename(partial.c_str(), target.c_str()) != 0) {
+        g_remove(partial.c_str());
+        return Error{"the picture cannot be moved into place"};
+    }
+    return Ok{};
 }
 
 }  // namespace
@@ -56,21 +77,20 @@ Status GdkPixbufImageCodec::writeScaledJpeg(const std::string& source, ImageSize
             scaled = flat;
         }
     }
-    int percent = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100.0));
-    std::string qualityText = std::to_string(std::max(1, percent));
-    // Written beside the target and moved in, so the target is never half written.
-    std::string partial = target + ".partial";
-    GErrorOut error;
-    if (!gdk_pixbuf_save(scaled.get(), partial.c_str(), "jpeg", error.out(), "quality",
-                         qualityText.c_str(), nullptr)) {
-        g_remove(partial.c_str());
-        return Error{std::string("the picture cannot be written: ") + error.message()};
+    return saveJpeg(scaled.get(), quality, target);
+}
+
+Status GdkPixbufImageCodec::writeJpeg(const PixelImage& image, double quality,
+                                      const std::string& target) {
+    if (image.width <= 0 || image.height <= 0 || image.stride < image.width * 3 ||
+        image.rgb.size() < static_cast<size_t>(image.stride) * (image.height - 1) +
+                               static_cast<size_t>(image.width) * 3) {
+        return Error{"the picture holds no pixels"};
     }
-    if (g_rename(partial.c_str(), target.c_str()) != 0) {
-        g_remove(partial.c_str());
-        return Error{"the picture cannot be moved into place"};
-    }
-    return Ok{};
+    GRefPtr<GdkPixbuf> picture = adoptGRef(
+        gdk_pixbuf_new_from_data(image.rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width,
+                                 image.height, image.stride, nullptr, nullptr));
+    return saveJpeg(picture.get(), quality, target);
 }
 
 }  // namespace tessera::gtk

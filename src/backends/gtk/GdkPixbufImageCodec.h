@@ -10,6 +10,7 @@ class GdkPixbufImageCodec final : public ImageCodec {
     std::optional<ImageSize> imageSize(const std::string& path) override;
     Status writeScaledJpeg(const std::string& source, ImageSize size, double quality,
                            const std::string& target) override;
+    Status writeJpeg(const PixelImage& image, double quality, const std::string& target) override;
 };
 
 }  // namespace tessera::gtk

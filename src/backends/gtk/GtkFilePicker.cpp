@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backends/gtk/ModalListWindow.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::gtk {
@@ -80,7 +81,7 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
           path_(pathLabel()),
           frame_(parent, nullptr, "取消", 360, 560, path_,
                  {[this] { finish(std::nullopt); }, [this](size_t row) { activate(row); },
-                  [this] { renderSource_.reset(); }}) {
+                  [this] { renderSource_.cancel(); }}) {
         installStyleOnce();
         gtk_widget_add_css_class(GTK_WIDGET(frame_.window()), "tessera-file-picker");
         back_ = gtk_button_new_with_label("返回");
@@ -155,7 +156,7 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
     }
 
     void close() {
-        renderSource_.reset();
+        renderSource_.cancel();
         listed_.reset();
         frame_.close();
     }
@@ -170,14 +171,14 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
 
     static void onBack(GtkButton*, gpointer data) {
         auto* self = static_cast<PickerWindow*>(data);
-        self->renderSource_.reset();
+        self->renderSource_.cancel();
         self->model_.goBack();
         self->render();
     }
 
     void activate(size_t index) {
         // Rows still on screen while a new folder waits to be drawn name old entries.
-        if (renderSource_) {
+        if (renderSource_.isActive()) {
             return;
         }
         std::optional<std::string> chosen = model_.activateRow(index);
@@ -191,22 +192,16 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
     }
 
     void scheduleRender() {
-        if (renderSource_) {
+        if (renderSource_.isActive()) {
             return;
         }
-        renderSource_.reset(g_idle_source_new());
-        g_source_set_callback(
-            renderSource_.get(),
-            [](gpointer data) -> gboolean {
-                auto* self = static_cast<PickerWindow*>(data);
-                self->renderSource_.reset();
-                if (self->frame_.isOpen()) {
-                    self->render();
+        renderSource_ = OwnedSource::idle(
+            [this] {
+                if (frame_.isOpen()) {
+                    render();
                 }
-                return G_SOURCE_REMOVE;
             },
-            this, nullptr);
-        g_source_attach(renderSource_.get(), nullptr);
+            G_PRIORITY_DEFAULT_IDLE, nullptr);
     }
 
     FilePickerModel& model_;
@@ -218,7 +213,7 @@ class PickerWindow final : public FilePickerHandle, private ModalScreen {
     ModalListWindow frame_;
     GtkWidget* back_ = nullptr;
     // Declared last, so it is destroyed (and detached) first.
-    GUniquePtr<GSource> renderSource_;
+    OwnedSource renderSource_;
 };
 
 }  // namespace

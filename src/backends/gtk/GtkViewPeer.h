@@ -16,6 +16,10 @@ void installViewPeers();
 // The widget of a view, for mounting the root of the tree in a window.
 GtkWidget* widgetForView(View& view);
 
+// Shows a widget of the backend's own as the content of a plain view (one without a
+// page, picture or label), filling it; null removes it. False for other views.
+bool hostWidget(View& view, GtkWidget* widget);
+
 // The root of the tree as a window's content, with a place where the pages of browser
 // views that are not in the tree yet (a window, sibling or popover loading before it is
 // shown) are laid out at their frames' size, unseen and untouchable.

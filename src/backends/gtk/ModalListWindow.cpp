@@ -39,10 +39,10 @@ ModalListWindow::ModalListWindow(GtkWindow* parent, const char* title, const cha
 
     g_signal_connect(cancel, "clicked", G_CALLBACK(&ModalListWindow::onCancel), this);
     g_signal_connect(list_, "row-activated", G_CALLBACK(&ModalListWindow::onRow), this);
-    closeHandler_ = g_signal_connect(window_.get(), "close-request",
-                                     G_CALLBACK(&ModalListWindow::onCloseRequest), this);
-    destroyHandler_ =
-        g_signal_connect(window_.get(), "destroy", G_CALLBACK(&ModalListWindow::onDestroy), this);
+    closeHandler_ = SignalConnection::connect(window_.get(), "close-request",
+                                              G_CALLBACK(&ModalListWindow::onCloseRequest), this);
+    destroyHandler_ = SignalConnection::connect(window_.get(), "destroy",
+                                                G_CALLBACK(&ModalListWindow::onDestroy), this);
 }
 
 // Only the window's own handlers need disconnecting: the buttons and the list go with it.
@@ -50,8 +50,8 @@ void ModalListWindow::close() {
     if (!window_) {
         return;
     }
-    g_signal_handler_disconnect(window_.get(), closeHandler_);
-    g_signal_handler_disconnect(window_.get(), destroyHandler_);
+    closeHandler_.disconnect();
+    destroyHandler_.disconnect();
     if (!windowDestroyed_) {
         gtk_window_destroy(window_.get());
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::gtk {
@@ -51,8 +52,8 @@ class ModalListWindow {
     GRefPtr<GtkWindow> window_;
     GtkHeaderBar* bar_ = nullptr;
     GtkListBox* list_ = nullptr;
-    gulong closeHandler_ = 0;
-    gulong destroyHandler_ = 0;
+    SignalConnection closeHandler_;
+    SignalConnection destroyHandler_;
     bool windowDestroyed_ = false;
 };
 

@@ -19,6 +19,8 @@ constexpr const char* kEmail = "org.freedesktop.portal.Email";
 
 }  // namespace
 
+// One draft on its way to the portal: the call's own state, freed by its last completion.
+// The composer's cancellable goes along for the second call.
 struct PortalMailComposer::Request {
     GRefPtr<GCancellable> cancellable;
     GRefPtr<GDBusConnection> bus;
@@ -35,15 +37,12 @@ struct PortalMailComposer::Request {
 };
 
 PortalMailComposer::PortalMailComposer(GDBusConnection* bus)
-    : bus_(bus ? retainGRef(bus) : GRefPtr<GDBusConnection>()),
-      cancellable_(adoptGRef(g_cancellable_new())) {}
+    : bus_(bus ? retainGRef(bus) : GRefPtr<GDBusConnection>()) {}
 
-PortalMailComposer::~PortalMailComposer() {
-    g_cancellable_cancel(cancellable_.get());
-}
+PortalMailComposer::~PortalMailComposer() = default;
 
 void PortalMailComposer::composeMail(const MailDraft& draft, MailComposerCallback done) {
-    auto* request = new Request{cancellable_, bus_, draft, std::move(done)};
+    auto* request = new Request{retainGRef(cancellable_.get()), bus_, draft, std::move(done)};
     if (request->bus) {
         compose(request);
         return;
@@ -54,7 +53,7 @@ void PortalMailComposer::composeMail(const MailDraft& draft, MailComposerCallbac
             auto* request = static_cast<Request*>(data);
             GErrorOut error;
             GRefPtr<GDBusConnection> bus = adoptGRef(g_bus_get_finish(result, error.out()));
-            if (g_cancellable_is_cancelled(request->cancellable.get())) {
+            if (wasCancelled(error.get())) {
                 delete request;
                 return;
             }
@@ -107,7 +106,7 @@ void PortalMailComposer::compose(Request* request) {
             GErrorOut error;
             GUniquePtr<GVariant> reply(g_dbus_connection_call_with_unix_fd_list_finish(
                 G_DBUS_CONNECTION(source), nullptr, result, error.out()));
-            if (g_cancellable_is_cancelled(request->cancellable.get())) {
+            if (wasCancelled(error.get())) {
                 delete request;
                 return;
             }

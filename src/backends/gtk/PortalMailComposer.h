@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "platform/MailComposer.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera::gtk {
@@ -24,7 +25,7 @@ class PortalMailComposer final : public MailComposer {
     static void compose(Request* request);
 
     GRefPtr<GDBusConnection> bus_;
-    GRefPtr<GCancellable> cancellable_;
+    OwnedCancellable cancellable_;
 };
 
 }  // namespace tessera::gtk

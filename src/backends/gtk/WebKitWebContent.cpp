@@ -15,21 +15,6 @@ namespace {
 // the application.
 constexpr guint kResultTimeoutMs = 15000;
 
-// A page scaled to fit is never made smaller than this: beyond it nothing is readable.
-constexpr double kMinimumFitZoom = 0.1;
-
-WebKitCookieAcceptPolicy toWebKit(CookieAcceptPolicy policy) {
-    switch (policy) {
-        case CookieAcceptPolicy::Always:
-            return WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS;
-        case CookieAcceptPolicy::Never:
-            return WEBKIT_COOKIE_POLICY_ACCEPT_NEVER;
-        case CookieAcceptPolicy::NoThirdParty:
-        default:
-            return WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY;
-    }
-}
-
 NavigationType toNavigationType(WebKitNavigationType type) {
     switch (type) {
         case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
@@ -47,37 +32,6 @@ NavigationType toNavigationType(WebKitNavigationType type) {
             return NavigationType::Other;
     }
 }
-
-// Members of a group of page views that share one web process. New views are created
-// related to any member that still lives; weak pointers forget members that died.
-class WebKitGroup final : public WebContentGroup {
-  public:
-    ~WebKitGroup() override {
-        for (auto& slot : members_) {
-            if (*slot) {
-                g_object_remove_weak_pointer(G_OBJECT(*slot),
-                                             reinterpret_cast<gpointer*>(slot.get()));
-            }
-        }
-    }
-    WebKitWebView* anyLiveMember() const {
-        for (const auto& slot : members_) {
-            if (*slot) {
-                return *slot;
-            }
-        }
-        return nullptr;
-    }
-    void add(WebKitWebView* view) {
-        std::erase_if(members_, [](const auto& slot) { return *slot == nullptr; });
-        members_.push_back(std::make_unique<WebKitWebView*>(view));
-        g_object_add_weak_pointer(G_OBJECT(view),
-                                  reinterpret_cast<gpointer*>(members_.back().get()));
-    }
-
-  private:
-    std::vector<std::unique_ptr<WebKitWebView*>> members_;
-};
 
 struct PendingResult {
     bool done = false;
@@ -148,9 +102,6 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, const WebKitOptio
 WebKitWebContent::~WebKitWebContent() {
     lifetime_.invalidate();
     g_cancellable_cancel(cancellable_.get());
-    // What was said to the page last (the termination event at quit) still reaches it:
-    // the web process runs it before it hears that the view has gone.
-    flushPendingScripts();
     for (gulong id : handlers_) {
         g_signal_handler_disconnect(webView_.get(), id);
     }
@@ -184,18 +135,15 @@ void WebKitWebContent::stopLoading() {
 }
 
 void WebKitWebContent::evaluate(const std::string& script) {
-    pending_.push_back(PendingStatement{pageToken_, script});
-    if (flushSource_ == 0) {
-        flushSource_ = g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer self) -> gboolean {
-                auto* content = static_cast<WebKitWebContent*>(self);
-                content->flushSource_ = 0;
-                content->flushPendingScripts();
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
-    }
+    // A statement bound to a page token runs inside a test for it, so one that arrives
+    // after its page has gone (the page view already shows the next document) does
+    // nothing.
+    std::string bound = pageToken_.empty() ? script
+                                           : "if(window.__uexPageToken==='" + pageToken_ + "'){\n" +
+                                                 script + "\n}\n";
+    webkit_web_view_evaluate_javascript(webView_.get(), bound.data(),
+                                        static_cast<gssize>(bound.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void WebKitWebContent::setPageToken(const std::string& token) {
@@ -210,72 +158,22 @@ void WebKitWebContent::setPageToken(const std::string& token) {
     }
     pageToken_.clear();
     if (!token.empty()) {
-        // Sent unbound, in order before everything bound to it. It stays configurable,
-        // so a later token given to the same document replaces it.
         evaluate("Object.defineProperty(window,'__uexPageToken',{value:'" + token +
                  "',configurable:true,enumerable:false,writable:false});");
     }
     pageToken_ = token;
 }
 
-// Statements bound to a page token run inside a test for it, so a statement that arrives
-// after its page has gone (the page view already shows the next document) does nothing.
-void WebKitWebContent::flushPendingScripts() {
-    if (flushSource_) {
-        g_source_remove(flushSource_);
-        flushSource_ = 0;
-    }
-    if (pending_.empty()) {
-        return;
-    }
-    std::string script;
-    if (pending_.size() == 1 && pending_.front().pageToken.empty()) {
-        script = std::move(pending_.front().text);
-    } else {
-        size_t total = 0;
-        for (const auto& statement : pending_) {
-            total += statement.text.size() + 96;
+void WebKitWebContent::deliverLater(std::function<void(const WeakLifetime& alive)> delivery) {
+    WeakLifetime alive = lifetime_.weak();
+    NestedWait::runOrDefer([this, alive, delivery = std::move(delivery)] {
+        if (alive && client_) {
+            delivery(alive);
         }
-        script.reserve(total);
-        const bool alone = pending_.size() == 1;
-        std::string openToken;
-        bool open = false;
-        for (const auto& statement : pending_) {
-            if (open && statement.pageToken != openToken) {
-                script += "}\n";
-                open = false;
-            }
-            if (!open && !statement.pageToken.empty()) {
-                script += "if(window.__uexPageToken==='";
-                script += statement.pageToken;
-                script += "'){\n";
-                openToken = statement.pageToken;
-                open = true;
-            }
-            if (alone) {
-                // A statement sent alone keeps its exception uncaught, as before.
-                script += statement.text;
-                script += "\n";
-            } else {
-                // Each statement keeps its own exception scope, as if it had been sent
-                // alone; an exception still reaches the page's console.
-                script += "try{";
-                script += statement.text;
-                script += "\n}catch(e){setTimeout(function(){throw e;});}\n";
-            }
-        }
-        if (open) {
-            script += "}\n";
-        }
-    }
-    pending_.clear();
-    webkit_web_view_evaluate_javascript(webView_.get(), script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    });
 }
 
 std::string WebKitWebContent::evaluateForResult(const std::string& script) {
-    flushPendingScripts();
     // Before its first page has been committed a view has no document to ask; waiting
     // here (during the first navigation decision of a new view) would wait for a load
     // that itself waits for this decision.
@@ -347,48 +245,6 @@ std::string WebKitWebContent::currentUrl() const {
     return uri ? uri : "";
 }
 
-// The reports of the scroll script arrive after the fact; a caller that needs the state
-// now (a sibling taking its page's height as the page finishes) asks the page. The
-// offset is the script world's (it knows the drag and the inset), so only the heights
-// are taken from the page when no report has come yet.
-ScrollMetrics WebKitWebContent::scrollMetrics() {
-    std::string text = evaluateForResult(
-        "(function(){var r=document.documentElement;"
-        "return (r?r.scrollHeight:0)+' '+window.innerHeight;})()");
-    double contentHeight = 0;
-    double viewportHeight = 0;
-    if (std::sscanf(text.c_str(), "%lf %lf", &contentHeight, &viewportHeight) == 2) {
-        scrollMetrics_.contentHeight = contentHeight;
-        scrollMetrics_.viewportHeight = viewportHeight;
-    }
-    return scrollMetrics_;
-}
-
-void WebKitWebContent::setContentInset(double top, double bottom, double durationSeconds) {
-    insetTop_ = top;
-    insetBottom_ = bottom;
-    configureScrolling(durationSeconds);
-}
-
-void WebKitWebContent::setBounces(bool bounces) {
-    bounces_ = bounces;
-    configureScrolling(0);
-}
-
-void WebKitWebContent::setReportsScrolling(bool reports) {
-    reportsScrolling_ = reports;
-    configureScrolling(0);
-}
-
-void WebKitWebContent::configureScrolling(double durationSeconds) {
-    char script[160];
-    std::snprintf(script, sizeof script, "tesseraScroll.configure(%s,%.3f,%.3f,%.3f,%s);",
-                  bounces_ ? "true" : "false", insetTop_, insetBottom_,
-                  std::max(0.0, durationSeconds), reportsScrolling_ ? "true" : "false");
-    webkit_web_view_evaluate_javascript(webView_.get(), script, -1, kScrollScriptWorld, nullptr,
-                                        nullptr, nullptr, nullptr);
-}
-
 // The bridge script posts [pageToken, commandUrl, ...]: one or more command URLs of one
 // page, in the order the page issued them. Anything else is not ours and is ignored.
 void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
@@ -414,18 +270,9 @@ void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* mess
     if (texts.size() < 2) {
         return;
     }
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, texts = std::move(texts), alive] {
-        for (size_t i = 1; i < texts.size(); ++i) {
-            // A command may close the view.
-            if (!alive || !content->client_) {
-                return;
-            }
-            content->client_->didReceiveCommandMessage(texts[0], texts[i]);
-        }
-        if (alive) {
-            content->flushPendingScripts();
-        }
+    content->deliverLater([content, texts = std::move(texts)](const WeakLifetime&) {
+        content->client_->didReceiveCommandMessages(
+            texts[0], std::vector<std::string>(texts.begin() + 1, texts.end()));
     });
 }
 
@@ -446,96 +293,8 @@ void WebKitWebContent::onConsoleMessage(WebKitUserContentManager*, JSCValue* mes
     }
     ConsoleMessage line{parts[0], parts[1], parts[2],
                         static_cast<int>(g_ascii_strtoll(parts[3].c_str(), nullptr, 10))};
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, line = std::move(line), alive] {
-        if (alive && content->client_) {
-            content->client_->didLogConsoleMessage(line);
-        }
-    });
-}
-
-void WebKitWebContent::setScalesPageToFit(bool scales) {
-    if (scales == scalesPageToFit_) {
-        return;
-    }
-    scalesPageToFit_ = scales;
-    if (!scales) {
-        webkit_web_view_set_zoom_level(webView_.get(), 1.0);
-    } else if (hasDocument_) {
-        fitPageWidth();
-    }
-}
-
-// WebKit's zoom scales the whole page, so a page laid out wider than the view is zoomed
-// out by the view's share of its width: at that zoom the view holds exactly the page's
-// width. A page that fits keeps its zoom; each new page starts at its own size (see
-// onLoadChanged). The measurement runs in the scroll script's world, where the page's
-// own scripts cannot answer for the document.
-void WebKitWebContent::fitPageWidth() {
-    static constexpr char kMeasure[] =
-        "(function(){var r=document.documentElement,b=document.body;"
-        "return Math.max(r?r.scrollWidth:0,b?b.scrollWidth:0)+' '+window.innerWidth;})()";
-    webkit_web_view_evaluate_javascript(
-        webView_.get(), kMeasure, -1, kScrollScriptWorld, nullptr, cancellable_.get(),
-        [](GObject* source, GAsyncResult* result, gpointer self) {
-            GErrorOut error;
-            GRefPtr<JSCValue> value = adoptGRef(webkit_web_view_evaluate_javascript_finish(
-                WEBKIT_WEB_VIEW(source), result, error.out()));
-            // A cancelled measurement belongs to a view that has gone.
-            if (!value) {
-                return;
-            }
-            auto* content = static_cast<WebKitWebContent*>(self);
-            GUniqueString text(jsc_value_to_string(value.get()));
-            double pageWidth = 0;
-            double viewWidth = 0;
-            if (!content->scalesPageToFit_ || !text ||
-                std::sscanf(text.get(), "%lf %lf", &pageWidth, &viewWidth) != 2 ||
-                pageWidth <= viewWidth || viewWidth <= 0) {
-                return;
-            }
-            WebKitWebView* view = content->webView_.get();
-            const double zoom = webkit_web_view_get_zoom_level(view) * viewWidth / pageWidth;
-            webkit_web_view_set_zoom_level(view, std::clamp(zoom, kMinimumFitZoom, 1.0));
-        },
-        this);
-}
-
-// Scroll reports arrive as {y, h, vh}; the last one of a drag also has end: true. The
-// script of each new document first says {ready: true} and is handed the view's settings.
-void WebKitWebContent::onScrollMessage(WebKitUserContentManager*, JSCValue* message,
-                                       gpointer self) {
-    auto* content = static_cast<WebKitWebContent*>(self);
-    if (!jsc_value_is_object(message)) {
-        return;
-    }
-    if (jsc_value_object_has_property(message, "ready")) {
-        if (content->bounces_ || content->reportsScrolling_ || content->insetTop_ != 0 ||
-            content->insetBottom_ != 0) {
-            content->configureScrolling(0);
-        }
-        return;
-    }
-    auto number = [message](const char* name) {
-        GRefPtr<JSCValue> value = adoptGRef(jsc_value_object_get_property(message, name));
-        return value && jsc_value_is_number(value.get()) ? jsc_value_to_double(value.get()) : 0.0;
-    };
-    GRefPtr<JSCValue> end = adoptGRef(jsc_value_object_get_property(message, "end"));
-    const bool dragEnded = end && jsc_value_to_boolean(end.get());
-    content->scrollMetrics_ = ScrollMetrics{number("y"), number("h"), number("vh")};
-    const ScrollMetrics metrics = content->scrollMetrics_;
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, metrics, dragEnded, alive] {
-        if (!alive || !content->client_) {
-            return;
-        }
-        content->client_->didScroll(metrics);
-        if (alive && dragEnded && content->client_) {
-            content->client_->didEndDragging();
-        }
-        if (alive) {
-            content->flushPendingScripts();
-        }
+    content->deliverLater([content, line = std::move(line)](const WeakLifetime&) {
+        content->client_->didLogConsoleMessage(line);
     });
 }
 
@@ -582,10 +341,8 @@ void WebKitWebContent::decideNavigation(WebKitPolicyDecision* decision,
     } else if (allow) {
         webkit_policy_decision_use(decision);
     } else {
-        flushPendingScripts();
         webkit_policy_decision_ignore(decision);
     }
-    flushPendingScripts();
 }
 
 void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -602,11 +359,7 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
     if (event == WEBKIT_LOAD_REDIRECTED) {
         return;
     }
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, event, alive] {
-        if (!alive || !content->client_) {
-            return;
-        }
+    content->deliverLater([content, event](const WeakLifetime&) {
         if (event == WEBKIT_LOAD_STARTED) {
             content->loadFailed_ = false;
             content->client_->didStartLoad();
@@ -614,10 +367,6 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
             content->client_->didCommitLoad();
         } else if (!content->loadFailed_) {
             content->client_->didFinishLoad();
-        }
-        // The client may have let the page view go.
-        if (alive) {
-            content->flushPendingScripts();
         }
     });
 }
@@ -627,39 +376,12 @@ gboolean WebKitWebContent::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const c
     auto* content = static_cast<WebKitWebContent*>(self);
     std::string description = error ? error->message : "";
     std::string uri = failingUri ? failingUri : "";
-    WeakLifetime alive = content->lifetime_.weak();
-    NestedWait::runOrDefer([content, description, uri, alive] {
-        if (!alive) {
-            return;
-        }
+    content->deliverLater([content, description, uri](const WeakLifetime&) {
         content->loadFailed_ = true;
-        if (content->client_) {
-            content->client_->didFailLoad(description, uri);
-            content->flushPendingScripts();
-        }
+        content->client_->didFailLoad(description, uri);
     });
     // The failure is the page's to handle; no error page is shown.
     return TRUE;
-}
-
-void WebKitWebContentFactory::setCookieAcceptPolicy(CookieAcceptPolicy policy) {
-    WebKitCookieManager* cookies =
-        webkit_network_session_get_cookie_manager(webkit_network_session_get_default());
-    webkit_cookie_manager_set_accept_policy(cookies, toWebKit(policy));
-}
-
-std::unique_ptr<WebContentGroup> WebKitWebContentFactory::createGroup() {
-    return std::make_unique<WebKitGroup>();
-}
-
-std::unique_ptr<WebContent> WebKitWebContentFactory::create(WebContentGroup* group) {
-    auto* webkitGroup = dynamic_cast<WebKitGroup*>(group);
-    WebKitWebView* related = webkitGroup ? webkitGroup->anyLiveMember() : nullptr;
-    auto content = std::make_unique<WebKitWebContent>(related, options_);
-    if (webkitGroup) {
-        webkitGroup->add(content->webView());
-    }
-    return content;
 }
 
 }  // namespace tessera::gtk

@@ -2,6 +2,7 @@
 
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,9 @@ struct WebKitOptions {
 
 // A page view on WebKitGTK.
 //
-// Statements sent with evaluate() in one main-loop turn travel to the web process as one
-// script, in order; each keeps its own exception scope, and those bound to a page token
-// run only in the page that holds it. They are flushed at the end of every navigation
-// decision, before every evaluateForResult, when the page view goes, and otherwise on
-// the next turn of the main loop.
+// Each evaluate() is a trip to the web process, so the page view asks the core for its
+// statements in batches (wantsStatementBatches): the core's statement batcher binds them
+// to their page and hands over one script per batch.
 //
 // The bridge script hands command URLs to the script message handler kBridgeMessageHandler
 // in the page's own script world; they reach the client in order with the load events.
@@ -41,6 +40,7 @@ class WebKitWebContent final : public WebContent {
     void stopLoading() override;
     void reloadFromOrigin() override;
     void evaluate(const std::string& script) override;
+    bool wantsStatementBatches() const override { return true; }
     void setPageToken(const std::string& token) override;
     std::string evaluateForResult(const std::string& script) override;
     bool canGoBack() const override;
@@ -57,7 +57,6 @@ class WebKitWebContent final : public WebContent {
     GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
 
     WebKitWebView* webView() const { return webView_.get(); }
-    void flushPendingScripts();
 
   private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
@@ -66,6 +65,9 @@ class WebKitWebContent final : public WebContent {
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
                                  gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    // Hands an event to the client once no wait for a script result is running; nothing
+    // reaches the client of a page view that has gone, or a page view without one.
+    void deliverLater(std::function<void(const WeakLifetime& alive)> delivery);
     static void onBridgeMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     static void onScrollMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     static void onConsoleMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
@@ -84,15 +86,10 @@ class WebKitWebContent final : public WebContent {
     double insetTop_ = 0;
     double insetBottom_ = 0;
     gulong scrollHandler_ = 0;
-    struct PendingStatement {
-        std::string pageToken;
-        std::string text;
-    };
-    std::vector<PendingStatement> pending_;
+    // Set when statements are sent one by one; the core's batcher binds its own.
     std::string pageToken_;
     gulong bridgeHandler_ = 0;
     gulong consoleHandler_ = 0;
-    guint flushSource_ = 0;
     bool loadFailed_ = false;
     bool hasDocument_ = false;
     bool scalesPageToFit_ = false;

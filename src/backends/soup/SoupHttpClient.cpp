@@ -1,13 +1,11 @@
 #include "backends/soup/SoupHttpClient.h"
 
-#include <glib/gstdio.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 
-#include "backends/soup/SegmentedInputStream.h"
+#include "backends/soup/SoupMessages.h"
 #include "util/Format.h"
+#include "util/GLibLifetime.h"
 #include "util/Result.h"
 
 namespace tessera::soup {
@@ -19,187 +17,11 @@ namespace {
 // spending its time in page events; a slow network still delivers smaller ones.
 constexpr gsize kReadChunk = 256 * 1024;
 
-bool hasHttpScheme(const std::string& url) {
-    GUniqueString scheme(g_uri_parse_scheme(url.c_str()));
-    return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 ||
-                      g_ascii_strcasecmp(scheme.get(), "https") == 0);
-}
-
-struct PreparedMessage {
-    GRefPtr<SoupMessage> message;
-    // The length of the request body (0 for a GET).
-    uint64_t bodySize = 0;
-};
-
-// The MIME type for a file part, from its name.
-std::string mimeTypeFor(const std::string& fileName) {
-    GUniqueString guessed(g_content_type_guess(fileName.c_str(), nullptr, 0, nullptr));
-    GUniqueString mime(guessed ? g_content_type_get_mime_type(guessed.get()) : nullptr);
-    return mime ? mime.get() : "application/octet-stream";
-}
-
-// Sets a multipart/form-data body on the message. libsoup's multipart encoder writes the
-// framing (boundary, part headers, file names); each file's contents stand in it as a
-// random marker, and the body is sent as that framing with the files streamed from disk
-// where the markers were.
-Result<uint64_t> setMultipartBody(SoupMessage* message, const HttpMultipartForm& form) {
-    std::unique_ptr<SoupMultipart, decltype(&soup_multipart_free)> multipart(
-        soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART), soup_multipart_free);
-    for (const auto& [name, value] : form.fields) {
-        soup_multipart_append_form_string(multipart.get(), name.c_str(), value.c_str());
-    }
-    GUniqueString nonce(g_uuid_string_random());
-    std::vector<std::string> markers;
-    std::vector<uint64_t> sizes;
-    for (size_t i = 0; i < form.files.size(); ++i) {
-        const HttpFormFile& file = form.files[i];
-        GStatBuf info;
-        if (g_stat(file.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            return Error{"a file of the form cannot be read"};
-        }
-        sizes.push_back(static_cast<uint64_t>(info.st_size));
-        markers.push_back(format("<<tessera-file-%@-%@>>", nonce.get(), std::to_string(i)));
-        GUniquePtr<GBytes> marker(g_bytes_new(markers.back().data(), markers.back().size()));
-        std::string type = file.contentType.empty() ? mimeTypeFor(file.fileName) : file.contentType;
-        soup_multipart_append_form_file(multipart.get(), file.name.c_str(), file.fileName.c_str(),
-                                        type.c_str(), marker.get());
-    }
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_MULTIPART);
-    GBytes* framed = nullptr;
-    soup_multipart_to_message(multipart.get(), headers, &framed);
-    GUniquePtr<GBytes> framedBody(framed);
-    const char* type = soup_message_headers_get_one(headers, "Content-Type");
-    std::string contentType = type ? type : SOUP_FORM_MIME_TYPE_MULTIPART;
-    soup_message_headers_unref(headers);
-
-    gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(framedBody.get(), &size));
-    std::string text(data ? data : "", size);
-    std::vector<BodySegment> segments;
-    uint64_t total = 0;
-    size_t from = 0;
-    for (size_t i = 0; i < markers.size(); ++i) {
-        size_t at = text.find(markers[i], from);
-        if (at == std::string::npos) {
-            return Error{"the multipart body cannot be framed"};
-        }
-        segments.push_back(BodySegment{text.substr(from, at - from), {}, 0});
-        segments.push_back(BodySegment{{}, form.files[i].path, sizes[i]});
-        from = at + markers[i].size();
-    }
-    segments.push_back(BodySegment{text.substr(from), {}, 0});
-    for (const BodySegment& segment : segments) {
-        total += segment.size();
-    }
-    GRefPtr<GInputStream> stream = adoptGRef(newSegmentedInputStream(std::move(segments)));
-    soup_message_set_request_body(message, contentType.c_str(), stream.get(),
-                                  static_cast<gssize>(total));
-    return total;
-}
-
-Result<PreparedMessage> makeMessage(const HttpRequest& request, HttpErrorKind& failure) {
-    failure = HttpErrorKind::InvalidAddress;
-    if (!hasHttpScheme(request.url)) {
-        return Error{"not an http:// or https:// address"};
-    }
-    GErrorOut error;
-    GUniquePtr<GUri> uri(
-        g_uri_parse(request.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), error.out()));
-    if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get())) {
-        return Error{std::string("not a valid address: ") + (error ? error.message() : "no host")};
-    }
-    const char* method = request.method == HttpMethod::Post ? SOUP_METHOD_POST : SOUP_METHOD_GET;
-    PreparedMessage prepared;
-    prepared.message = adoptGRef(soup_message_new_from_uri(method, uri.get()));
-    if (!prepared.message) {
-        return Error{"not a valid address"};
-    }
-    SoupMessageHeaders* headers = soup_message_get_request_headers(prepared.message.get());
-    for (const auto& [name, value] : request.headers) {
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
-    }
-    if (request.method == HttpMethod::Post && request.multipartForm) {
-        auto size = setMultipartBody(prepared.message.get(), *request.multipartForm);
-        if (!size) {
-            failure = HttpErrorKind::File;
-            return Error{size.error()};
-        }
-        prepared.bodySize = *size;
-    } else if (request.method == HttpMethod::Post) {
-        GUniquePtr<GBytes> body(g_bytes_new(request.body.data(), request.body.size()));
-        soup_message_set_request_body_from_bytes(prepared.message.get(),
-                                                 request.contentType.c_str(), body.get());
-        prepared.bodySize = request.body.size();
-    }
-    return prepared;
-}
-
-void readHead(SoupMessage* message, HttpResponse& response) {
-    response.status = static_cast<int>(soup_message_get_status(message));
-    const char* reason = soup_message_get_reason_phrase(message);
-    response.reason = reason ? reason : "";
-    response.headers.clear();
-    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
-    if (headers) {
-        soup_message_headers_foreach(
-            headers,
-            [](const char* name, const char* value, gpointer data) {
-                static_cast<HttpHeaders*>(data)->emplace_back(name, value);
-            },
-            &response.headers);
-        if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
-            response.expectedLength =
-                static_cast<uint64_t>(soup_message_headers_get_content_length(headers));
-        }
-    }
-    if (GUri* uri = soup_message_get_uri(message)) {
-        GUniqueString text(g_uri_to_string(uri));
-        response.finalUrl = text ? text.get() : "";
-    }
-}
-
-HttpError errorFrom(const GError* error) {
-    if (!error) {
-        return HttpError{HttpErrorKind::Network, "the request failed"};
-    }
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
-        return HttpError{HttpErrorKind::TimedOut, error->message};
-    }
-    if (error->domain == bodyFileErrorQuark()) {
-        return HttpError{HttpErrorKind::File, error->message};
-    }
-    if (error->domain == G_TLS_ERROR) {
-        return HttpError{HttpErrorKind::Tls, error->message};
-    }
-    return HttpError{HttpErrorKind::Network, error->message};
-}
-
-// A body that ends before the length its head announced came over a connection that
-// closed early; libsoup reports that as a normal end, so it is checked here. The check
-// holds for bodies without a content coding only (a coded body's length is that of the
-// coded bytes) and for statuses that have a body.
-std::optional<HttpError> truncation(const HttpResponse& response, uint64_t received) {
-    if (!response.expectedLength || received >= *response.expectedLength ||
-        response.status == 204 || response.status == 304 || response.status < 200) {
-        return std::nullopt;
-    }
-    std::optional<std::string> coding = response.header("Content-Encoding");
-    if (coding && g_ascii_strcasecmp(coding->c_str(), "identity") != 0) {
-        return std::nullopt;
-    }
-    return HttpError{HttpErrorKind::Network,
-                     format("the connection closed after %@ of %@ bytes", std::to_string(received),
-                            std::to_string(*response.expectedLength))};
-}
-
-HttpError tooLarge(uint64_t limit) {
-    return HttpError{HttpErrorKind::TooLarge,
-                     format("the reply is larger than %@ bytes", std::to_string(limit))};
-}
-
 // The state of one asynchronous request. Every pending GIO operation holds a reference,
 // so the state outlives its handle until libsoup has seen the cancellation; `finished`
-// tells those late completions to do nothing.
+// tells those late completions to do nothing. (Not the usual form, where a cancelled
+// completion returns at once: a session that is aborted cancels its requests too, and
+// their owners must still hear how they ended.)
 class TransferState : public std::enable_shared_from_this<TransferState> {
   public:
     TransferState(GRefPtr<SoupSession> session, GRefPtr<SoupMessage> message, uint64_t bodySize,
@@ -223,10 +45,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     bool finished() const { return finished_; }
 
     void begin() {
-        wroteSignal_ = g_signal_connect(message_.get(), "wrote-body-data",
-                                        G_CALLBACK(&TransferState::wroteBodyData), this);
-        restartedSignal_ = g_signal_connect(message_.get(), "restarted",
-                                            G_CALLBACK(&TransferState::restarted), this);
+        wroteSignal_ = SignalConnection::connect(message_.get(), "wrote-body-data",
+                                                 G_CALLBACK(&TransferState::wroteBodyData), this);
+        restartedSignal_ = SignalConnection::connect(message_.get(), "restarted",
+                                                     G_CALLBACK(&TransferState::restarted), this);
         armTimer();
         soup_session_send_async(session_.get(), message_.get(), G_PRIORITY_DEFAULT,
                                 cancellable_.get(), &TransferState::sent, holdSelf());
@@ -236,17 +58,12 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     // caller's start has returned before its completion runs.
     void failSoon(HttpError error) {
         pendingError_ = std::move(error);
-        failSource_.reset(g_idle_source_new());
-        g_source_set_callback(
-            failSource_.get(),
-            [](gpointer data) -> gboolean {
-                auto* state = static_cast<TransferState*>(data);
-                auto self = state->shared_from_this();
-                state->finish(HttpCompletion{HttpResponse{}, std::move(state->pendingError_)});
-                return G_SOURCE_REMOVE;
+        failSource_ = OwnedSource::idle(
+            [this] {
+                auto self = shared_from_this();
+                finish(HttpCompletion{HttpResponse{}, std::move(pendingError_)});
             },
-            this, nullptr);
-        g_source_attach(failSource_.get(), context_);
+            G_PRIORITY_DEFAULT_IDLE, context_);
     }
 
     // The handle has gone: stop everything and report nothing more.
@@ -271,16 +88,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     }
 
     void detach() {
-        timer_.reset();
-        failSource_.reset();
-        if (wroteSignal_) {
-            g_signal_handler_disconnect(message_.get(), wroteSignal_);
-            wroteSignal_ = 0;
-        }
-        if (restartedSignal_) {
-            g_signal_handler_disconnect(message_.get(), restartedSignal_);
-            restartedSignal_ = 0;
-        }
+        timer_.cancel();
+        failSource_.cancel();
+        wroteSignal_.disconnect();
+        restartedSignal_.disconnect();
         g_cancellable_cancel(cancellable_.get());
     }
 
@@ -324,21 +135,16 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
         if (finished_) {
             return;
         }
-        timer_.reset(
-            g_timeout_source_new(static_cast<guint>(std::max<int64_t>(0, timeout_.count()))));
-        g_source_set_callback(
-            timer_.get(),
-            [](gpointer data) -> gboolean {
-                auto* state = static_cast<TransferState*>(data);
-                auto self = state->shared_from_this();
-                double seconds = static_cast<double>(state->timeout_.count()) / 1000.0;
+        timer_ = OwnedSource::timeout(
+            timeout_,
+            [this] {
+                auto self = shared_from_this();
+                double seconds = static_cast<double>(timeout_.count()) / 1000.0;
                 GUniqueString text(
                     g_strdup_printf("the request timed out (%g s without activity)", seconds));
-                state->fail(HttpError{HttpErrorKind::TimedOut, text.get()});
-                return G_SOURCE_REMOVE;
+                fail(HttpError{HttpErrorKind::TimedOut, text.get()});
             },
-            this, nullptr);
-        g_source_attach(timer_.get(), context_);
+            context_);
     }
 
     static void wroteBodyData(SoupMessage*, guint chunkSize, gpointer data) {
@@ -437,10 +243,10 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     HttpCallbacks callbacks_;
     HttpResponse response_;
     std::optional<HttpError> pendingError_;
-    GUniquePtr<GSource> timer_;
-    GUniquePtr<GSource> failSource_;
-    gulong wroteSignal_ = 0;
-    gulong restartedSignal_ = 0;
+    OwnedSource timer_;
+    OwnedSource failSource_;
+    SignalConnection wroteSignal_;
+    SignalConnection restartedSignal_;
     bool finished_ = false;
     int callbackDepth_ = 0;
 };

@@ -61,11 +61,10 @@ const MethodTable EUExLog::kMethods = MethodTable::of<EUExLog>({
     {"sendLog", 0, &EUExLog::sendLog},
 });
 
-EUExLog::EUExLog(PageChannel& page)
-    : EUExBase(page, kMethods), cancellable_(adoptGRef(g_cancellable_new())) {}
+EUExLog::EUExLog(PageChannel& page) : EUExBase(page, kMethods) {}
 
+// The lookups still running are cancelled as cancellable_ goes.
 EUExLog::~EUExLog() {
-    g_cancellable_cancel(cancellable_.get());
     sharedLogSocket().reset();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/EUExBase.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {
@@ -35,7 +36,7 @@ class EUExLog : public EUExBase {
 
   private:
     // Cancelled on destruction, so a lookup still running sends nothing afterwards.
-    GRefPtr<GCancellable> cancellable_;
+    OwnedCancellable cancellable_;
 };
 
 }  // namespace tessera

@@ -19,11 +19,7 @@ constexpr size_t kDatagramBufferSize = 65536;
 }  // namespace
 
 EUExSocket::EUExSocket(EUExSocketMgr& owner, std::string opId, Kind kind, int localPortAsked)
-    : UExObj(owner),
-      opID(std::move(opId)),
-      sockType(kind),
-      localPort(localPortAsked),
-      cancellable_(adoptGRef(g_cancellable_new())) {}
+    : UExObj(owner), opID(std::move(opId)), sockType(kind), localPort(localPortAsked) {}
 
 EUExSocket::~EUExSocket() {
     lifetime_.invalidate();
@@ -56,17 +52,13 @@ bool EUExSocket::openUdp() {
         NSLog("uexSocketMgr: bind failed: %@", bindError.message());
     }
     udpSource_.reset(g_socket_create_source(udp_client.get(), G_IO_IN, cancellable_.get()));
-    using Target = std::pair<WeakLifetime, EUExSocket*>;
+    // The source is the socket's own member: it goes with the socket, before anything
+    // else of it.
     GSocketSourceFunc ready = [](GSocket*, GIOCondition, gpointer data) -> gboolean {
-        auto* target = static_cast<Target*>(data);
-        if (target->first) {
-            target->second->udpReceived();
-        }
+        static_cast<EUExSocket*>(data)->udpReceived();
         return G_SOURCE_CONTINUE;
     };
-    g_source_set_callback(udpSource_.get(), G_SOURCE_FUNC(ready),
-                          new Target(lifetime_.weak(), this),
-                          [](gpointer data) { delete static_cast<Target*>(data); });
+    g_source_set_callback(udpSource_.get(), G_SOURCE_FUNC(ready), this, nullptr);
     g_source_attach(udpSource_.get(), g_main_context_get_thread_default());
     return true;
 }
@@ -141,15 +133,15 @@ void EUExSocket::resolveRemote() {
     g_resolver_lookup_by_name_with_flags_async(
         resolver, Host.c_str(), G_RESOLVER_NAME_LOOKUP_FLAGS_IPV4_ONLY, cancellable_.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::pair<WeakLifetime, EUExSocket*>> op(
-                static_cast<std::pair<WeakLifetime, EUExSocket*>*>(data));
-            GList* addresses =
-                g_resolver_lookup_by_name_with_flags_finish(G_RESOLVER(source), result, nullptr);
-            if (!op->first) {
+            GErrorOut error;
+            GList* addresses = g_resolver_lookup_by_name_with_flags_finish(G_RESOLVER(source),
+                                                                           result, error.out());
+            auto* owner = completionOwner<EUExSocket>(data, error.get());
+            if (!owner) {
                 g_resolver_free_addresses(addresses);
                 return;
             }
-            EUExSocket& self = *op->second;
+            EUExSocket& self = *owner;
             self.resolving_ = false;
             if (addresses) {
                 self.remote_ = adoptGRef(
@@ -161,7 +153,7 @@ void EUExSocket::resolveRemote() {
             g_resolver_free_addresses(addresses);
             self.flushUdp();
         },
-        new std::pair<WeakLifetime, EUExSocket*>(lifetime_.weak(), this));
+        this);
     g_object_unref(resolver);
 }
 

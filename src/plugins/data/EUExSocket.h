@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Lifetime.h"
 #include "util/StreamConnection.h"
@@ -68,7 +69,7 @@ class EUExSocket : private StreamConnection::Delegate {
     std::deque<PendingDatagram> pending_;
     // TCP text sent before any connect was started; it goes out first once one is.
     std::string tcpPending_;
-    GRefPtr<GCancellable> cancellable_;
+    OwnedCancellable cancellable_;
     GUniquePtr<GSource> udpSource_;
     Utf8CarryOver carry_{Utf8CarryOver::Escapes::Percent};
     Lifetime lifetime_;

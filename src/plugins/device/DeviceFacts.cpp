@@ -100,29 +100,4 @@ std::string DeviceFacts::manufacturer(const std::string& root) {
     return "unknown";
 }
 
-bool DeviceFacts::hasCamera(const std::string& cameraSource, const std::string& root) {
-    std::string source = trimmed(cameraSource);
-    if (!source.empty() && !source.starts_with("v4l2src")) {
-        return true;
-    }
-    const std::string folder = joined(root, "/sys/class/video4linux");
-    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
-    if (!dir) {
-        return false;
-    }
-    bool found = false;
-    while (const char* name = g_dir_read_name(dir)) {
-        if (!std::string_view(name).starts_with("video")) {
-            continue;
-        }
-        std::optional<std::string> index = readSmallFile(folder + "/" + name + "/index");
-        if (index && trimmed(*index) == "0") {
-            found = true;
-            break;
-        }
-    }
-    g_dir_close(dir);
-    return found;
-}
-
 }  // namespace tessera

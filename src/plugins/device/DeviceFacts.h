@@ -19,11 +19,6 @@ class DeviceFacts {
     // boards described by a device tree) the vendor part of the tree's first
     // "compatible" entry ("pine64" of "pine64,pinephone-1.2"); else "unknown".
     static std::string manufacturer(const std::string& root = "/");
-
-    // Whether the machine has a camera, read without opening any device: a configured
-    // camera source other than the V4L2 one counts as a camera (a test source, a file);
-    // for V4L2, a video4linux node that is the first node of its device (index 0) does.
-    static bool hasCamera(const std::string& cameraSource, const std::string& root = "/");
 };
 
 }  // namespace tessera

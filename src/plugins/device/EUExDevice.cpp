@@ -6,11 +6,11 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/CaptureDevice.h"
 #include "platform/NetworkLinks.h"
 #include "platform/Platform.h"
 #include "platform/Vibrator.h"
 #include "plugins/device/DeviceFacts.h"
-#include "util/AppEnvironment.h"
 #include "util/BUtility.h"
 #include "util/Defaults.h"
 #include "util/Log.h"
@@ -88,8 +88,7 @@ void EUExDevice::getInfo(DeviceFact fact) {
             answer.value = DeviceFacts::manufacturer();
             break;
         case DeviceFact::Camera:
-            answer.value =
-                flag(DeviceFacts::hasCamera(AppEnvironment::current().settings().cameraSource()));
+            answer.value = flag(platform().capture && platform().capture->cameraExists());
             break;
         case DeviceFact::Imei:
             answer.value = BUtility::getDeviceIdentifyNo();

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "plugins/im/SIxmlParser.h"
+#include "plugins/im/Scram.h"
 #include "plugins/im/dataPackage.h"
 #include "util/Lifetime.h"
+#include "util/RegularFile.h"
 #include "util/StreamConnection.h"
 
 namespace tessera {
@@ -51,28 +53,32 @@ struct JabberOptions {
 class LibJabber : private StreamConnection::Delegate {
   public:
     // Connection states.
-    enum : int {
-        kIdle = 0,
-        kStreamRequested = 1,
-        kStreamOpen = 2,
-        kUserQuerySent = 3,
-        kUserQueryAnswered = 4,
-        kLoginSent = 5,
-        kLoggedIn = 6,
+    enum class ConnectionState {
+        kIdle,
+        kStreamRequested,
+        kStreamOpen,
+        kUserQuerySent,
+        kUserQueryAnswered,
+        kLoginSent,
+        kLoggedIn,
     };
-    // File-transfer states.
-    enum : int {
-        kNoTransfer = 0,
-        kOfferSent = 1,
-        kOpenSent = 2,
-        kSendingData = 3,
-        kOfferReceived = 4,
-        kOfferAccepted = 5,
-        kStreamOpened = 6,
-        kDataArriving = 7,
-        kFileComplete = 8,
-        kFileFailed = 9,
+    using enum ConnectionState;
+    // File-transfer states: sending (an offer sent, the bytestream asked for, the data
+    // going) or receiving (an offer received, accepted, the bytestream open, the data
+    // arriving, then complete or failed until the sender closes).
+    enum class TransferState {
+        kNoTransfer,
+        kOfferSent,
+        kOpenSent,
+        kSendingData,
+        kOfferReceived,
+        kOfferAccepted,
+        kStreamOpened,
+        kDataArriving,
+        kFileComplete,
+        kFileFailed,
     };
+    using enum TransferState;
 
     // Each sent file's data goes in blocks of this many bytes.
     static constexpr size_t kSendBlockSize = 512;
@@ -88,8 +94,8 @@ class LibJabber : private StreamConnection::Delegate {
     void jabberAcceptReceiveFile(const std::string& savePath);
     void jabberRefuseReceiveFile();
 
-    int jabberStatus = kIdle;
-    int jabberFTStatus = kNoTransfer;
+    ConnectionState jabberStatus = kIdle;
+    TransferState jabberFTStatus = kNoTransfer;
     std::string name;
     std::string nKey;
 
@@ -134,9 +140,13 @@ class LibJabber : private StreamConnection::Delegate {
     bool saveDataToFile(const std::string& bytes);
     void closeReceiveFile();
     void failLogin(const std::string& reason);
-    // Ends the connection: both states back to 0; a login under way fails, a transfer
-    // under way fails once.
+    // Ends the connection: both states back to the start; a login under way fails, a
+    // transfer under way fails once.
     void lostConnection(const std::string& reason);
+
+    // A file is on its way out, or one is coming in (before it is complete or failed).
+    static bool sending(TransferState state);
+    static bool receiving(TransferState state);
 
     JabberDelegate& delegate_;
     JabberOptions options_;
@@ -148,12 +158,12 @@ class LibJabber : private StreamConnection::Delegate {
     int requestCounter_ = 0;
     int messageCounter_ = 0;
     long long receivedBytes_ = 0;
-    int receiveFd_ = -1;
-    int sendFd_ = -1;
+    UniqueFd receiveFile_;
+    UniqueFd sendFile_;
     unsigned sendSeq_ = 0;
     ModernStep modern_ = ModernStep::None;
     // The SCRAM exchange under way.
-    std::string scramClientFirstBare_, scramNonce_, scramServerSignature_;
+    std::optional<ScramSha1> scram_;
     Lifetime lifetime_;
 };
 

@@ -124,7 +124,7 @@ SIStanza SIxmlParser::readStanza(const XmppElement& stanza, std::string_view dom
         read.nID = stanza.attribute("id");
         read.nDest = stanza.attribute("from");
         if (const XmppElement* body = stanza.child("body")) {
-            read.xmlType = 5;
+            read.xmlType = SIStanza::kChatMessage;
             read.nBody = body->text;
         }
         return read;
@@ -135,7 +135,7 @@ SIStanza SIxmlParser::readStanza(const XmppElement& stanza, std::string_view dom
     const std::string& type = stanza.attribute("type");
     read.nID = stanza.attribute("id");
     if (type == "result" || type == "error") {
-        read.xmlType = type == "result" ? 1 : 4;
+        read.xmlType = type == "result" ? SIStanza::kIqResult : SIStanza::kIqError;
         if (const XmppElement* query = stanza.child("query")) {
             read.hasQuery = true;
             read.offersDigest = query->child("digest") != nullptr;
@@ -143,7 +143,7 @@ SIStanza SIxmlParser::readStanza(const XmppElement& stanza, std::string_view dom
         return read;
     }
     if (type == "get") {
-        read.xmlType = 3;
+        read.xmlType = SIStanza::kIqGet;
         if (stanza.child("ping")) {
             read.iqGet.element = 7;
         }
@@ -152,33 +152,33 @@ SIStanza SIxmlParser::readStanza(const XmppElement& stanza, std::string_view dom
     if (type != "set") {
         return read;
     }
-    read.xmlType = 2;
+    read.xmlType = SIStanza::kIqSet;
     SIStanza::IqSet& set = read.iqSet;
     set.from = cutBeforeDomain(stanza.attribute("from"), domain);
     set.to = cutBeforeDomain(stanza.attribute("to"), domain);
     set.id = read.nID;
     if (const XmppElement* si = stanza.child("si")) {
-        set.element = 1;
+        set.element = SIStanza::IqSet::kSi;
         set.si.id = si->attribute("id");
         set.si.mimeType = si->attribute("mime-type");
         set.si.profile = si->attribute("profile");
         if (const XmppElement* file = si->child("file")) {
-            set.si.element = 5;
+            set.si.hasFile = true;
             set.si.fileName = file->attribute("name");
             set.si.fileSize = integerValue(file->attribute("size"));
         }
     } else if (const XmppElement* open = stanza.child("open")) {
-        set.element = 2;
+        set.element = SIStanza::IqSet::kOpen;
         set.open.sid = open->attribute("sid");
         set.open.blockSize = integerValue(open->attribute("block-size"));
         set.open.stanza = open->attribute("stanza");
     } else if (const XmppElement* data = stanza.child("data")) {
-        set.element = 3;
+        set.element = SIStanza::IqSet::kData;
         set.data.sid = data->attribute("sid");
         set.data.seq = static_cast<uint16_t>(integerValue(data->attribute("seq")));
         set.data.value = data->text;
     } else if (const XmppElement* close = stanza.child("close")) {
-        set.element = 4;
+        set.element = SIStanza::IqSet::kClose;
         set.close.sid = close->attribute("sid");
     }
     return read;

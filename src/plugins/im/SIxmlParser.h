@@ -26,9 +26,17 @@ struct XmppElement {
 
 // What a stanza means to the client, read once from its element.
 struct SIStanza {
-    // 1 iq result, 2 iq set, 3 iq get, 4 iq error, 5 message with a body; 0 anything else
-    // (presence, stream features, unknown iq types).
-    int xmlType = 0;
+    // The kinds of stanza the client tells apart; kOtherStanza is anything else
+    // (presence, stream features, unknown iq types, messages without a body).
+    enum Kind : int {
+        kOtherStanza = 0,
+        kIqResult = 1,
+        kIqSet = 2,
+        kIqGet = 3,
+        kIqError = 4,
+        kChatMessage = 5,
+    };
+    Kind xmlType = kOtherStanza;
     std::string nID;    // id of the iq or message
     std::string nDest;  // from of the message
     std::string nBody;  // the message's body text, whole
@@ -38,10 +46,13 @@ struct SIStanza {
 
     struct IqSet {
         std::string from, to, id;  // from and to cut before "@" and the domain
-        int element = 0;           // 1 si, 2 open, 3 data, 4 close
+        // The child an iq set carries: a stream-initiation offer, or an in-band
+        // bytestream's open, data or close.
+        enum Element : int { kNoElement = 0, kSi = 1, kOpen = 2, kData = 3, kClose = 4 };
+        Element element = kNoElement;
         struct {
             std::string id, mimeType, profile;
-            int element = 0;  // 5 when a file child was read
+            bool hasFile = false;  // a file child was read
             std::string fileName;
             long long fileSize = 0;
         } si;

@@ -150,6 +150,10 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     // Whether the page may have the file of the address deciphered (one console line
     // naming the method when not).
     bool mayDecipher(const std::string& address, std::string_view method) const;
+    // The page address a page passes, resolved against the calling page and made a URL;
+    // no value when it cannot be resolved (the calling view has no page yet).
+    static std::optional<std::string> resolvedUrl(const std::string& base,
+                                                  const std::string& address);
     // Shows an alert-like dialog; a new one replaces the holder of the one before.
     void showAlert(int kind, AlertRequest request, std::optional<std::string> placeholder);
     // A button of a dialog was tapped: answered by the newest dialog's kind.
@@ -158,6 +162,7 @@ class EUExWindow : public EUExBase, private DeviceOrientationListener {
     // The calling page's view: its window, its container and its pull-to-refresh are
     // what the page steers.
     EBrowserView& view_;
+    Registration orientationRegistration_;
     // Dialogs replaced by a newer one stay on screen until tapped.
     std::vector<std::unique_ptr<BUIAlertView>> mReplacedAlertViews;
 };

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../servers/MainLoopDeadline.h"
+#include "RunUntil.h"
 #include "TestFiles.h"
 #include "app/devserver/DevPlatformServer.h"
 #include "backends/soup/SoupHttpClient.h"

@@ -110,7 +110,7 @@ TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
         {"uexCall", "dial", {}, 0},
         // Methods not built yet run for no command, as names the objects do not know.
         {"uexAudio", "open", {"a.mp3"}, -1},
-        {"uexSensor", "open", {"1", "2"}, -1},
+        {"uexSensor", "open", {"1"}, 0},  // a missing rate: nothing opens
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.plugin) + "." + row.method);

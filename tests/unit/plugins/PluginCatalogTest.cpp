@@ -8,10 +8,13 @@
 #include <algorithm>
 
 #include "RecordingPlugin.h"
+#include "backends/gtk/GdkPixbufImageCodec.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
 #include "doubles/CannedHttpClient.h"
+#include "doubles/CaptureDoubles.h"
 #include "doubles/DeviceDoubles.h"
+#include "doubles/LocationDoubles.h"
 #include "doubles/RecordingAppControl.h"
 #include "doubles/ScriptedFilePicker.h"
 #include "doubles/TestPlatform.h"
@@ -91,6 +94,19 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
               std::optional<std::string>(
                   "uexContact needs the contact picker, which this platform does not provide"));
     full.contactPicker = &contactPicker;
+    testing::FakeLocationProvider location;
+    testing::ScriptedDatePanels datePanels;
+    full.location = &location;
+    full.datePanels = &datePanels;
+    EXPECT_EQ(PluginCatalog::instance().missingServices(full),
+              std::optional<std::string>(
+                  "uexVideo needs the camera, which this platform does not provide"));
+    testing::ScriptedCapture capture;
+    testing::ScriptedVideoPlayer videoPlayer;
+    gtk::GdkPixbufImageCodec images;
+    full.capture = &capture;
+    full.videoPlayer = &videoPlayer;
+    full.images = &images;
     EXPECT_EQ(PluginCatalog::instance().missingServices(full), std::nullopt);
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "RunUntil.h"
 #include "servers/LoopbackPeers.h"
-#include "servers/MainLoopDeadline.h"
 
 namespace tessera {
 namespace {

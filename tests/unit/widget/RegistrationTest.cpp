@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "../../servers/MainLoopDeadline.h"
+#include "RunUntil.h"
 #include "WidgetTestSupport.h"
 #include "app/devserver/DevPlatformServer.h"
 #include "backends/soup/SoupHttpClient.h"

@@ -41,6 +41,8 @@ TEST(Settings, FaultySecretsAreNamedButNeverShown) {
          "text 1 of the setting platformServer.digestTexts must have 22 characters"},
         {"platformServer.digestTexts", "abc", "must be a list of four texts"},
         {"camera.source", 3, "camera.source must be a text"},
+        {"audio.source", 3, "audio.source must be a text"},
+        {"audio.sink", false, "audio.sink must be a text"},
     };
     for (const Case& c : cases) {
         Settings settings;
@@ -65,7 +67,8 @@ TEST(Settings, OverridesKeyByKeyAndKeepsDefaults) {
     EXPECT_EQ(merged.imDomain(), "a.example");
     EXPECT_EQ(merged.gpsdAddress(), "h:1");
     EXPECT_EQ(merged.cameraSource(), "videotestsrc");
-    EXPECT_EQ(Settings().cameraSource(), "v4l2src");
+    EXPECT_EQ(Settings().cameraSource(), "");
+    EXPECT_EQ(Settings().audioSink(), "");
     EXPECT_EQ(Settings().iioRoot(), "/sys/bus/iio/devices");
     EXPECT_EQ(Settings().platformServerAddress(), std::nullopt);
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "../../servers/MainLoopDeadline.h"
+#include "RunUntil.h"
 #include "WidgetTestSupport.h"
 #include "app/devserver/DevPlatformServer.h"
 #include "backends/soup/SoupHttpClient.h"

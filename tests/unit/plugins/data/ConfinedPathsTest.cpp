@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
 #include "doubles/ConsoleCapture.h"
 #include "util/AppEnvironment.h"
 #include "widget/FileConfinement.h"

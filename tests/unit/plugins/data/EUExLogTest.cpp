@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
 #include "widget/WWidget.h"
 
 namespace tessera {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
+#include "RunUntil.h"
 #include "servers/LoopbackPeers.h"
-#include "servers/MainLoopDeadline.h"
 
 namespace tessera {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
 
 namespace tessera {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
 #include "doubles/ScriptedFilePicker.h"
 #include "platform/Platform.h"
 #include "util/AppEnvironment.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../servers/MainLoopDeadline.h"
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
+#include "RunUntil.h"
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "backends/soup/SoupHttpClient.h"
 #include "doubles/LoopbackHttpServer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DataPluginTestSupport.h"
+#include "PluginHarness.h"
 
 namespace tessera {
 namespace {

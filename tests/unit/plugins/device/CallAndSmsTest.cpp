@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "PluginHarness.h"
 #include "plugins/device/TelephoneLinks.h"
-#include "unit/plugins/data/DataPluginTestSupport.h"
 #include "util/BUtility.h"
 
 namespace tessera {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "PluginHarness.h"
 #include "doubles/DeviceDoubles.h"
 #include "plugins/device/Contact.h"
-#include "unit/plugins/data/DataPluginTestSupport.h"
 
 namespace tessera {
 namespace {

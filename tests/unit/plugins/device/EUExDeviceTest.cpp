@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "PluginHarness.h"
 #include "doubles/DeviceDoubles.h"
 #include "plugins/device/DeviceFacts.h"
-#include "unit/plugins/data/DataPluginTestSupport.h"
 #include "util/BUtility.h"
 
 namespace tessera {
@@ -157,7 +157,6 @@ TEST(DeviceFacts, ReadFromTheFilesOfTheSystem) {
     testing::TempDir root;
     EXPECT_EQ(DeviceFacts::osVersion(root.path()), "");
     EXPECT_EQ(DeviceFacts::manufacturer(root.path()), "unknown");
-    EXPECT_FALSE(DeviceFacts::hasCamera("v4l2src", root.path()));
 
     testing::writeFile(root / "usr/lib/os-release", "NAME=\"Debian\"\nVERSION_CODENAME=trixie\n");
     EXPECT_EQ(DeviceFacts::osVersion(root.path()), "trixie");
@@ -169,15 +168,6 @@ TEST(DeviceFacts, ReadFromTheFilesOfTheSystem) {
     EXPECT_EQ(DeviceFacts::manufacturer(root.path()), "pine64");
     testing::writeFile(root / "sys/class/dmi/id/sys_vendor", "LENOVO\n");
     EXPECT_EQ(DeviceFacts::manufacturer(root.path()), "LENOVO");
-
-    // A metadata node (index 1) is not a camera; the first node of a device is.
-    testing::writeFile(root / "sys/class/video4linux/video1/index", "1\n");
-    EXPECT_FALSE(DeviceFacts::hasCamera("v4l2src device=/dev/video0", root.path()));
-    testing::writeFile(root / "sys/class/video4linux/video0/index", "0\n");
-    EXPECT_TRUE(DeviceFacts::hasCamera("v4l2src", root.path()));
-    // A configured source of another kind counts without any device.
-    testing::TempDir empty;
-    EXPECT_TRUE(DeviceFacts::hasCamera("videotestsrc", empty.path()));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "PluginHarness.h"
 #include "doubles/DeviceDoubles.h"
-#include "unit/plugins/data/DataPluginTestSupport.h"
 
 namespace tessera {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../data/DataPluginTestSupport.h"
-#include "servers/MainLoopDeadline.h"
+#include "PluginHarness.h"
+#include "RunUntil.h"
 #include "servers/ProsodyServer.h"
 
 namespace tessera {

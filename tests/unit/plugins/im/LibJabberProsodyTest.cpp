@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "RunUntil.h"
 #include "TestFiles.h"
 #include "plugins/im/LibJabber.h"
-#include "servers/MainLoopDeadline.h"
 #include "servers/ProsodyServer.h"
 
 namespace tessera {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "../../../servers/MainLoopDeadline.h"
+#include "RunUntil.h"
 #include "WidgetPluginTestSupport.h"
 #include "app/devserver/DevPlatformServer.h"
 #include "backends/soup/SoupHttpClient.h"

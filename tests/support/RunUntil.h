@@ -11,8 +11,8 @@
 namespace tessera::testing {
 
 // Runs the default main context until the condition holds or the time limit has passed,
-// and returns whether the condition holds: a test that waits for network events fails
-// instead of hanging.
+// and returns whether the condition holds: a test that waits for events (network, pages,
+// frames drawn) fails instead of hanging. The one way tests wait on the real main loop.
 inline bool runLoopUntil(const std::function<bool()>& condition,
                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     bool expired = false;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <functional>
+#include <string>
+
+namespace tessera::gtk {
+
+// The desktop portal's Camera interface on the session bus: whether it offers a camera,
+// and access to it (AccessCamera, then OpenPipeWireRemote, whose descriptor is a PipeWire
+// connection that shows the camera for `pipewiresrc fd=...`).
+class CameraPortal {
+  public:
+    // Whether a portal answers and says a camera is present (its IsCameraPresent property);
+    // reading it never turns the camera on. False without a portal.
+    static bool cameraPresent();
+
+    // Asks for the camera; `done` runs once on the main loop with the remote's descriptor
+    // (the callee owns it) or -1 when access was refused or failed. Destroying the object
+    // first means no call.
+    explicit CameraPortal(std::function<void(int fd)> done);
+    ~CameraPortal();
+    CameraPortal(const CameraPortal&) = delete;
+    CameraPortal& operator=(const CameraPortal&) = delete;
+
+  private:
+    static void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                           GVariant* parameters, gpointer data);
+    static void onAccessCalled(GObject* source, GAsyncResult* result, gpointer data);
+    void finish(int fd);
+    int openRemote();
+
+    std::function<void(int)> done_;
+    GDBusConnection* bus_ = nullptr;
+    GCancellable* cancellable_ = nullptr;
+    guint subscription_ = 0;
+};
+
+}  // namespace tessera::gtk
