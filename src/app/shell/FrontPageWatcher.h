@@ -66,7 +66,7 @@ class FrontPageWatcher : private BrowserViewObserver {
     // How long a failed load waits for the page to start another.
     static constexpr int kFailureSettleMs = 1000;
     // How long after the start image has gone the main frame is taken to be drawn.
-    static constexpr int kStartGoneSettleMs = 300;
+    static constexpr int kStartGoneSettleMs = 500;
     // How many times a screenshot is tried, 100 ms apart, before the run fails.
     static constexpr int kScreenshotTries = 20;
 
