@@ -1,11 +1,13 @@
 # Tessera: make run (builds and opens the showcase), make test, make bench.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_WERROR=ON
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SHOWCASE ?= $(BUILD_DIR)/examples/showcase.app
 SCREENSHOT ?= $(BUILD_DIR)/showcase.png
 
-.PHONY: all deps configure build run test unit e2e bench format clean fuzz test-sanitize
+.PHONY: all deps configure build run test unit e2e bench format clean fuzz test-sanitize \
+  install deb
 
 all: build
 
@@ -13,12 +15,21 @@ deps:
 	@tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DTESSERA_BUILD_TESTS=ON \
+	  -DTESSERA_BUILD_BENCH=ON
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# make run installs and builds only what the showcase needs: a build folder made by it
+# has no tests until make build or make test turns them on (and installs their peers).
+run:
+	@tools/install-deps.sh run
+	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DTESSERA_BUILD_TESTS=OFF \
+	    -DTESSERA_BUILD_BENCH=OFF; \
+	fi
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tessera showcase
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD_DIR)/tessera run $(SHOWCASE); \
 	else \
@@ -77,3 +88,13 @@ format:
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+
+# Installs tessera, the core library with its headers, the CMake package and the
+# pkg-config file, the man page and the bash completion under PREFIX.
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package of the runner (build/tessera_VERSION_ARCH.deb); its dependencies
+# come from dpkg-shlibdeps.
+deb: build
+	@cd $(BUILD_DIR) && cpack -G DEB

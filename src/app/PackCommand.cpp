@@ -1,5 +1,6 @@
 #include "app/PackCommand.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DataFiles.h"
 #include "util/Log.h"
 #include "widget/Packager.h"
 
@@ -35,18 +37,21 @@ constexpr const char* kPackUsage =
     "  SRC/space/           the space widget, zipped into space/space.zip\n"
     "                       (or SRC/space/space.zip, copied as it is)\n"
     "  SRC/img/             images, copied\n"
-    "  SRC/uex/uex.js       the bridge script, stored AES-encrypted\n"
+    "  SRC/uex/uex.js       the bridge script, stored AES-encrypted (when SRC has none,\n"
+    "                       the one installed with this runner)\n"
     "The settings file becomes the bundle's Settings.json. An existing BUNDLE.app is\n"
     "replaced only when the new one is complete.\n"
     "\n"
     "First the source is checked: Info.json, the settings, the bridge script and every\n"
     "widget's config.xml (well-formed, an appId, a start page that exists). Every problem\n"
-    "is listed with its file, nothing is written and the exit status is 1.\n"
+    "is listed with its file, nothing is written and the exit status is 1. Progress goes\n"
+    "to standard output, problems to standard error.\n"
     "\n"
     "  --settings FILE       the settings to pack with (see tessera keygen)\n"
     "  --encrypt-widgets     encrypt the pages (.html, .htm) and wgtRes/payConfig.txt of\n"
     "                        widgets whose config.xml says <obfuscation>true</obfuscation>\n"
-    "  --bridge-script FILE  the plain bridge script (default SRC/uex/uex.js)\n"
+    "  --bridge-script FILE  the plain bridge script (default SRC/uex/uex.js, else the\n"
+    "                        runner's own)\n"
     "  --help                show this text\n";
 
 bool wantsHelp(int argc, char** argv) {
@@ -59,8 +64,10 @@ bool wantsHelp(int argc, char** argv) {
     return false;
 }
 
-int usageError(const char* command, const std::string& message, const char* usage) {
-    std::fprintf(stderr, "tessera %s: %s\n\n%s", command, message.c_str(), usage);
+// One line saying what is wrong with the command line; the exit status 2.
+int usageError(const char* command, const std::string& message) {
+    std::fprintf(stderr, "tessera %s: %s (see tessera %s --help)\n", command, message.c_str(),
+                 command);
     return 2;
 }
 
@@ -78,13 +85,13 @@ int runKeygenCommand(int argc, char** argv) {
         if (arg == "--force") {
             existing = ExistingFile::Replace;
         } else if (arg.starts_with("-")) {
-            return usageError("keygen", "unknown option " + std::string(arg), kKeygenUsage);
+            return usageError("keygen", "unknown option " + std::string(arg));
         } else {
             files.emplace_back(arg);
         }
     }
     if (files.size() != 1) {
-        return usageError("keygen", "give exactly one settings file to write", kKeygenUsage);
+        return usageError("keygen", "give exactly one settings file to write");
     }
     auto settings = generateSettings();
     if (!settings) {
@@ -120,44 +127,56 @@ int runPackCommand(int argc, char** argv) {
         };
         if (arg == "--settings") {
             if (!valueOf(settingsFile)) {
-                return usageError("pack", "--settings needs a file", kPackUsage);
+                return usageError("pack", "--settings needs a file");
             }
         } else if (arg.starts_with("--settings=")) {
             settingsFile = std::string(arg.substr(11));
         } else if (arg == "--bridge-script") {
             if (!valueOf(options.bridgeScript)) {
-                return usageError("pack", "--bridge-script needs a file", kPackUsage);
+                return usageError("pack", "--bridge-script needs a file");
             }
         } else if (arg.starts_with("--bridge-script=")) {
             options.bridgeScript = std::string(arg.substr(16));
         } else if (arg == "--encrypt-widgets") {
             options.encryption = WidgetEncryption::ObfuscatedWidgets;
         } else if (arg.starts_with("-")) {
-            return usageError("pack", "unknown option " + std::string(arg), kPackUsage);
+            return usageError("pack", "unknown option " + std::string(arg));
         } else {
             positional.emplace_back(arg);
         }
     }
     if (positional.size() != 2) {
-        return usageError("pack", "give the source folder and the bundle to write", kPackUsage);
+        return usageError("pack", "give the source folder and the bundle to write");
     }
     if (!settingsFile) {
-        return usageError("pack", "--settings FILE is required", kPackUsage);
+        return usageError("pack", "--settings FILE is required");
     }
     options.sourceFolder = positional[0];
     options.bundleFolder = positional[1];
     options.settingsFile = *settingsFile;
+    if (!options.bridgeScript &&
+        !g_file_test((options.sourceFolder + "/uex/uex.js").c_str(), G_FILE_TEST_EXISTS)) {
+        options.bridgeScript = app::installedBridgeScript();
+        if (!options.bridgeScript) {
+            std::fprintf(stderr,
+                         "tessera pack: %s/uex/uex.js does not exist and no bridge script is "
+                         "installed with this runner; give one with --bridge-script FILE\n",
+                         options.sourceFolder.c_str());
+            return 1;
+        }
+    }
 
     // One progress line, rewritten in place on a terminal; a line now and then otherwise.
-    const bool terminal = isatty(fileno(stderr)) != 0;
+    const bool terminal = isatty(fileno(stdout)) != 0;
     options.progress = [terminal](int done, int total, const std::string& path) {
         if (terminal) {
-            std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total, path.c_str());
+            std::fprintf(stdout, "\r\033[K[%d/%d] %s", done, total, path.c_str());
+            std::fflush(stdout);
         } else if (done % 100 == 0 || done == total) {
-            std::fprintf(stderr, "[%d/%d] %s\n", done, total, path.c_str());
+            std::fprintf(stdout, "[%d/%d] %s\n", done, total, path.c_str());
         }
     };
-    std::fprintf(stderr, "packing %s into %s\n", options.sourceFolder.c_str(),
+    std::fprintf(stdout, "packing %s into %s\n", options.sourceFolder.c_str(),
                  options.bundleFolder.c_str());
     // The readers the tool shares with the running system report every parse; here
     // only what goes wrong is worth a line.
@@ -165,13 +184,17 @@ int runPackCommand(int argc, char** argv) {
         if (line.starts_with("[XMLparser success]")) {
             return;
         }
-        std::fprintf(stderr, "%s%.*s\n", terminal ? "\r\033[K" : "", static_cast<int>(line.size()),
-                     line.data());
+        if (terminal) {
+            std::fputs("\r\033[K", stdout);
+            std::fflush(stdout);
+        }
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     });
     auto report = packBundle(options);
     setConsoleSink(nullptr);
     if (terminal) {
-        std::fputs("\r\033[K", stderr);
+        std::fputs("\r\033[K", stdout);
+        std::fflush(stdout);
     }
     if (!report) {
         // Every problem found, one a line, each naming its file.
@@ -188,7 +211,7 @@ int runPackCommand(int argc, char** argv) {
                      options.bundleFolder.c_str());
         return 1;
     }
-    std::fprintf(stderr, "packed %s: %d files, %d encrypted\n", options.bundleFolder.c_str(),
+    std::fprintf(stdout, "packed %s: %d files, %d encrypted\n", options.bundleFolder.c_str(),
                  report->files, report->encrypted);
     return 0;
 }

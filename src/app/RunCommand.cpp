@@ -15,6 +15,8 @@
 #include "app/RunOptions.h"
 #include "app/RunServices.h"
 #include "app/Screenshot.h"
+#include "app/SourceRun.h"
+#include "app/SourceWatch.h"
 #include "app/UnifiedPushClient.h"
 #include "app/UsableAreaWatch.h"
 #include "app/shell/FrontPageWatcher.h"
@@ -23,10 +25,13 @@
 #include "backends/gtk/GtkViewPeer.h"
 #include "bridge/BridgeTrace.h"
 #include "browser/EBrowserController.h"
+#include "browser/EBrowserView.h"
+#include "platform/PageConsole.h"
 #include "platform/Platform.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
+#include "util/Log.h"
 #include "widget/BundleCheck.h"
 #include "widget/PlatformServerClient.h"
 
@@ -69,6 +74,15 @@ class Runner : private FrontPageWatcherClient {
     int run(const std::string& applicationId) {
         applicationId_ = applicationId;
         app_ = adoptGRef(adw_application_new(applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+        // The application shows its own identity to the desktop: its identifier names the
+        // window class and the icon (an installed package puts the icon in the hicolor theme
+        // under that name).
+        const std::string identity =
+            AppEnvironment::current().infoList().bundleIdentifier().value_or("org.tessera.Runner");
+        if (g_application_id_is_valid(identity.c_str())) {
+            g_set_prgname(identity.c_str());
+            gtk_window_set_default_icon_name(identity.c_str());
+        }
         activated_ = SignalConnection::connect(app_.get(), "activate",
                                                G_CALLBACK(&Runner::onActivate), this);
         shutDown_ = SignalConnection::connect(app_.get(), "shutdown",
@@ -230,6 +244,23 @@ class Runner : private FrontPageWatcherClient {
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {
             return delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
         });
+        if (options_.watch) {
+            sourceWatch_ = std::make_unique<SourceWatch>(
+                options_.source, options_.sourceSettings,
+                [this](const std::string& changed) { reloadFrontPage(changed); });
+        }
+    }
+
+    // The front page loads again from the repacked bundle; its window and the others stay.
+    void reloadFrontPage(const std::string& changed) {
+        EBrowserView* front = delegate_ && delegate_->meBrwCtrler
+                                  ? delegate_->meBrwCtrler->frontBrowserView()
+                                  : nullptr;
+        if (!front) {
+            return;
+        }
+        front->reloadFromOrigin();
+        printLine("reloaded " + front->muexObjName + " after " + changed + " changed");
     }
 
     // Remote notifications come from the UnifiedPush distributor of the session bus: its
@@ -268,6 +299,7 @@ class Runner : private FrontPageWatcherClient {
     }
 
     void shutdown() {
+        sourceWatch_.reset();
         usableArea_.reset();
         if (!delegate_) {
             return;
@@ -366,6 +398,7 @@ class Runner : private FrontPageWatcherClient {
     std::unique_ptr<TesseraPseudoDelegate> delegate_;
     std::unique_ptr<FrontPageWatcher> frontPage_;
     std::unique_ptr<UsableAreaWatch> usableArea_;
+    std::unique_ptr<SourceWatch> sourceWatch_;
     int exitStatus_ = 0;
     int requestedStatus_ = 0;
     // Whether the pages were told the application went to the background; the first
@@ -379,7 +412,7 @@ int runRunCommand(int argc, char** argv) {
     RunOptions options;
     bool help = false;
     if (auto error = parseRunOptions(argc, argv, options, help)) {
-        std::fprintf(stderr, "tessera run: %s\n\n%s", error->c_str(), kRunUsage);
+        std::fprintf(stderr, "tessera run: %s (see tessera run --help)\n", error->c_str());
         return 2;
     }
     if (help) {
@@ -402,6 +435,34 @@ int runRunCommand(int argc, char** argv) {
         pushPayload = std::move(payload).value();
     }
     std::string bundle = absolutePath(options.bundle);
+    // The system's own log lines only with --verbose; the pages' console unless --quiet.
+    setDeveloperLogShown(options.verbose);
+    if (isSourceFolder(bundle)) {
+        const std::string settings =
+            options.settings.empty() ? bundle + "/settings.json" : absolutePath(options.settings);
+        if (!g_file_test(settings.c_str(), G_FILE_TEST_EXISTS)) {
+            return refuse(bundle +
+                          " is a source folder without settings.json: give --settings "
+                          "FILE, or write one with tessera keygen " +
+                          bundle + "/settings.json");
+        }
+        auto packed = packSourceForRun(bundle, settings);
+        if (!packed) {
+            std::fprintf(stderr, "tessera run: %s cannot be packed:\n", bundle.c_str());
+            return refuse(packed.error());
+        }
+        options.source = bundle;
+        options.sourceSettings = settings;
+        options.settings.clear();
+        bundle = *packed;
+    } else if (options.watch) {
+        return refuse("--watch needs a source folder (Info.json, widget/), not a packed bundle");
+    }
+    if (!options.quiet) {
+        setPageConsoleSink([bundle](std::string_view view, const ConsoleMessage& message) {
+            std::fprintf(stderr, "%s\n", pageConsoleLine(view, message, bundle).c_str());
+        });
+    }
     if (auto problem = packedBundleProblem(bundle)) {
         return refuse(*problem);
     }
@@ -429,6 +490,10 @@ int runRunCommand(int argc, char** argv) {
     }
     static ConsoleBridgeTrace consoleTrace;
     if (options.traceBridge) {
+        std::fputs(
+            "tessera run: --trace-bridge prints the values pages pass and receive; "
+            "they may hold secrets such as passwords\n",
+            stderr);
         setBridgeTrace(&consoleTrace);
     }
     const std::string applicationId = applicationIdFor(environment);

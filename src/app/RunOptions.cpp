@@ -9,12 +9,18 @@
 namespace tessera::app {
 
 const char* const kRunUsage =
-    "Usage: tessera run BUNDLE [URI] [options]\n"
+    "Usage: tessera run BUNDLE|SRC [URI] [options]\n"
     "\n"
-    "Runs an application bundle (a Name.app folder) in a window. One application runs per\n"
-    "bundle and home: a second run hands its URI, --push and --device-token to the running\n"
-    "one and exits. The URI (myapp://...) reaches the application as a launch URL once its\n"
-    "front page has loaded.\n"
+    "Runs an application bundle (a Name.app folder) in a window. A source folder (as\n"
+    "tessera new writes it: Info.json, widget/, no Settings.json) is first packed into\n"
+    "a folder of the user's cache with SRC/settings.json (or --settings) and run from\n"
+    "there. One application runs per bundle and home: a second run hands its URI, --push\n"
+    "and --device-token to the running one and exits. The URI (myapp://...) reaches the\n"
+    "application as a launch URL once its front page has loaded.\n"
+    "\n"
+    "The pages' console (console.log and the rest, and uncaught errors with their file\n"
+    "and line) is printed on standard error, each line starting with the name of the\n"
+    "window whose page wrote it (the main window is \"root\").\n"
     "\n"
     "Options:\n"
     "  --home DIR            the application's home (Documents/, tmp/, Library/);\n"
@@ -22,12 +28,20 @@ const char* const kRunUsage =
     "  --device PROFILE      phone (320x480, the default), tablet (768x1024) or WxH\n"
     "  --settings FILE       settings that override the bundle's Settings.json\n"
     "  --screenshot FILE     write a PNG of the window once the front page has loaded\n"
-    "  --screenshot-delay MS how long after the load the picture is taken (500)\n"
+    "  --screenshot-delay MS how long after the start page's load the picture is taken\n"
+    "                        (500)\n"
     "  --exit-after-load     quit once the front page has loaded (after the screenshot);\n"
     "                        exit with status 1 and the reason when it fails to load\n"
     "  --load-timeout SECS   how long --exit-after-load waits for the front page (60)\n"
+    "  --open-url URL        the same as URI: a link of one of the application's schemes\n"
     "  --inspect             enable WebKit's inspector\n"
     "  --trace-bridge        print every command dispatched and every statement evaluated\n"
+    "                        (traced values may hold secrets)\n"
+    "  --watch               with a source folder: pack it again and reload the front\n"
+    "                        page whenever one of its files changes\n"
+    "  --quiet               do not print the pages' console\n"
+    "  --verbose             also print the system's own log (database, XML reader, path\n"
+    "                        resolution, platform server requests)\n"
     "  --push FILE           hand the JSON payload in FILE to the application as a push\n"
     "                        notification (a file that cannot be read or is not JSON: status 1)\n"
     "  --device-token HEX    register HEX (an even count of hex digits) as the device token\n"
@@ -110,6 +124,17 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
                 return "--load-timeout takes seconds from 1 to 3600, got '" + *v + "'";
             }
             options.loadTimeoutSeconds = static_cast<int>(seconds);
+        } else if (arg == "--open-url") {
+            auto v = value("--open-url");
+            if (!v) {
+                return "--open-url needs a value";
+            }
+            // The same as the URI after the bundle: the packaged launcher names it.
+            if (!options.launchUrl.empty() && options.launchUrl != *v) {
+                return "only one URI can be opened, got '" + options.launchUrl + "' and '" + *v +
+                       "'";
+            }
+            options.launchUrl = *v;
         } else if (arg == "--home" || arg == "--settings" || arg == "--screenshot" ||
                    arg == "--device") {
             auto v = value(arg.c_str());
@@ -152,6 +177,12 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
             options.inspect = true;
         } else if (arg == "--trace-bridge") {
             options.traceBridge = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--watch") {
+            options.watch = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return "unknown option " + arg;
         } else if (options.bundle.empty()) {
@@ -166,6 +197,9 @@ std::optional<std::string> parseRunOptions(int argc, char** argv, RunOptions& op
     }
     if (options.bundle.empty()) {
         return "no bundle given";
+    }
+    if (options.quiet && options.verbose) {
+        return "--quiet and --verbose cannot be used together";
     }
     return std::nullopt;
 }

@@ -26,6 +26,16 @@ struct RunOptions {
     std::string pushFile;
     // A device token to register, in its description form "<xxxxxxxx ...>".
     std::string deviceToken;
+    // The pages' console lines are not printed.
+    bool quiet = false;
+    // The system's own log lines (the developer log) are printed too.
+    bool verbose = false;
+    // A source folder is packed again, and the front page reloaded, when its files change.
+    bool watch = false;
+    // The source folder that `bundle` was packed from, when the run started from one.
+    std::string source;
+    // The settings that source is packed with.
+    std::string sourceSettings;
 };
 
 // The help text of `tessera run`.

@@ -2,8 +2,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/DataFiles.h"
 #include "app/DesktopEntryCommand.h"
+#include "app/NewCommand.h"
 #include "app/PackCommand.h"
+#include "app/PackageCommand.h"
 #include "app/RunCommand.h"
 #include "app/devserver/DevServerCommand.h"
 
@@ -12,9 +15,14 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tessera COMMAND [arguments]\n"
     "\n"
+    "       tessera --version\n"
+    "\n"
     "Commands:\n"
+    "  new NAME                write a source folder for a new application\n"
     "  run BUNDLE              run an application bundle in a window\n"
+    "  run SRC                 pack a source folder and run it (--watch: reload on change)\n"
     "  pack SRC BUNDLE.app     lay out and encrypt a bundle from a source folder\n"
+    "  package BUNDLE.app --deb  build a Debian package of one application\n"
     "  keygen FILE             write a settings file with fresh keys\n"
     "  dev-server --port N     run a platform server for development\n"
     "  install-desktop-entry BUNDLE\n"
@@ -26,7 +34,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs(kUsage, stderr);
+        std::fputs("tessera: no command given (see tessera --help)\n", stderr);
         return 2;
     }
     std::string command = argv[1];
@@ -34,11 +42,21 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (command == "--version" || command == "-V") {
+        std::printf("tessera %s\n", tessera::app::runnerVersion());
+        return 0;
+    }
+    if (command == "new") {
+        return tessera::app::runNewCommand(argc - 1, argv + 1);
+    }
     if (command == "run") {
         return tessera::app::runRunCommand(argc - 1, argv + 1);
     }
     if (command == "pack") {
         return tessera::runPackCommand(argc - 1, argv + 1);
+    }
+    if (command == "package") {
+        return tessera::app::runPackageCommand(argc - 1, argv + 1);
     }
     if (command == "dev-server") {
         return tessera::runDevServerCommand(argc - 1, argv + 1);
@@ -49,6 +67,6 @@ int main(int argc, char** argv) {
     if (command == "keygen") {
         return tessera::runKeygenCommand(argc - 1, argv + 1);
     }
-    std::fprintf(stderr, "tessera: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    std::fprintf(stderr, "tessera: unknown command '%s' (see tessera --help)\n", command.c_str());
     return 2;
 }

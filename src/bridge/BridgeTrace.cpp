@@ -41,4 +41,9 @@ void ConsoleBridgeTrace::statementEvaluated(std::string_view viewName, std::stri
     consoleLog(describeStatement(viewName, statement));
 }
 
+void ConsoleBridgeTrace::bridgeScriptInjected(std::string_view viewName, size_t bytes) {
+    consoleLog("bridge inject " + jsonText(viewName) + " the bridge script (" +
+               std::to_string(bytes) + " bytes)");
+}
+
 }  // namespace tessera

@@ -19,6 +19,8 @@ class BridgeTrace {
     virtual void commandDispatched(const Command& command) = 0;
     // A statement sent to a page. viewName is the view's name (empty for sibling views).
     virtual void statementEvaluated(std::string_view viewName, std::string_view statement) = 0;
+    // The bridge script was evaluated in a view's page (a statement too long to show).
+    virtual void bridgeScriptInjected(std::string_view /*viewName*/, size_t /*bytes*/) {}
 
     // One-line descriptions of the two events: every text is written as a JSON string,
     // so line breaks inside a statement never split the line. A command is written as the
@@ -32,6 +34,7 @@ class ConsoleBridgeTrace final : public BridgeTrace {
   public:
     void commandDispatched(const Command& command) override;
     void statementEvaluated(std::string_view viewName, std::string_view statement) override;
+    void bridgeScriptInjected(std::string_view viewName, size_t bytes) override;
 };
 
 namespace detail {

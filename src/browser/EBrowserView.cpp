@@ -178,7 +178,15 @@ bool EBrowserView::loadUEXScript() {
     if (!script || script->empty()) {
         return false;
     }
-    evaluateScript(*script);
+    // Traced as one line: the script itself is the same in every page.
+    if (BridgeTrace* trace = activeBridgeTrace()) {
+        trace->bridgeScriptInjected(muexObjName, script->size());
+    }
+    if (batcher_) {
+        batcher_->add(*script);
+    } else {
+        content_->evaluate(*script);
+    }
     return true;
 }
 

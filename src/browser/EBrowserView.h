@@ -11,6 +11,7 @@
 #include "browser/PullToRefresh.h"
 #include "browser/StatementBatcher.h"
 #include "browser/WindowOptions.h"
+#include "platform/PageConsole.h"
 #include "platform/WebContent.h"
 #include "util/Lifetime.h"
 #include "util/ListenerList.h"
@@ -59,6 +60,8 @@ class EBrowserView : public View,
     ~EBrowserView() override;
 
     void loadWithUrl(const std::string& url);
+    // Loads the page again from its files, bypassing the engine's cache.
+    void reloadFromOrigin() { content_->reloadFromOrigin(); }
     void loadWithData(const std::string& html, const std::string& baseUrl);
     // A page of the widget: deciphered and loaded as text with its own address as base,
     // or loaded by its address. A page that cannot be deciphered is not loaded: the
@@ -162,6 +165,9 @@ class EBrowserView : public View,
     // the event destroyed the view).
     template <typename Event>
     void handleEvent(Event&& event);
+    void didLogConsoleMessage(const ConsoleMessage& message) override {
+        writePageConsole(muexObjName, message);
+    }
 
     std::unique_ptr<WebContent> content_;
     // Collects the statements for a page view that wants them in batches (none for one

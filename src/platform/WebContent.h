@@ -23,6 +23,16 @@ struct ScrollMetrics {
     double viewportHeight = 0;
 };
 
+// A line of a page's console, or an uncaught error of its scripts.
+struct ConsoleMessage {
+    // log, info, warn, error, debug; uncaught for an error no script caught.
+    std::string level;
+    std::string text;
+    // The address of the script and the line the call or the error came from, when known.
+    std::string source;
+    int line = 0;
+};
+
 // Told about a page's navigations and loads. All calls arrive on the main thread, never
 // while a nested wait for a script result is running (they are held until it ends).
 class WebContentClient {
@@ -55,6 +65,8 @@ class WebContentClient {
     }
     virtual void didScroll(const ScrollMetrics& /*metrics*/) {}
     virtual void didEndDragging() {}
+    // The page wrote to its console, or one of its scripts threw an error nothing caught.
+    virtual void didLogConsoleMessage(const ConsoleMessage& /*message*/) {}
 };
 
 // One page view. Script statements whose result is not read are sent in order without
@@ -69,6 +81,9 @@ class WebContent {
     virtual void loadUrl(const std::string& url) = 0;
     virtual void loadHtml(const std::string& html, const std::string& baseUrl) = 0;
     virtual void stopLoading() = 0;
+    // Loads the page shown again, its files read afresh rather than from a cache (the
+    // development runner's reload after a source changed).
+    virtual void reloadFromOrigin() {}
 
     virtual void evaluate(const std::string& script) = 0;
     // Whether each evaluation costs a trip to another process. The core then collects

@@ -81,7 +81,7 @@ std::optional<std::string> BUtility::makeUrl(const std::optional<std::string>& b
     }
 
     std::string result = format("%@/%@", cut, rest);
-    NSLog("inbaseUrl out=%@", result);
+    DevNSLog("inbaseUrl out=%@", result);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "util/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -17,7 +18,19 @@ ConsoleSink& sink() {
     return instance;
 }
 
+std::atomic<bool> developerLogShown{true};
+
 }  // namespace
+
+void developerLog(std::string_view message) {
+    if (developerLogShown.load(std::memory_order_relaxed)) {
+        consoleLog(message);
+    }
+}
+
+void setDeveloperLogShown(bool shown) {
+    developerLogShown.store(shown, std::memory_order_relaxed);
+}
 
 void consoleLog(std::string_view message) {
     std::lock_guard lock(sinkMutex());

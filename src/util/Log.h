@@ -17,6 +17,18 @@ void NSLog(std::string_view format, const Args&... args) {
     consoleLog(tessera::format(format, args...));
 }
 
+// The system's own account of its work (the widget database, the XML readers, path
+// resolution, the platform server's requests): written like consoleLog while the
+// developer log is shown, which it is unless the program hides it. `tessera run` shows
+// it only with --verbose, so that a correct run prints nothing but what the pages say.
+void developerLog(std::string_view message);
+void setDeveloperLogShown(bool shown);
+
+template <typename... Args>
+void DevNSLog(std::string_view format, const Args&... args) {
+    developerLog(tessera::format(format, args...));
+}
+
 // Tests capture console output by installing a sink; nullptr restores standard error.
 using ConsoleSink = std::function<void(std::string_view)>;
 void setConsoleSink(ConsoleSink sink);

@@ -110,7 +110,7 @@ ConfigDict AllConfigParser::parseBytes(std::string_view bytes) {
         consoleLog("[XMLparser failed]");
         consoleLog("config.xml: " + *reading.fault);
     } else {
-        consoleLog("[XMLparser success]");
+        developerLog("[XMLparser success]");
     }
     return std::move(reading.dictionary);
 }

@@ -53,7 +53,7 @@ std::string probeNamedValue(std::string_view xml, const std::string& name) {
     if (parser.parse(xml) == XmlEventParser::Outcome::Failed) {
         consoleLog("[XMLparser failed]");
     } else {
-        consoleLog("[XMLparser success]");
+        developerLog("[XMLparser success]");
     }
     return result;
 }

@@ -79,7 +79,7 @@ void PlatformServerClient::tesseraRegist(WWidgetMgr& manager) {
         "%@?ver=%@&screenSize=%@&imei=%@", serverAddress(manager) + kInstallationRegistrationPath,
         encodeQueryValue(*version), encodeQueryValue(BUtility::getScreenWAndH()),
         encodeQueryValue(BUtility::getDeviceIdentifyNo()));
-    NSLog("[wWidgetMgr requestUrl=%@]", address);
+    DevNSLog("[wWidgetMgr requestUrl=%@]", address);
     newRunner(manager).sendHttpReq(address, "tesseraId", kDoSqlTesseraRegist);
 }
 

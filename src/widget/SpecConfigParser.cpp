@@ -50,7 +50,7 @@ void SpecConfigParser::sendHttpReq(const std::string& address, const std::string
         return;
     }
     if (!address.starts_with("http://")) {
-        consoleLog("the platform server address is not an http:// address; no request is sent");
+        developerLog("the platform server address is not an http:// address; no request is sent");
         return;
     }
     if (doSql == kDoSqlWgtRegist) {
@@ -75,7 +75,7 @@ void SpecConfigParser::sendHttpReq(const std::string& address, const std::string
 
 void SpecConfigParser::didReceiveResponse(const HttpResponse& head) {
     if (doSqlNum == kDoSqlWgtReport) {
-        NSLog("report status=%d", head.status);
+        DevNSLog("report status=%d", head.status);
     }
 }
 
@@ -100,7 +100,7 @@ void SpecConfigParser::didFinishLoading() {
         resultData.clear();
         return;
     }
-    NSLog("results=%@", resultData);
+    DevNSLog("results=%@", resultData);
     std::string reply = std::move(resultData);
     (void)initwithReqData(ReqBytes{std::move(reply)}, parameter, 0);
     resultData.clear();
@@ -113,7 +113,7 @@ void SpecConfigParser::didFinishLoading() {
             doWgtSql();
             break;
         case kDoSqlWgtReport:
-            consoleLog("widgetReport success");
+            developerLog("widgetReport success");
             break;
         default:
             break;
@@ -127,7 +127,7 @@ void SpecConfigParser::didFail(const std::string& description) {
         case kDoSqlTesseraRegist:
             if (client_->connNum <= 2) {
                 client_->connNum += 1;
-                NSLog("connNum=%d", client_->connNum);
+                DevNSLog("connNum=%d", client_->connNum);
                 client_->tesseraRegist(*manager_);
             }
             break;
@@ -165,7 +165,7 @@ void SpecConfigParser::doMainWgtRegist() {
 
 void SpecConfigParser::doWgtSql() {
     if (wgtDict && queryResult) {
-        NSLog("queryResult=%@", *queryResult);
+        DevNSLog("queryResult=%@", *queryResult);
         if (wgtDict->appId) {
             manager_->store().setRegistration(*wgtDict->appId, queryResult, wgtDict->tesseraId,
                                               wgtDict->md5Code);

@@ -42,7 +42,7 @@ void readUpdateReply(std::string_view body, UpdateDict& dictionary) {
     if (parser.parse(body) == XmlEventParser::Outcome::Failed) {
         consoleLog("[XMLparser failed]");
     } else {
-        consoleLog("[XMLparser success]");
+        developerLog("[XMLparser success]");
     }
 }
 

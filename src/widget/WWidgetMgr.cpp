@@ -95,7 +95,7 @@ std::shared_ptr<WWidget> WWidgetMgr::wgtDataByAppId(const std::string& appId) {
     }
     RecordSource source;
     source.configPath = folders().inDocuments(format("%@/%@", *widgetPath, "config.xml"));
-    NSLog("configPath=%@", source.configPath);
+    DevNSLog("configPath=%@", source.configPath);
     source.widgetPath = *widgetPath;
     source.wgtType = F_WWIDGET_INSTALLED;
     source.appId = appId;
@@ -110,7 +110,7 @@ std::shared_ptr<WWidget> WWidgetMgr::wgtPluginDataByAppId(const std::string& app
     }
     std::string pluginFolder = format("%@/plugin", *curWgt.widgetPath);
     std::string configPath = format("%@/%@/%@", pluginFolder, appId, "config.xml");
-    NSLog("configPath=%@", configPath);
+    DevNSLog("configPath=%@", configPath);
     std::optional<ConfigDict> dictionary = wgtParameters(configPath);
     if (!dictionary) {
         return nullptr;
@@ -122,8 +122,8 @@ std::shared_ptr<WWidget> WWidgetMgr::wgtPluginDataByAppId(const std::string& app
     folders().completePaths(*widget);
     widget->widgetPath = curWgt.wgtType == F_WWIDGET_MAINWIDGET ? folders().mainDataFolder(curWgt)
                                                                 : curWgt.widgetPath;
-    NSLog("tmpWgtObj.iconPath=%@,tmpWgtObj.indexurl=%@", widget->iconPath.value_or("(null)"),
-          widget->indexUrl.value_or("(null)"));
+    DevNSLog("tmpWgtObj.iconPath=%@,tmpWgtObj.indexurl=%@", widget->iconPath.value_or("(null)"),
+             widget->indexUrl.value_or("(null)"));
     return widget;
 }
 

@@ -90,7 +90,7 @@ bool WidgetSQL::Open_database(const std::string& name) {
     }
     sqlite3_busy_timeout(handle, 2000);
     dbObject = handle;
-    NSLog("[success to open DBName=%@]", name);
+    DevNSLog("[success to open DBName=%@]", name);
     return true;
 }
 
@@ -103,16 +103,17 @@ void WidgetSQL::close_database() {
 
 bool WidgetSQL::operateSQL(const std::string& sql) {
     if (dbObject == nullptr) {
-        NSLog("[WidgetSQL do sql failed, error=%s]", "the database is not open");
+        DevNSLog("[WidgetSQL do sql failed, error=%s]", "the database is not open");
         return false;
     }
     char* message = nullptr;
     if (sqlite3_exec(dbObject, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        NSLog("[WidgetSQL do sql failed, error=%s]", message ? message : sqlite3_errmsg(dbObject));
+        DevNSLog("[WidgetSQL do sql failed, error=%s]",
+                 message ? message : sqlite3_errmsg(dbObject));
         sqlite3_free(message);
         return false;
     }
-    NSLog("[WidgetSQL do sql success]");
+    DevNSLog("[WidgetSQL do sql success]");
     return true;
 }
 
@@ -120,12 +121,12 @@ namespace {
 
 Statement prepare(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& values) {
     if (db == nullptr) {
-        NSLog("[WidgetSQL do sql failed, error=%s]", "the database is not open");
+        DevNSLog("[WidgetSQL do sql failed, error=%s]", "the database is not open");
         return nullptr;
     }
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-        NSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(db));
+        DevNSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(db));
         sqlite3_finalize(raw);
         return nullptr;
     }
@@ -142,7 +143,7 @@ Statement prepare(sqlite3* db, const std::string& sql, const std::vector<SqlValu
                                        SQLITE_TRANSIENT);
         }
         if (status != SQLITE_OK) {
-            NSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(db));
+            DevNSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(db));
             return nullptr;
         }
         ++index;
@@ -161,10 +162,10 @@ bool WidgetSQL::operateSQL(const std::string& sql, const std::vector<SqlValue>& 
     while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
     if (status != SQLITE_DONE) {
-        NSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(dbObject));
+        DevNSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(dbObject));
         return false;
     }
-    NSLog("[WidgetSQL do sql success]");
+    DevNSLog("[WidgetSQL do sql success]");
     return true;
 }
 
@@ -206,7 +207,7 @@ std::optional<std::string> WidgetSQL::select(const std::string& query,
 
 std::optional<WidgetList> WidgetSQL::selectWgt(const std::string& query,
                                                const std::vector<SqlValue>& values) {
-    NSLog("select sqlStr=%@", query);
+    DevNSLog("select sqlStr=%@", query);
     Statement statement = prepare(dbObject, query, values);
     if (!statement) {
         return std::nullopt;
@@ -250,9 +251,9 @@ std::optional<WidgetList> WidgetSQL::selectWgt(const std::string& query,
         list.push_back(std::move(w));
     }
     if (status != SQLITE_DONE && status != SQLITE_ROW) {
-        NSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(dbObject));
+        DevNSLog("[WidgetSQL do sql failed, error=%s]", sqlite3_errmsg(dbObject));
     }
-    NSLog("[widgetSQL widgetArray count=%d", static_cast<int>(list.size()));
+    DevNSLog("[widgetSQL widgetArray count=%d", static_cast<int>(list.size()));
     if (list.empty()) {
         return std::nullopt;
     }

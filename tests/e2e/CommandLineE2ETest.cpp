@@ -95,15 +95,18 @@ TEST(CommandLineE2E, RunRefusesWhatCannotWorkWithOneLineNamingTheCause) {
     };
     const std::string sourceFolder = std::string(TESSERA_FIXTURES_DIR) + "/widgets/app-src";
     const std::string unpacked = std::string(TESSERA_FIXTURES_DIR) + "/bundles/windows";
-    const std::string hint = "; bundles are made from a source folder with tessera pack";
     const Case cases[] = {
+        // A source folder runs once it has settings to be packed with.
         {{sourceFolder},
          sourceFolder +
-             " is not a packed bundle: its bridge script uex/uex.js is not "
-             "encrypted (is it a source folder?)" +
-             hint},
+             " is a source folder without settings.json: give --settings FILE, or write one "
+             "with tessera keygen " +
+             sourceFolder + "/settings.json"},
         {{unpacked},
-         unpacked + " is not a packed bundle: it has no bridge script uex/uex.js" + hint},
+         unpacked +
+             " is a source folder without settings.json: give --settings FILE, or write one "
+             "with tessera keygen " +
+             unpacked + "/settings.json"},
         {{scratch / "nothing.app"}, scratch / "nothing.app is not a folder"},
         {{testBundle("windows"), "--settings", other},
          "the bundle " + testBundle("windows") +

@@ -42,7 +42,8 @@ constexpr const char* kUsage =
     "  --help            show this text\n";
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "tessera dev-server: %s\n\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "tessera dev-server: %s (see tessera dev-server --help)\n",
+                 message.c_str());
     return 2;
 }
 

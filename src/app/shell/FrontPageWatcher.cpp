@@ -43,6 +43,7 @@ void FrontPageWatcher::stop() {
     loadDeadline_.stop();
     failureSettling_.stop();
     afterStart_.stop();
+    startGone_.stop();
 }
 
 void FrontPageWatcher::browserViewDidStartLoad(EBrowserView&) {
@@ -67,6 +68,7 @@ void FrontPageWatcher::browserViewDidFinishLoad(EBrowserView& view) {
         // Tools that start the runner (benchmarks, scripts) wait for this line.
         client_.printLine("front page loaded");
     }
+    startDelay();
     scheduleFinish();
 }
 
@@ -99,25 +101,46 @@ std::string FrontPageWatcher::startPageName() const {
     return main && main->indexUrl ? *main->indexUrl : std::string("(none)");
 }
 
-// The start image has gone and the main frame shows the front page.
+// The start image has gone and the main frame shows the front page. A start page that
+// failed (and a run that does not wait for the load) counts the delay from here.
 void FrontPageWatcher::startFinished() {
-    startFinished_ = true;
-    scheduleFinish();
+    // The window draws the main frame in its next frames, not at once.
+    startGone_ =
+        loop_.startTimer(std::chrono::milliseconds(kStartGoneSettleMs), TimerRepeat::Once, [this] {
+            startFinished_ = true;
+            if (!frontPageLoaded_ && !options_.exitAfterLoad) {
+                startDelay();
+            }
+            scheduleFinish();
+        });
 }
 
-// The screenshot and the exit follow the start, and with exitAfterLoad also the front
-// page's load (the start image also goes when the page fails).
+// The screenshot's delay counts from the start page's load: the page has had that long
+// to draw when the picture is taken (and the start image is gone by then).
+void FrontPageWatcher::startDelay() {
+    if (delayStarted_ || (options_.screenshot.empty() && !options_.exitAfterLoad)) {
+        return;
+    }
+    delayStarted_ = true;
+    afterStart_ = loop_.startTimer(std::chrono::milliseconds(options_.screenshotDelayMs),
+                                   TimerRepeat::Once, [this] {
+                                       delayElapsed_ = true;
+                                       scheduleFinish();
+                                   });
+}
+
+// The screenshot and the exit follow the delay and the start, and with exitAfterLoad
+// also the front page's load (the start image also goes when the page fails).
 void FrontPageWatcher::scheduleFinish() {
     if (options_.screenshot.empty() && !options_.exitAfterLoad) {
         return;
     }
-    if (!startFinished_ || (options_.exitAfterLoad && !frontPageLoaded_) || finishScheduled_) {
+    if (!startFinished_ || !delayElapsed_ || (options_.exitAfterLoad && !frontPageLoaded_) ||
+        finishScheduled_) {
         return;
     }
     finishScheduled_ = true;
-    // Give the page a moment to draw its first frames.
-    afterStart_ = loop_.startTimer(std::chrono::milliseconds(options_.screenshotDelayMs),
-                                   TimerRepeat::Once, [this] { finishAfterStart(); });
+    finishAfterStart();
 }
 
 void FrontPageWatcher::finishAfterStart() {

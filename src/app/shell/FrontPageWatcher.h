@@ -15,7 +15,8 @@ class TesseraDelegate;
 struct FrontPageWatchOptions {
     // Where the picture of the window goes once the front page is shown (empty: none).
     std::string screenshot;
-    // How long after the start the picture is taken, so the page has drawn.
+    // How long after the start page's load the picture is taken, so the page has drawn
+    // (and never before the start image has gone).
     int screenshotDelayMs = 500;
     // Quit once the front page has loaded (after the picture), or fail when it does not.
     bool exitAfterLoad = false;
@@ -66,6 +67,8 @@ class FrontPageWatcher : private BrowserViewObserver {
 
     // How long a failed load waits for the page to start another.
     static constexpr int kFailureSettleMs = 1000;
+    // How long after the start image has gone the main frame is taken to be drawn.
+    static constexpr int kStartGoneSettleMs = 500;
     // How many times a screenshot is tried, 100 ms apart, before the run fails.
     static constexpr int kScreenshotTries = 20;
 
@@ -77,6 +80,7 @@ class FrontPageWatcher : private BrowserViewObserver {
     void giveUp(const std::string& reason);
     void startFinished();
     void scheduleFinish();
+    void startDelay();
     void finishAfterStart();
     std::string startPageName() const;
 
@@ -85,6 +89,7 @@ class FrontPageWatcher : private BrowserViewObserver {
     FrontPageWatcherClient& client_;
     FrontPageWatchOptions options_;
     Timer afterStart_;
+    Timer startGone_;
     Timer loadDeadline_;
     Timer failureSettling_;
     // The observation of the front view until its first load has decided.
@@ -92,6 +97,8 @@ class FrontPageWatcher : private BrowserViewObserver {
     bool frontPageLoaded_ = false;
     bool startFinished_ = false;
     bool finishScheduled_ = false;
+    bool delayStarted_ = false;
+    bool delayElapsed_ = false;
     int screenshotTries_ = 0;
     int exitStatus_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "backends/gtk/NestedWait.h"
+#include "backends/gtk/PageConsoleScript.h"
 #include "backends/gtk/PageScrollScript.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
@@ -73,6 +74,17 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSess
     std::string bridgeSignal = std::string("script-message-received::") + kBridgeMessageHandler;
     bridgeHandler_ = SignalConnection::connect(contentManager_.get(), bridgeSignal.c_str(),
                                                G_CALLBACK(onBridgeMessage), this);
+    // The page console: its console calls and uncaught errors, from every frame.
+    webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                kConsoleMessageHandler, nullptr);
+    std::string consoleSignal = std::string("script-message-received::") + kConsoleMessageHandler;
+    consoleHandler_ = SignalConnection::connect(contentManager_.get(), consoleSignal.c_str(),
+                                                G_CALLBACK(onConsoleMessage), this);
+    auto* consoleScript =
+        webkit_user_script_new(kPageConsoleScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), consoleScript);
+    webkit_user_script_unref(consoleScript);
     auto* script = webkit_user_script_new_for_world(
         kPageScrollScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScrollScriptWorld, nullptr, nullptr);
@@ -116,6 +128,9 @@ WebKitWebContent::~WebKitWebContent() {
     handlers_.clear();
     scrollHandler_.disconnect();
     bridgeHandler_.disconnect();
+    consoleHandler_.disconnect();
+    webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
+                                                                  kConsoleMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
                                                                   kBridgeMessageHandler, nullptr);
     webkit_user_content_manager_unregister_script_message_handler(
@@ -137,6 +152,10 @@ void WebKitWebContent::loadUrl(const std::string& url) {
 void WebKitWebContent::loadHtml(const std::string& html, const std::string& baseUrl) {
     webkit_web_view_load_html(webView_.get(), html.c_str(),
                               baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitWebContent::reloadFromOrigin() {
+    webkit_web_view_reload_bypass_cache(webView_.get());
 }
 
 void WebKitWebContent::stopLoading() {
@@ -343,6 +362,28 @@ void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* mess
     content->deliverLater([content, texts = std::move(texts)](const WeakLifetime&) {
         content->client_->didReceiveCommandMessages(
             texts[0], std::vector<std::string>(texts.begin() + 1, texts.end()));
+    });
+}
+
+void WebKitWebContent::onConsoleMessage(WebKitUserContentManager*, JSCValue* message,
+                                        gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    if (!jsc_value_is_array(message)) {
+        return;
+    }
+    std::string parts[4];
+    for (guint i = 0; i < 4; ++i) {
+        GRefPtr<JSCValue> item = adoptGRef(jsc_value_object_get_property_at_index(message, i));
+        if (!item || !jsc_value_is_string(item.get())) {
+            return;
+        }
+        GUniqueString text(jsc_value_to_string(item.get()));
+        parts[i] = text ? text.get() : "";
+    }
+    ConsoleMessage line{parts[0], parts[1], parts[2],
+                        static_cast<int>(g_ascii_strtoll(parts[3].c_str(), nullptr, 10))};
+    content->deliverLater([content, line = std::move(line)](const WeakLifetime&) {
+        content->client_->didLogConsoleMessage(line);
     });
 }
 

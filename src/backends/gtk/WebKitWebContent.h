@@ -55,6 +55,7 @@ class WebKitWebContent final : public WebContent {
     void loadUrl(const std::string& url) override;
     void loadHtml(const std::string& html, const std::string& baseUrl) override;
     void stopLoading() override;
+    void reloadFromOrigin() override;
     void evaluate(const std::string& script) override;
     bool wantsStatementBatches() const override { return true; }
     void setPageToken(const std::string& token) override;
@@ -99,6 +100,7 @@ class WebKitWebContent final : public WebContent {
     void deliverLater(std::function<void(const WeakLifetime& alive)> delivery);
     static void onBridgeMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     static void onScrollMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
+    static void onConsoleMessage(WebKitUserContentManager*, JSCValue* message, gpointer self);
     // Hands the bounce setting, the content inset and whether to report to the page's
     // scroll script.
     void configureScrolling(double durationSeconds);
@@ -117,6 +119,7 @@ class WebKitWebContent final : public WebContent {
     // Set when statements are sent one by one; the core's batcher binds its own.
     std::string pageToken_;
     SignalConnection bridgeHandler_;
+    SignalConnection consoleHandler_;
     bool loadFailed_ = false;
     bool hasDocument_ = false;
     bool scalesPageToFit_ = false;

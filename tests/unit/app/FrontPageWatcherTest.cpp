@@ -90,6 +90,24 @@ TEST_F(FrontPage, TheScreenshotWaitsForTheStartAndItsDelay) {
     EXPECT_EQ(run.said, (std::vector<std::string>{"picture out.png", "out: screenshot: out.png"}));
 }
 
+// The delay counts from the load, not from the end of the 3-second start image: a delay
+// longer than the start image ends at the load plus the delay, a shorter one waits for
+// the start image to go and the main frame to draw.
+TEST_F(FrontPage, TheDelayCountsFromTheLoad) {
+    for (int delay : {4000, 1000}) {
+        SCOPED_TRACE(delay);
+        run.said.clear();
+        launch({.screenshot = "out.png", .screenshotDelayMs = delay});
+        ASSERT_TRUE(frontPage().completeLoad());
+        const int due = std::max(delay, 3000 + FrontPageWatcher::kStartGoneSettleMs);
+        test.mainLoop.advance(due - 1);
+        EXPECT_TRUE(run.said.empty());
+        test.mainLoop.advance(1);
+        EXPECT_EQ(run.said,
+                  (std::vector<std::string>{"picture out.png", "out: screenshot: out.png"}));
+    }
+}
+
 TEST_F(FrontPage, AScreenshotIsRetriedAndThenFailsTheRun) {
     for (bool exitAfterLoad : {true, false}) {
         SCOPED_TRACE(exitAfterLoad);

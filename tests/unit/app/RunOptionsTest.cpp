@@ -30,7 +30,7 @@ TEST(RunOptions, ReadsEveryOption) {
     Parsed parsed =
         parse({"--home", "/h", "--device", "tablet", "--settings", "s.json", "--screenshot",
                "out.png", "--screenshot-delay", "0", "--exit-after-load", "--load-timeout", "3600",
-               "--inspect", "--trace-bridge", "A.app"});
+               "--inspect", "--trace-bridge", "--watch", "--verbose", "A.app"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const RunOptions& options = parsed.options;
     EXPECT_EQ(options.bundle, "A.app");
@@ -44,7 +44,11 @@ TEST(RunOptions, ReadsEveryOption) {
     EXPECT_EQ(options.loadTimeoutSeconds, 3600);
     EXPECT_TRUE(options.inspect);
     EXPECT_TRUE(options.traceBridge);
+    EXPECT_TRUE(options.watch);
+    EXPECT_TRUE(options.verbose);
+    EXPECT_FALSE(options.quiet);
     EXPECT_FALSE(parsed.help);
+    EXPECT_TRUE(parse({"--quiet", "A.app"}).options.quiet);
 }
 
 TEST(RunOptions, DefaultsWhenOnlyTheBundleIsGiven) {
@@ -87,6 +91,7 @@ TEST(RunOptions, BadValuesAreNamed) {
         {{"A.app", "B.app"}, "only one bundle can be run, got 'A.app' and 'B.app'"},
         {{"A.app", "--frobnicate"}, "unknown option --frobnicate"},
         {{"A.app", "-x"}, "unknown option -x"},
+        {{"A.app", "--quiet", "--verbose"}, "--quiet and --verbose cannot be used together"},
         {{"A.app", "--home"}, "--home needs a value"},
         {{"A.app", "--settings"}, "--settings needs a value"},
         {{"A.app", "--screenshot"}, "--screenshot needs a value"},

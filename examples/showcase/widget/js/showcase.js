@@ -21,7 +21,7 @@ function transitionButtons(containerId, action) {
     var box = document.getElementById(containerId);
     transitions.forEach(function (t) {
         var button = document.createElement('button');
-        button.textContent = t[1];
+        button.textContent = String(t[1]);
         button.onclick = function () { action(t[0]); };
         box.appendChild(button);
     });
