@@ -123,7 +123,9 @@ void TesseraDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToke
 
 void TesseraDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
     const std::string& error) {
-    NSLog("Error: %@", error);
+    // A desktop without a push distributor is an ordinary place to run: the line is the
+    // developer's (--verbose).
+    DevNSLog("Error: %@", error);
 }
 
 Status TesseraDelegate::applicationDidReceiveRemoteNotification(const std::string& payload) {
