@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/WebContent.h"
 #include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
@@ -91,7 +92,18 @@ class WebKitWebContent final : public WebContent {
     // The page's own alert, confirm, prompt and beforeunload, shown as the application's
     // dialogs; the page waits until one of its buttons answers.
     static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
-    struct PageDialog;
+    // A page dialog shown for the page: WebKit's dialog (a reference of its own) and ours.
+    struct PageDialog {
+        WebKitScriptDialog* dialog = nullptr;  // a reference of its own
+        std::unique_ptr<DialogHandle> handle;
+        ~PageDialog() {
+            handle.reset();
+            if (dialog) {
+                webkit_script_dialog_close(dialog);
+                webkit_script_dialog_unref(dialog);
+            }
+        }
+    };
     void answerPageDialog(PageDialog* dialog, int button, const std::string& text);
     static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
