@@ -7,6 +7,7 @@
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "backends/gtk/GeoClueLocationProvider.h"
 #include "backends/gtk/GpsdLocationProvider.h"
+#include "backends/gtk/GstAudioPlayer.h"
 #include "backends/gtk/GstCapture.h"
 #include "backends/gtk/GstInit.h"
 #include "backends/gtk/GstVideoPlayer.h"
@@ -66,6 +67,7 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
                            .audioSource = environment.settings().audioSource()});
     services->videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(
         window, &services->screens_, environment.settings().audioSink());
+    services->audio_ = std::make_unique<gtk::GstAudioPlayer>(environment.settings().audioSink());
     services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);
     return services;
 }
@@ -90,6 +92,7 @@ std::optional<std::string> RunServices::install() {
                          .datePanels = datePanels_.get(),
                          .capture = capture_.get(),
                          .videoPlayer = videoPlayer_.get(),
+                         .audio = audio_.get(),
                          .images = images_.get()});
     installed_ = true;
     if (auto missing = PluginCatalog::instance().missingServices(platform())) {

@@ -8,6 +8,7 @@
 namespace tessera {
 
 class AppControl;
+class AudioPlayer;
 class CaptureDevice;
 class ContactPicker;
 class DatePanels;
@@ -42,6 +43,7 @@ struct Platform {
     DatePanels* datePanels = nullptr;
     CaptureDevice* capture = nullptr;
     VideoPlayer* videoPlayer = nullptr;
+    AudioPlayer* audio = nullptr;
     // Optional: without a codec, photos are sent and kept as they are.
     ImageCodec* images = nullptr;
 };
@@ -64,6 +66,7 @@ enum class Service : uint8_t {
     DatePanels,
     Capture,
     VideoPlayer,
+    Audio,
 };
 
 // A set of services: {Service::MainLoop, Service::Dialogs}.

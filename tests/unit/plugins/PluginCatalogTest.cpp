@@ -11,6 +11,7 @@
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
+#include "doubles/AudioDoubles.h"
 #include "doubles/CannedHttpClient.h"
 #include "doubles/CaptureDoubles.h"
 #include "doubles/DeviceDoubles.h"
@@ -74,6 +75,12 @@ TEST_F(Catalog, CleaningFollowsTheCleanRanksAndSkipsThePluginsKeptAcrossPages) {
 TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     EXPECT_EQ(PluginCatalog::instance().missingServices(Platform{}),
               std::optional<std::string>(
+                  "uexAudio needs the audio player, which this platform does not provide"));
+    testing::ScriptedAudio audio;
+    Platform withAudio;
+    withAudio.audio = &audio;
+    EXPECT_EQ(PluginCatalog::instance().missingServices(withAudio),
+              std::optional<std::string>(
                   "uexCall needs the main loop, which this platform does not provide"));
     // The test platform's services and the doubles of the rest.
     testing::CannedHttpClient http;
@@ -84,6 +91,7 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     testing::ScriptedMailComposer mailComposer;
     testing::ScriptedContactPicker contactPicker;
     Platform full = platform();
+    full.audio = &audio;
     full.http = &http;
     full.filePicker = &filePicker;
     full.appControl = &appControl;
