@@ -15,6 +15,7 @@
 #include "backends/gtk/GtkContactPicker.h"
 #include "backends/gtk/GtkDatePanels.h"
 #include "backends/gtk/GtkFilePicker.h"
+#include "backends/gtk/GtkImageScreens.h"
 #include "backends/gtk/PortalMailComposer.h"
 #include "backends/gtk/WebKitWebContent.h"
 #include "backends/soup/SoupHttpClient.h"
@@ -68,6 +69,8 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
     services->videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(
         window, &services->screens_, environment.settings().audioSink());
     services->audio_ = std::make_unique<gtk::GstAudioPlayer>(environment.settings().audioSink());
+    services->imageScreens_ =
+        std::make_unique<gtk::GtkImageScreens>(window, &services->screens_, services->http_.get());
     services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);
     return services;
 }
@@ -93,6 +96,7 @@ std::optional<std::string> RunServices::install() {
                          .capture = capture_.get(),
                          .videoPlayer = videoPlayer_.get(),
                          .audio = audio_.get(),
+                         .imageScreens = imageScreens_.get(),
                          .images = images_.get()});
     installed_ = true;
     if (auto missing = PluginCatalog::instance().missingServices(platform())) {

@@ -25,6 +25,7 @@ class FeedbackdVibrator;
 class GdkPixbufImageCodec;
 class GstCapture;
 class GstAudioPlayer;
+class GtkImageScreens;
 class GstVideoPlayer;
 class GtkAppControl;
 class GtkContactPicker;
@@ -82,6 +83,7 @@ class RunServices {
     std::unique_ptr<gtk::GstCapture> capture_;
     std::unique_ptr<gtk::GstVideoPlayer> videoPlayer_;
     std::unique_ptr<gtk::GstAudioPlayer> audio_;
+    std::unique_ptr<gtk::GtkImageScreens> imageScreens_;
     std::unique_ptr<gtk::GtkAppControl> appControl_;
     bool installed_ = false;
 };

@@ -33,6 +33,7 @@ std::optional<std::string_view> missingService(const Platform& services, Service
         {Service::Capture, services.capture != nullptr, "camera"},
         {Service::VideoPlayer, services.videoPlayer != nullptr, "video player"},
         {Service::Audio, services.audio != nullptr, "audio player"},
+        {Service::ImageScreens, services.imageScreens != nullptr, "picture screens"},
     };
     for (const auto& row : rows) {
         if (needed.contains(row.service) && !row.installed) {

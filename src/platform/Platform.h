@@ -17,6 +17,7 @@ class Dialogs;
 class FilePicker;
 class HttpClient;
 class ImageCodec;
+class ImageScreens;
 class LocationProvider;
 class MailComposer;
 class MainLoop;
@@ -44,6 +45,7 @@ struct Platform {
     CaptureDevice* capture = nullptr;
     VideoPlayer* videoPlayer = nullptr;
     AudioPlayer* audio = nullptr;
+    ImageScreens* imageScreens = nullptr;
     // Optional: without a codec, photos are sent and kept as they are.
     ImageCodec* images = nullptr;
 };
@@ -67,6 +69,7 @@ enum class Service : uint8_t {
     Capture,
     VideoPlayer,
     Audio,
+    ImageScreens,
 };
 
 // A set of services: {Service::MainLoop, Service::Dialogs}.

@@ -110,7 +110,7 @@ TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
         {"uexCall", "dial", {}, 0},
         // Methods not built yet run for no command, as names the objects do not know.
         {"uexAudio", "record", {}, -1},
-        {"uexAudio", "open", {}, 0},  // a missing path has its error
+        {"uexAudio", "open", {}, 0},      // a missing path has its error
         {"uexSensor", "open", {"1"}, 0},  // a missing rate: nothing opens
     };
     for (const Row& row : rows) {

@@ -15,6 +15,7 @@
 #include "doubles/CannedHttpClient.h"
 #include "doubles/CaptureDoubles.h"
 #include "doubles/DeviceDoubles.h"
+#include "doubles/ImageDoubles.h"
 #include "doubles/LocationDoubles.h"
 #include "doubles/RecordingAppControl.h"
 #include "doubles/ScriptedFilePicker.h"
@@ -115,6 +116,12 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     full.capture = &capture;
     full.videoPlayer = &videoPlayer;
     full.images = &images;
+    EXPECT_EQ(
+        PluginCatalog::instance().missingServices(full),
+        std::optional<std::string>(
+            "uexImageBrowser needs the picture screens, which this platform does not provide"));
+    testing::ScriptedImageScreens imageScreens;
+    full.imageScreens = &imageScreens;
     EXPECT_EQ(PluginCatalog::instance().missingServices(full), std::nullopt);
 }
 
