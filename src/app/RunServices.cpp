@@ -68,7 +68,11 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
                            .audioSource = environment.settings().audioSource()});
     services->videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(
         window, &services->screens_, environment.settings().audioSink());
-    services->audio_ = std::make_unique<gtk::GstAudioPlayer>(environment.settings().audioSink());
+    services->audio_ = std::make_unique<gtk::GstAudioPlayer>(
+        gtk::AudioScreenPlace{.parent = window,
+                              .screens = &services->screens_,
+                              .audioSink = environment.settings().audioSink(),
+                              .audioSource = environment.settings().audioSource()});
     services->imageScreens_ =
         std::make_unique<gtk::GtkImageScreens>(window, &services->screens_, services->http_.get());
     services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);

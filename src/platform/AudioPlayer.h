@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessera {
 
@@ -39,7 +40,28 @@ class PooledSound {
     virtual void play() = 0;
 };
 
-// The audio output of the process.
+// A shown sound screen. Destroying it closes the screen with no answer: its playback
+// stops, and a recording not finished is removed.
+class AudioScreen {
+  public:
+    virtual ~AudioScreen() = default;
+};
+
+// One row of the list player: its title and the file it plays.
+struct PlaylistRow {
+    std::string title;
+    std::string file;
+};
+
+// What the recorder screen reports, on the main thread.
+struct RecorderCallbacks {
+    // The recording could not start; the screen stays, its buttons as before.
+    std::function<void(const std::string& reason)> failed;
+    // 使用: the recording is complete at the target; the screen has closed.
+    std::function<void()> used;
+};
+
+// The audio output of the process and its screens.
 class AudioPlayer {
   public:
     virtual ~AudioPlayer() = default;
@@ -52,6 +74,16 @@ class AudioPlayer {
 
     // Decodes the file whole; no value when it is not a sound this output can play.
     virtual std::unique_ptr<PooledSound> loadSound(const std::string& file) = 0;
+
+    // The list player "播放列表": 关闭 and one row per file; a chosen row plays in a
+    // player pushed over the list, whose 返回 (or the end of the file) comes back to it.
+    virtual std::unique_ptr<AudioScreen> showPlaylist(std::vector<PlaylistRow> rows) = 0;
+
+    // The recorder "录音": 录音 starts and stops a recording (AIFF, 16-bit big-endian,
+    // 44100 Hz, stereo), 播放 plays it, 使用 hands it over, 返回 closes the screen. A
+    // recording is written beside the target and moved over it only when it is complete.
+    virtual std::unique_ptr<AudioScreen> showRecorder(const std::string& target,
+                                                      RecorderCallbacks callbacks) = 0;
 };
 
 }  // namespace tessera

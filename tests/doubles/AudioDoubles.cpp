@@ -50,7 +50,62 @@ class FakePooled final : public PooledSound {
   private:
     std::shared_ptr<ScriptedAudio::Pooled> state_;
 };
+class FakeScreen final : public AudioScreen {
+  public:
+    FakeScreen(std::shared_ptr<ScriptedAudio::Screens> state, bool recorder)
+        : state_(std::move(state)), recorder_(recorder) {}
+    ~FakeScreen() override {
+        bool& open = recorder_ ? state_->recorderOpen : state_->playlistOpen;
+        if (open) {
+            ++state_->closed;
+        }
+        open = false;
+        if (recorder_) {
+            state_->recorder = {};
+        }
+    }
+
+  private:
+    std::shared_ptr<ScriptedAudio::Screens> state_;
+    bool recorder_;
+};
 }  // namespace
+
+std::unique_ptr<AudioScreen> ScriptedAudio::showPlaylist(std::vector<PlaylistRow> rows) {
+    screens_->rows = std::move(rows);
+    screens_->playlistOpen = true;
+    ++screens_->shown;
+    return std::make_unique<FakeScreen>(screens_, false);
+}
+
+std::unique_ptr<AudioScreen> ScriptedAudio::showRecorder(const std::string& target,
+                                                         RecorderCallbacks callbacks) {
+    screens_->target = target;
+    screens_->recorder = std::move(callbacks);
+    screens_->recorderOpen = true;
+    ++screens_->shown;
+    return std::make_unique<FakeScreen>(screens_, true);
+}
+
+bool ScriptedAudio::useRecording(const std::string& bytes) {
+    if (!screens_->recorderOpen) {
+        return false;
+    }
+    std::ofstream(screens_->target, std::ios::binary) << bytes;
+    auto used = screens_->recorder.used;
+    screens_->recorderOpen = false;  // the screen closes before it answers
+    used();
+    return true;
+}
+
+bool ScriptedAudio::failRecording(const std::string& reason) {
+    if (!screens_->recorderOpen) {
+        return false;
+    }
+    auto failed = screens_->recorder.failed;
+    failed(reason);
+    return true;
+}
 
 std::unique_ptr<AudioTrack> ScriptedAudio::open(const std::string& file,
                                                 std::function<void()> finished) {

@@ -17,6 +17,23 @@ class ScriptedAudio final : public AudioPlayer {
     std::unique_ptr<AudioTrack> open(const std::string& file,
                                      std::function<void()> finished) override;
     std::unique_ptr<PooledSound> loadSound(const std::string& file) override;
+    std::unique_ptr<AudioScreen> showPlaylist(std::vector<PlaylistRow> rows) override;
+    std::unique_ptr<AudioScreen> showRecorder(const std::string& target,
+                                              RecorderCallbacks callbacks) override;
+
+    struct Screens {
+        std::vector<PlaylistRow> rows;
+        bool playlistOpen = false;
+        std::string target;
+        RecorderCallbacks recorder;
+        bool recorderOpen = false;
+        int shown = 0;
+        int closed = 0;  // closed by their handle
+    };
+    const Screens& screens() const { return *screens_; }
+    // The recorder's answers; false when it is not open. Using writes the bytes first.
+    bool useRecording(const std::string& bytes);
+    bool failRecording(const std::string& reason);
 
     struct Track {
         std::string file;
@@ -46,6 +63,7 @@ class ScriptedAudio final : public AudioPlayer {
     void finish();
 
   private:
+    std::shared_ptr<Screens> screens_ = std::make_shared<Screens>();
     std::vector<std::shared_ptr<Track>> tracks_;
     std::vector<std::shared_ptr<Pooled>> pooled_;
 };

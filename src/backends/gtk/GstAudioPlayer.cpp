@@ -14,29 +14,6 @@ namespace {
 // How long a pooled sound may take to preroll before it counts as unreadable.
 constexpr GstClockTime kPoolPrerollLimit = 5 * GST_SECOND;
 
-// A playbin for one local file, its sound to the sink fragment and no picture.
-GstElement* makePlaybin(const std::string& file, const std::string& audioSink) {
-    GUniqueString uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
-    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    if (!uri || !playbin) {
-        if (playbin) {
-            gst_object_unref(playbin);
-        }
-        return nullptr;
-    }
-    GstElement* sound = gst_parse_bin_from_description(
-        audioSink.empty() ? "autoaudiosink" : audioSink.c_str(), TRUE, nullptr);
-    GstElement* picture = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(playbin, "uri", uri.get(), nullptr);
-    if (sound) {
-        g_object_set(playbin, "audio-sink", sound, nullptr);
-    }
-    if (picture) {
-        g_object_set(playbin, "video-sink", picture, nullptr);
-    }
-    return playbin;
-}
-
 bool hasSound(GstElement* playbin) {
     gint streams = 0;
     g_object_get(playbin, "n-audio", &streams, nullptr);
@@ -151,9 +128,31 @@ class GstPooledSound final : public PooledSound {
 
 }  // namespace
 
+GstElement* makeSoundPlaybin(const std::string& file, const std::string& audioSink) {
+    GUniqueString uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!uri || !playbin) {
+        if (playbin) {
+            gst_object_unref(playbin);
+        }
+        return nullptr;
+    }
+    GstElement* sound = gst_parse_bin_from_description(
+        audioSink.empty() ? "autoaudiosink" : audioSink.c_str(), TRUE, nullptr);
+    GstElement* picture = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(playbin, "uri", uri.get(), nullptr);
+    if (sound) {
+        g_object_set(playbin, "audio-sink", sound, nullptr);
+    }
+    if (picture) {
+        g_object_set(playbin, "video-sink", picture, nullptr);
+    }
+    return playbin;
+}
+
 std::unique_ptr<AudioTrack> GstAudioPlayer::open(const std::string& file,
                                                  std::function<void()> finished) {
-    GstElement* playbin = makePlaybin(file, audioSink_);
+    GstElement* playbin = makeSoundPlaybin(file, place_.audioSink);
     if (!playbin) {
         return nullptr;
     }
@@ -161,7 +160,7 @@ std::unique_ptr<AudioTrack> GstAudioPlayer::open(const std::string& file,
 }
 
 std::unique_ptr<PooledSound> GstAudioPlayer::loadSound(const std::string& file) {
-    GstElement* playbin = makePlaybin(file, audioSink_);
+    GstElement* playbin = makeSoundPlaybin(file, place_.audioSink);
     if (!playbin) {
         return nullptr;
     }

@@ -3,7 +3,12 @@
 #include <glib.h>
 
 #include "platform/AudioPlayer.h"
+#include "platform/Dialogs.h"
 #include "plugins/device/MusicPlayer.h"
+#include "util/AppEnvironment.h"
+#include "util/Log.h"
+#include "widget/WWidget.h"
+#include "widget/WidgetFolders.h"
 
 namespace tessera {
 
@@ -17,6 +22,9 @@ constexpr int kStopNotOpened = 1010404;
 constexpr int kUpNotOpened = 1010504;
 constexpr int kDownNotOpened = 1010604;
 constexpr int kSoundPoolNoPath = 1011001;
+constexpr int kNoList = 1010701;
+constexpr std::string_view kCbRecord = "uexAudio.cbRecord";
+constexpr std::string_view kRecordingName = "myrecord.aif";
 
 // Sound ids of the process: from 1, never given twice in a run.
 uint32_t gLastSoundId = 0;
@@ -34,8 +42,8 @@ const MethodTable EUExAudio::kMethods = MethodTable::of<EUExAudio>({
     {"stop", 4, &EUExAudio::stop},
     {"volumeUp", 5, &EUExAudio::volumeUp},
     {"volumeDown", 6, &EUExAudio::volumeDown},
-    {"openPlayer", 7, kNotBuiltYet},
-    {"record", 8, kNotBuiltYet},
+    {"openPlayer", 7, &EUExAudio::openPlayer},
+    {"record", 8, &EUExAudio::record},
     {"openSoundPool", 9, &EUExAudio::openSoundPool},
     {"playFromSoundPool", 10, &EUExAudio::playFromSoundPool},
     {"stopFromSoundPool", 11, &EUExAudio::stopFromSoundPool},
@@ -144,7 +152,72 @@ void EUExAudio::stopFromSoundPool(int soundId) {
     }
 }
 
+void EUExAudio::closeScreens() {
+    alert_.reset();
+    playerScreen_.reset();
+    recorderScreen_.reset();
+}
+
+void EUExAudio::openPlayer(const std::optional<std::vector<std::string>>& paths) {
+    std::vector<PlaylistRow> rows;
+    if (paths) {
+        for (const std::string& piece : *paths) {
+            if (piece.empty()) {
+                continue;
+            }
+            // The resolved path is played as it is: it was decoded once already.
+            std::optional<std::string> file =
+                confinedFilePath(piece, FileAccess::Read, "uexAudio.openPlayer");
+            if (!file || !isRegularFile(*file)) {
+                consoleLog("uexAudio.openPlayer: a row names no file it may play");
+                continue;
+            }
+            rows.push_back({file->substr(file->rfind('/') + 1), *file});
+        }
+    }
+    if (rows.empty()) {
+        sendFault(kNoList);
+        return;
+    }
+    closeScreens();
+    playerScreen_ = platform().audio->showPlaylist(std::move(rows));
+}
+
+void EUExAudio::record() {
+    closeScreens();
+    std::shared_ptr<WWidget> widget = page().pageWidget();
+    std::optional<std::string> data;
+    if (widget) {
+        data = WidgetFolders(AppEnvironment::current()).dataFolder(*widget);
+    }
+    const std::string folder = data ? *data + "/audio" : std::string();
+    if (!data || g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
+        consoleLog("uexAudio.record: the widget's audio folder cannot be made");
+        return;
+    }
+    const std::string target = folder + "/" + std::string(kRecordingName);
+    recorderScreen_ = platform().audio->showRecorder(
+        target, RecorderCallbacks{.failed =
+                                      [this](const std::string& reason) {
+                                          consoleLog("uexAudio.record: " + reason);
+                                          AlertRequest request;
+                                          request.title = " ";
+                                          request.message = reason;
+                                          request.buttons = {"确定"};
+                                          request.cancelButton = 0;
+                                          alert_ = platform().dialogs->showAlert(
+                                              request, [](int, const std::string&) {});
+                                      },
+                                  .used =
+                                      [this, target] {
+                                          jsSuccessWithName(kCbRecord, kNoOpId, DataType::Text,
+                                                            target);
+                                          recorderScreen_.reset();
+                                      }});
+}
+
 void EUExAudio::clean() {
+    closeScreens();
     if (pfPlayer) {
         pfPlayer->release();
         pfPlayer.reset();

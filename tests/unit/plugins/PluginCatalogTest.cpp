@@ -76,9 +76,10 @@ TEST_F(Catalog, CleaningFollowsTheCleanRanksAndSkipsThePluginsKeptAcrossPages) {
 TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     EXPECT_EQ(PluginCatalog::instance().missingServices(Platform{}),
               std::optional<std::string>(
-                  "uexAudio needs the audio player, which this platform does not provide"));
+                  "uexAudio needs the dialogs, which this platform does not provide"));
     testing::ScriptedAudio audio;
     Platform withAudio;
+    withAudio.dialogs = platform().dialogs;
     withAudio.audio = &audio;
     EXPECT_EQ(PluginCatalog::instance().missingServices(withAudio),
               std::optional<std::string>(

@@ -23,6 +23,7 @@ const std::string kFinished = "if(uexAudio.onPlayFinished!=null){uexAudio.onPlay
 std::shared_ptr<WWidget> widget() {
     auto widget = std::make_shared<WWidget>();
     widget->appId = "w1";
+    widget->wgtType = F_WWIDGET_MAINWIDGET;
     return widget;
 }
 
@@ -210,6 +211,54 @@ TEST_F(AudioTest, TwoViewsShareThePlayerAndOnlyTheLastOpenerHearsTheEnd) {
     secondPage.clearStatements();
     audio.finish();
     EXPECT_TRUE(secondPage.statements().empty());
+}
+
+}  // namespace
+}  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST_F(AudioTest, TheListPlayerListsTheFilesItMayPlay) {
+    EXPECT_EQ(harness.call("openPlayer"), error(1010701, "参数错误"));
+    EXPECT_EQ(harness.call("openPlayer", {""}), error(1010701, "参数错误"));
+    EXPECT_EQ(harness.call("openPlayer", {"/etc/passwd," + file("missing.wav")}),
+              error(1010701, "参数错误"));
+    writeFile(file("a%20b.wav"), "sound");
+    EXPECT_TRUE(
+        harness.call("openPlayer", {file("tone.wav") + ",/etc/passwd," + file("a%2520b.wav")})
+            .empty());
+    const auto& rows = audio.screens().rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, "tone.wav");
+    EXPECT_EQ(rows[0].file, file("tone.wav"));
+    // Decoded once by the resolution, never again.
+    EXPECT_EQ(rows[1].title, "a%20b.wav");
+    EXPECT_EQ(rows[1].file, file("a%20b.wav"));
+}
+
+TEST_F(AudioTest, TheRecorderHandsOverItsPathAndItsFailureIsAnAlert) {
+    EXPECT_TRUE(harness.call("record").empty());
+    const std::string target = harness.documents() + "/apps/w1/audio/myrecord.aif";
+    EXPECT_EQ(audio.screens().target, target);
+    ASSERT_TRUE(audio.failRecording("no microphone"));
+    ASSERT_EQ(harness.platform().dialogs.shown().size(), 1u);
+    EXPECT_EQ(harness.platform().dialogs.shown()[0].alert.title, " ");
+    EXPECT_EQ(harness.platform().dialogs.shown()[0].alert.buttons,
+              std::vector<std::string>{"确定"});
+    harness.page().clearStatements();
+    ASSERT_TRUE(audio.useRecording("FORM"));
+    EXPECT_EQ(harness.page().statements(),
+              Statements{testing::textCallback("uexAudio.cbRecord", 0, 0, target)});
+
+    // The screen rule: a second command and a page change close the shown screen.
+    harness.call("record");
+    harness.call("openPlayer", {file("tone.wav")});
+    EXPECT_FALSE(audio.screens().recorderOpen);
+    EXPECT_TRUE(audio.screens().playlistOpen);
+    harness.view().meUExManager->clean();
+    EXPECT_FALSE(audio.screens().playlistOpen);
+    EXPECT_EQ(audio.screens().closed, 2);
 }
 
 }  // namespace
