@@ -13,7 +13,8 @@ run_packages=(
   libsqlite3-dev libminizip-dev zlib1g-dev libexpat1-dev nlohmann-json3-dev libssl-dev
   libicu-dev libzbar-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-pipewire
   pipewire wireplumber
   xvfb xauth dbus dbus-x11 bubblewrap xdg-dbus-proxy
   fonts-dejavu-core fonts-wqy-microhei zip unzip locales

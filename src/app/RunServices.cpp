@@ -7,6 +7,7 @@
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "backends/gtk/GeoClueLocationProvider.h"
 #include "backends/gtk/GpsdLocationProvider.h"
+#include "backends/gtk/GstAudioPlayer.h"
 #include "backends/gtk/GstCapture.h"
 #include "backends/gtk/GstInit.h"
 #include "backends/gtk/GstVideoPlayer.h"
@@ -14,6 +15,7 @@
 #include "backends/gtk/GtkContactPicker.h"
 #include "backends/gtk/GtkDatePanels.h"
 #include "backends/gtk/GtkFilePicker.h"
+#include "backends/gtk/GtkImageScreens.h"
 #include "backends/gtk/PortalMailComposer.h"
 #include "backends/gtk/WebKitWebContent.h"
 #include "backends/soup/SoupHttpClient.h"
@@ -67,6 +69,13 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
                            .audioSource = environment.settings().audioSource()});
     services->videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(
         window, &services->screens_, environment.settings().audioSink());
+    services->audio_ = std::make_unique<gtk::GstAudioPlayer>(
+        gtk::AudioScreenPlace{.parent = window,
+                              .screens = &services->screens_,
+                              .audioSink = environment.settings().audioSink(),
+                              .audioSource = environment.settings().audioSource()});
+    services->imageScreens_ =
+        std::make_unique<gtk::GtkImageScreens>(window, &services->screens_, services->http_.get());
     services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);
     return services;
 }
@@ -91,6 +100,8 @@ std::optional<std::string> RunServices::install() {
                          .datePanels = datePanels_.get(),
                          .capture = capture_.get(),
                          .videoPlayer = videoPlayer_.get(),
+                         .audio = audio_.get(),
+                         .imageScreens = imageScreens_.get(),
                          .images = images_.get()});
     installed_ = true;
     if (auto missing = PluginCatalog::instance().missingServices(platform())) {

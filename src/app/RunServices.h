@@ -24,6 +24,8 @@ class DialogAutomation;
 class FeedbackdVibrator;
 class GdkPixbufImageCodec;
 class GstCapture;
+class GstAudioPlayer;
+class GtkImageScreens;
 class GstVideoPlayer;
 class GtkAppControl;
 class GtkContactPicker;
@@ -80,6 +82,8 @@ class RunServices {
     std::unique_ptr<gtk::GdkPixbufImageCodec> images_;
     std::unique_ptr<gtk::GstCapture> capture_;
     std::unique_ptr<gtk::GstVideoPlayer> videoPlayer_;
+    std::unique_ptr<gtk::GstAudioPlayer> audio_;
+    std::unique_ptr<gtk::GtkImageScreens> imageScreens_;
     std::unique_ptr<gtk::GtkAppControl> appControl_;
     bool installed_ = false;
 };

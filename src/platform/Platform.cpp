@@ -32,6 +32,8 @@ std::optional<std::string_view> missingService(const Platform& services, Service
         {Service::DatePanels, services.datePanels != nullptr, "date panels"},
         {Service::Capture, services.capture != nullptr, "camera"},
         {Service::VideoPlayer, services.videoPlayer != nullptr, "video player"},
+        {Service::Audio, services.audio != nullptr, "audio player"},
+        {Service::ImageScreens, services.imageScreens != nullptr, "picture screens"},
     };
     for (const auto& row : rows) {
         if (needed.contains(row.service) && !row.installed) {

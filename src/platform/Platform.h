@@ -8,6 +8,7 @@
 namespace tessera {
 
 class AppControl;
+class AudioPlayer;
 class CaptureDevice;
 class ContactPicker;
 class DatePanels;
@@ -16,6 +17,7 @@ class Dialogs;
 class FilePicker;
 class HttpClient;
 class ImageCodec;
+class ImageScreens;
 class LocationProvider;
 class MailComposer;
 class MainLoop;
@@ -42,6 +44,8 @@ struct Platform {
     DatePanels* datePanels = nullptr;
     CaptureDevice* capture = nullptr;
     VideoPlayer* videoPlayer = nullptr;
+    AudioPlayer* audio = nullptr;
+    ImageScreens* imageScreens = nullptr;
     // Optional: without a codec, photos are sent and kept as they are.
     ImageCodec* images = nullptr;
 };
@@ -64,6 +68,8 @@ enum class Service : uint8_t {
     DatePanels,
     Capture,
     VideoPlayer,
+    Audio,
+    ImageScreens,
 };
 
 // A set of services: {Service::MainLoop, Service::Dialogs}.

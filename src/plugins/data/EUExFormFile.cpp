@@ -125,6 +125,21 @@ void EUExFormFile::upload(const std::string& path, const std::string& name, bool
         owner_.jsFailedWithOpId(kNoOpId, Fault(1200202));
         return;
     }
+    send(name, fileName, {});
+}
+
+void EUExFormFile::uploadLibraryItem(const std::string& path, const std::string& name,
+                                     const std::string& sentName, const std::string& contentType) {
+    if (!isUploading) {
+        return;
+    }
+    isUploading = false;
+    filePath = path;
+    send(name, sentName, contentType);
+}
+
+void EUExFormFile::send(const std::string& name, const std::string& fileName,
+                        const std::string& contentType) {
     GStatBuf info;
     filesize = g_stat(filePath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
     upldsize = 0;
@@ -137,7 +152,8 @@ void EUExFormFile::upload(const std::string& path, const std::string& name, bool
     HttpRequest request;
     request.method = HttpMethod::Post;
     request.url = targetAddress;
-    request.multipartForm = HttpMultipartForm{{}, {HttpFormFile{name, filePath, fileName, {}}}};
+    request.multipartForm =
+        HttpMultipartForm{{}, {HttpFormFile{name, filePath, fileName, contentType}}};
     // The server's answer reaches the page as the bytes it sent.
     request.decodeContent = false;
     HttpCallbacks callbacks;

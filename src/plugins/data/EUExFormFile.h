@@ -28,6 +28,9 @@ class EUExFormFile {
     // Sends the file at path (resolved and confined) as the form field name, shrunk first
     // when asked and the file is a photo. Answers the page's errors itself.
     void upload(const std::string& path, const std::string& name, bool compress);
+    // A photo-library picture: sent as it is under the file name and content type given.
+    void uploadLibraryItem(const std::string& path, const std::string& name,
+                           const std::string& sentName, const std::string& contentType);
 
     std::string targetAddress;
     // The file sent (a shrunk copy of a photo, or the page's file).
@@ -40,6 +43,8 @@ class EUExFormFile {
     int64_t upldsize = 0;
 
   private:
+    // Posts filePath as the form file, reporting to the page.
+    void send(const std::string& name, const std::string& fileName, const std::string& contentType);
     // A shrunk JPEG copy of the photo in a folder of this upload's own under
     // Documents/imgtemp, or the empty text when the file stays as it is.
     std::string shrinkPhoto(const std::string& path, const std::string& lowerName);

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 
+#include "platform/ImageScreens.h"
+#include "platform/Platform.h"
 #include "util/Format.h"
 #include "util/GLibPtr.h"
+#include "util/Log.h"
 #include "util/TextCoding.h"
 
 namespace tessera {
@@ -68,6 +72,36 @@ void EUExUploaderMgr::closeUploaderWithOpId(const KeyedOpId& opId) {
     formDict.erase(opId.key);
 }
 
+std::optional<std::string> EUExUploaderMgr::libraryPicture(const std::string& address) {
+    if (platform().imageScreens == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> library = platform().imageScreens->libraryFolder();
+    std::string rest = address.substr(std::string_view("assets-library").size());
+    while (rest.starts_with(":") || rest.starts_with("/")) {
+        rest.erase(0, 1);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (!library || rest.empty()) {
+        return std::nullopt;
+    }
+    // Only a regular file inside the library folder, judged on real paths.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(*library, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::filesystem::path item = std::filesystem::canonical(folder / rest, error);
+    if (error || !std::filesystem::is_regular_file(item, error)) {
+        return std::nullopt;
+    }
+    const std::string inside = folder.string() + "/";
+    if (!item.string().starts_with(inside)) {
+        return std::nullopt;
+    }
+    return item.string();
+}
+
 void EUExUploaderMgr::uploadFileWithOpId(const KeyedOpId& opId, const std::string& filePath,
                                          const std::string& name, int isCompress) {
     auto it = formDict.find(opId.key);
@@ -77,6 +111,21 @@ void EUExUploaderMgr::uploadFileWithOpId(const KeyedOpId& opId, const std::strin
     }
     EUExFormFile& uploader = *it->second;
     if (!uploader.isUploading) {
+        return;
+    }
+    if (filePath.starts_with("assets-library")) {
+        // A photo-library item: a picture of the library folder. When it cannot be read
+        // the page hears nothing and the uploader is used up.
+        std::optional<std::string> item = libraryPicture(filePath);
+        if (!item) {
+            uploader.isUploading = false;
+            consoleLog("uexUploaderMgr.uploadFile: the photo-library item cannot be read");
+            return;
+        }
+        GDateTime* now = g_date_time_new_now_local();
+        GUniqueString stamp(g_date_time_format(now, "%m_%d_%H_%M_%S"));
+        g_date_time_unref(now);
+        uploader.uploadLibraryItem(*item, name, std::string(stamp.get()) + ".jpg", "image/jpeg");
         return;
     }
     std::optional<std::string> path =

@@ -34,9 +34,15 @@ class EUExUploaderMgr : public EUExBase {
                                 const std::optional<std::string>& targetAddress);
     void closeUploaderWithOpId(const KeyedOpId& opId);
     // Every argument is required: a command short of one uploads nothing. The photo is
-    // shrunk when compress is 1.
+    // shrunk when compress is 1. A photo-library address ("assets-library://NAME") names
+    // the picture NAME of the library folder, sent as it is under the file name
+    // MM_dd_HH_mm_ss.jpg of the local time, as image/jpeg.
     void uploadFileWithOpId(const KeyedOpId& opId, const std::string& filePath,
                             const std::string& name, int isCompress);
+
+    // The regular file inside the photo library an "assets-library" address names; no
+    // value without a library or for a name that leads out of it.
+    static std::optional<std::string> libraryPicture(const std::string& address);
 
     // Sends uexUploaderMgr.onStatus(id, size, percent, text, status); the size as a signed
     // 32-bit value, a missing text as (null).

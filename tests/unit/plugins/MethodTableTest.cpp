@@ -109,7 +109,8 @@ TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
         {"uexXmlHttpMgr", "open", {"1", "get"}, -1},
         {"uexCall", "dial", {}, 0},
         // Methods not built yet run for no command, as names the objects do not know.
-        {"uexAudio", "open", {"a.mp3"}, -1},
+        {"uexPay", "pay", {}, -1},
+        {"uexAudio", "open", {}, 0},      // a missing path has its error
         {"uexSensor", "open", {"1"}, 0},  // a missing rate: nothing opens
     };
     for (const Row& row : rows) {

@@ -11,9 +11,11 @@
 #include "backends/gtk/GdkPixbufImageCodec.h"
 #include "bridge/EUExManager.h"
 #include "browser/EBrowserView.h"
+#include "doubles/AudioDoubles.h"
 #include "doubles/CannedHttpClient.h"
 #include "doubles/CaptureDoubles.h"
 #include "doubles/DeviceDoubles.h"
+#include "doubles/ImageDoubles.h"
 #include "doubles/LocationDoubles.h"
 #include "doubles/RecordingAppControl.h"
 #include "doubles/ScriptedFilePicker.h"
@@ -74,6 +76,13 @@ TEST_F(Catalog, CleaningFollowsTheCleanRanksAndSkipsThePluginsKeptAcrossPages) {
 TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     EXPECT_EQ(PluginCatalog::instance().missingServices(Platform{}),
               std::optional<std::string>(
+                  "uexAudio needs the dialogs, which this platform does not provide"));
+    testing::ScriptedAudio audio;
+    Platform withAudio;
+    withAudio.dialogs = platform().dialogs;
+    withAudio.audio = &audio;
+    EXPECT_EQ(PluginCatalog::instance().missingServices(withAudio),
+              std::optional<std::string>(
                   "uexCall needs the main loop, which this platform does not provide"));
     // The test platform's services and the doubles of the rest.
     testing::CannedHttpClient http;
@@ -84,6 +93,7 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     testing::ScriptedMailComposer mailComposer;
     testing::ScriptedContactPicker contactPicker;
     Platform full = platform();
+    full.audio = &audio;
     full.http = &http;
     full.filePicker = &filePicker;
     full.appControl = &appControl;
@@ -107,6 +117,12 @@ TEST_F(Catalog, APlatformWithoutAServiceAPluginNeedsIsNamedInOneLine) {
     full.capture = &capture;
     full.videoPlayer = &videoPlayer;
     full.images = &images;
+    EXPECT_EQ(
+        PluginCatalog::instance().missingServices(full),
+        std::optional<std::string>(
+            "uexImageBrowser needs the picture screens, which this platform does not provide"));
+    testing::ScriptedImageScreens imageScreens;
+    full.imageScreens = &imageScreens;
     EXPECT_EQ(PluginCatalog::instance().missingServices(full), std::nullopt);
 }
 

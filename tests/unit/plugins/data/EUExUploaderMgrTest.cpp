@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HttpPluginTestSupport.h"
+#include "doubles/ImageDoubles.h"
 
 namespace tessera {
 namespace {
@@ -237,6 +238,41 @@ TEST_F(Uploader, ClosingCancelsTheUploadAndRemovesItsCopy) {
     harness.page().clearStatements();
     runLoopFor(500ms);
     EXPECT_TRUE(statements().empty());
+}
+
+}  // namespace
+}  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST_F(Uploader, PhotoLibraryItemsArePicturesOfTheLibraryFolder) {
+    testing::ScriptedImageScreens library;
+    library.library = documents() + "/../Pictures";
+    platform().imageScreens = &library;
+    writePicture(*library.library + "/IMG_1.png", 8, 8, "png");
+    writeFile(documents() + "/secret.txt", "s");
+    run("createUploader", {"1", server.url("/form")});
+    run("uploadFile", {"1", "assets-library://IMG_1.png?id=1&ext=PNG", "photo", "1"});
+    std::string sent = endOf(1);
+    EXPECT_NE(sent.find(R"("magic":"89504e47")"), std::string::npos) << sent;  // as it is
+    EXPECT_NE(sent.find(R"(.jpg")"), std::string::npos) << sent;
+    EXPECT_NE(sent.find(R"("contentType":"image/jpeg")"), std::string::npos) << sent;
+
+    // Names that lead out of the library, or name nothing, send nothing.
+    int id = 2;
+    for (const char* bad : {"assets-library://../Documents/secret.txt",
+                            "assets-library://missing.png", "assets-library://"}) {
+        SCOPED_TRACE(bad);
+        run("createUploader", {std::to_string(id), server.url("/form")});
+        harness.page().clearStatements();
+        run("uploadFile", {std::to_string(id), bad, "photo", "0"});
+        EXPECT_TRUE(statements().empty());
+        ++id;
+    }
+    runLoopFor(100ms);
+    EXPECT_EQ(server.requestsTo("/form").size(), 1u);
+    platform().imageScreens = nullptr;
 }
 
 }  // namespace
