@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +113,13 @@ class HoldingServer {
     }
     int port() const { return port_; }
     int requests() const { return requests_; }
+    // Waits until the server holds at least `count` requests: the page asks for its
+    // image while it is parsed, but the request may reach the server after the page has
+    // already spoken.
+    bool waitForRequests(int count, std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, limit, [&] { return requests_ >= count; });
+    }
     void release() {
         if (release_[1] >= 0) {
             close(release_[1]);
@@ -129,7 +139,9 @@ class HoldingServer {
                 int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0) {
                     held.push_back(client);
+                    std::lock_guard<std::mutex> lock(mutex_);
                     ++requests_;
+                    arrived_.notify_all();
                 }
             }
         }
@@ -139,12 +151,16 @@ class HoldingServer {
             (void)!write(client, kGone, sizeof kGone - 1);
             close(client);
         }
+        // Later connections are refused instead of waiting for ever.
+        shutdown(listener_, SHUT_RDWR);
     }
 
     int listener_ = -1;
     int port_ = 0;
     int release_[2] = {-1, -1};
     std::atomic<int> requests_{0};
+    std::mutex mutex_;
+    std::condition_variable arrived_;
     std::thread thread_;
 };
 
@@ -202,6 +218,7 @@ TEST(WebCodeE2E, TheBridgeIsThereBeforeTheLoadEventAndNewWindowsGoToTheBrowser) 
     ASSERT_TRUE(runner.waitForLine("\"webcode answered "));
     EXPECT_EQ(runner.loggedText("webcode", "answered "), "answered interactive");
     EXPECT_EQ(runner.lineIndexOf("\"webcode loaded\""), RunnerProcess::npos);
+    EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
     EXPECT_EQ(server.requests(), 1);
     server.release();
     EXPECT_TRUE(runner.waitForLine("\"webcode loaded\""));

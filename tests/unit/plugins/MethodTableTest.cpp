@@ -108,8 +108,8 @@ TEST_F(MethodTableTest, ShortCommandsRunOnlyWhereMissingArgumentsHaveAnAnswer) {
         {"uexDownloaderMgr", "download", {}, 2},  // every argument has a missing answer
         {"uexXmlHttpMgr", "open", {"1", "get"}, -1},
         {"uexCall", "dial", {}, 0},
-        // Methods not built yet run for no command, as names the objects do not know.
-        {"uexPay", "pay", {}, -1},
+        // Missing arguments have answers of their own here.
+        {"uexPay", "pay", {}, 0},         // status 3 "支付插件不完整"
         {"uexAudio", "open", {}, 0},      // a missing path has its error
         {"uexSensor", "open", {"1"}, 0},  // a missing rate: nothing opens
     };
