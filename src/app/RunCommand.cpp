@@ -31,6 +31,7 @@
 #include "util/AppEnvironment.h"
 #include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
+#include "util/LaunchTrace.h"
 #include "util/Log.h"
 #include "widget/BundleCheck.h"
 #include "widget/PlatformServerClient.h"
@@ -96,6 +97,7 @@ class Runner : private FrontPageWatcherClient {
                          error.message());
             return 1;
         }
+        launchMark("application registered on the session bus");
         if (g_application_get_is_remote(G_APPLICATION(app_.get()))) {
             handToRunningInstance();
             return 0;
@@ -194,6 +196,7 @@ class Runner : private FrontPageWatcherClient {
             gtk_window_present(window_);
             return;
         }
+        launchMark("activate");
         gtk::installViewPeers();
         window_ = GTK_WINDOW(adw_application_window_new(GTK_APPLICATION(app_.get())));
         std::string title = AppEnvironment::current().infoList().bundleName().value_or("Tessera");
@@ -208,11 +211,13 @@ class Runner : private FrontPageWatcherClient {
             return;
         }
         services_ = std::move(services).value();
+        launchMark("services built");
         if (auto missing = services_->install()) {
             fail(*missing);
             return;
         }
 
+        launchMark("services installed");
         delegate_ = std::make_unique<TesseraPseudoDelegate>(
             [http = &services_->http()] { return std::make_unique<PlatformServerClient>(*http); });
         frontPage_ = std::make_unique<FrontPageWatcher>(
@@ -227,6 +232,7 @@ class Runner : private FrontPageWatcherClient {
         }
         early_.clear();
         delegate_->applicationDidFinishLaunchingWithOptions({});
+        launchMark("widget launched, first load asked for");
         adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_),
                                            gtk::mountRoot(*delegate_->window()));
         frontPage_->watchFrontPage();
@@ -241,6 +247,7 @@ class Runner : private FrontPageWatcherClient {
         gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
         gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         gtk_window_present(window_);
+        launchMark("window presented");
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {
             return delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
         });
@@ -409,6 +416,7 @@ class Runner : private FrontPageWatcherClient {
 }  // namespace
 
 int runRunCommand(int argc, char** argv) {
+    launchMark("run command");
     RunOptions options;
     bool help = false;
     if (auto error = parseRunOptions(argc, argv, options, help)) {
@@ -475,6 +483,7 @@ int runRunCommand(int argc, char** argv) {
         !loaded) {
         return refuse(loaded.error());
     }
+    launchMark("bundle, config and settings read");
     if (auto problem = bridgeScriptProblem(bundle, environment.settings(),
                                            settingsOrigin(bundle, options.settings))) {
         return refuse(*problem);
@@ -482,6 +491,7 @@ int runRunCommand(int argc, char** argv) {
     if (auto problem = mainWidgetStartProblem(bundle)) {
         return refuse(*problem);
     }
+    launchMark("bridge script and start page checked");
     environment.setDevice(options.device);
     if (!environment.createHomeFolders()) {
         std::fprintf(stderr, "tessera run: cannot create the home folder '%s'\n",
@@ -496,6 +506,7 @@ int runRunCommand(int argc, char** argv) {
             stderr);
         setBridgeTrace(&consoleTrace);
     }
+    launchMark("home folders ready");
     const std::string applicationId = applicationIdFor(environment);
     Runner runner(std::move(options), std::move(pushPayload));
     return runner.run(applicationId);

@@ -7,6 +7,7 @@
 #include "app/shell/TesseraDelegate.h"
 #include "browser/EBrowserController.h"
 #include "browser/EBrowserView.h"
+#include "util/LaunchTrace.h"
 #include "widget/WWidgetMgr.h"
 
 namespace tessera {
@@ -50,6 +51,7 @@ void FrontPageWatcher::browserViewDidStartLoad(EBrowserView&) {
     // A page that replaces itself while it loads cancels its first load; the next one
     // decides.
     failureSettling_.stop();
+    launchMark("front page load started");
 }
 
 void FrontPageWatcher::browserViewDidFinishLoad(EBrowserView& view) {
@@ -63,6 +65,7 @@ void FrontPageWatcher::browserViewDidFinishLoad(EBrowserView& view) {
     loadDeadline_.stop();
     failureSettling_.stop();
     frontPageLoaded_ = true;
+    launchMark("front page loaded");
     client_.frontPageLoaded();
     if (options_.exitAfterLoad) {
         // Tools that start the runner (benchmarks, scripts) wait for this line.

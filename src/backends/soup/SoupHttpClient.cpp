@@ -131,15 +131,30 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
 
     void fail(HttpError error) { finish(HttpCompletion{std::move(response_), std::move(error)}); }
 
-    // The idle time-out starts again whenever something happens on the connection.
+    // The idle time-out starts again whenever something happens on the connection. A body
+    // is written in blocks of a few kilobytes, so activity only notes the time: the one
+    // timer, when it fires early, waits again for what is left of the time-out.
     void armTimer() {
         if (finished_) {
             return;
         }
+        lastActivity_ = g_get_monotonic_time();
+        if (!timer_.isActive()) {
+            scheduleTimer(timeout_);
+        }
+    }
+
+    void scheduleTimer(std::chrono::milliseconds delay) {
         timer_ = OwnedSource::timeout(
-            timeout_,
+            delay,
             [this] {
                 auto self = shared_from_this();
+                auto idle =
+                    std::chrono::milliseconds((g_get_monotonic_time() - lastActivity_) / 1000);
+                if (idle < timeout_) {
+                    scheduleTimer(timeout_ - idle);
+                    return;
+                }
                 double seconds = static_cast<double>(timeout_.count()) / 1000.0;
                 GUniqueString text(
                     g_strdup_printf("the request timed out (%g s without activity)", seconds));
@@ -237,6 +252,7 @@ class TransferState : public std::enable_shared_from_this<TransferState> {
     GRefPtr<GInputStream> stream_;
     GMainContext* context_ = nullptr;
     std::chrono::milliseconds timeout_;
+    gint64 lastActivity_ = 0;
     std::optional<uint64_t> maxBodySize_;
     bool decoded_ = true;
     uint64_t bodyTotal_ = 0;

@@ -18,7 +18,7 @@ namespace tessera {
 namespace {
 
 constexpr double kPhotoQuality = 0.5;
-constexpr uint64_t kProgressBlock = 64 * 1024;
+constexpr uint64_t kProgressBlock = 256 * 1024;
 
 std::string lastPathComponent(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -157,8 +157,10 @@ void EUExFormFile::send(const std::string& name, const std::string& fileName,
     // The server's answer reaches the page as the bytes it sent.
     request.decodeContent = false;
     HttpCallbacks callbacks;
-    // The client writes the body in pieces of a few kilobytes; the page hears of each
-    // block of kProgressBlock bytes and of the last one, as a download reports its reads.
+    // The client writes the body in pieces of 8 KiB; the page hears of each block of
+    // kProgressBlock bytes and of the last one, the size of a download's reads. Each event
+    // is a statement the page evaluates: one per 8 KiB, or even per 64 KiB, held a fast
+    // upload back to well under what curl does on the same line.
     callbacks.onSendProgress = [this, reported = uint64_t{0}](uint64_t sent,
                                                               uint64_t total) mutable {
         upldsize = static_cast<int64_t>(sent);

@@ -134,27 +134,27 @@ TEST_F(Uploader, CommandsShortOfAnArgumentUploadNothing) {
 }
 
 TEST_F(Uploader, StreamsTheFileReportingProgressAndTheAnswer) {
-    std::string contents(300000, 'u');
+    std::string contents(700000, 'u');
     writeFile(documents() + "/Video.MOV", contents);
     run("createUploader", {"1", server.url("/form")});
     run("uploadFile", {"1", documents() + "/Video.MOV", "clip", "1"});  // no photo: as it is
     std::string end = endOf(1);
     EXPECT_TRUE(end.starts_with(
-        "if(uexUploaderMgr.onStatus!=null){uexUploaderMgr.onStatus(1,300000,100,'{"))
+        "if(uexUploaderMgr.onStatus!=null){uexUploaderMgr.onStatus(1,700000,100,'{"))
         << end;
     EXPECT_NE(end.find(R"("filename":"Video.MOV")"), std::string::npos) << end;
     EXPECT_NE(end.find(R"("name":"clip")"), std::string::npos) << end;
-    EXPECT_NE(end.find(R"("size":300000)"), std::string::npos) << end;
-    // Progress per block, never backwards, ending at 100.
+    EXPECT_NE(end.find(R"("size":700000)"), std::string::npos) << end;
+    // Progress per block of 256 KiB and for the last byte, never backwards, ending at 100.
     std::vector<std::string> events = eventsOf(1);
-    ASSERT_GE(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
     int last = -1;
     for (size_t i = 0; i + 1 < events.size(); ++i) {
         int percent = 0;
         ASSERT_EQ(
             std::sscanf(
                 events[i].c_str(),
-                "if(uexUploaderMgr.onStatus!=null){uexUploaderMgr.onStatus(1,300000,%d,'',0)}",
+                "if(uexUploaderMgr.onStatus!=null){uexUploaderMgr.onStatus(1,700000,%d,'',0)}",
                 &percent),
             1)
             << events[i];
