@@ -46,6 +46,8 @@ class FrontPage : public ::testing::Test {
 
     // Launches the system with a watcher, as the runner does.
     void launch(FrontPageWatchOptions options) {
+        // A watcher of an earlier launch goes before the delegate it watches.
+        watcher.reset();
         delegate = std::make_unique<TesseraPseudoDelegate>();
         watcher = std::make_unique<FrontPageWatcher>(*delegate, test.mainLoop, run, options);
         ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(LaunchOptions{}));
