@@ -25,9 +25,6 @@ SourceWatch::SourceWatch(std::string sourceFolder, std::string settingsFile,
 }
 
 SourceWatch::~SourceWatch() {
-    if (settleSource_ != 0) {
-        g_source_remove(settleSource_);
-    }
     for (const GRefPtr<GFileMonitor>& monitor : monitors_) {
         g_signal_handlers_disconnect_by_data(monitor.get(), this);
         g_file_monitor_cancel(monitor.get());
@@ -87,18 +84,8 @@ void SourceWatch::onChanged(GFileMonitor*, GFile* file, GFile* other, GFileMonit
     }
     self->lastChanged_ = path.get();
     // Debounced: an editor's save is several events, a checkout many more.
-    if (self->settleSource_ != 0) {
-        g_source_remove(self->settleSource_);
-    }
-    self->settleSource_ = g_timeout_add(
-        kSettleMs,
-        [](gpointer data) -> gboolean {
-            auto* watch = static_cast<SourceWatch*>(data);
-            watch->settleSource_ = 0;
-            watch->repack();
-            return G_SOURCE_REMOVE;
-        },
-        self);
+    self->settle_ =
+        OwnedSource::timeout(std::chrono::milliseconds(kSettleMs), [self] { self->repack(); });
 }
 
 void SourceWatch::repack() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/GLibLifetime.h"
+
 #include "util/GLibPtr.h"
 
 namespace tessera::app {
@@ -37,7 +39,7 @@ class SourceWatch {
     std::vector<GRefPtr<GFileMonitor>> monitors_;
     std::vector<std::string> watched_;
     std::string lastChanged_;
-    guint settleSource_ = 0;
+    OwnedSource settle_;
 };
 
 }  // namespace tessera::app

@@ -45,13 +45,7 @@ CameraPortal::CameraPortal(std::function<void(int fd)> done) : done_(std::move(d
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     cancellable_ = g_cancellable_new();
     if (!bus_) {
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                static_cast<CameraPortal*>(data)->finish(-1);
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
+        noBus_ = OwnedSource::idle([this] { finish(-1); }, G_PRIORITY_DEFAULT);
         return;
     }
     // The request's path is known before the call, so its answer cannot be missed: the
@@ -65,8 +59,8 @@ CameraPortal::CameraPortal(std::function<void(int fd)> done) : done_(std::move(d
     gchar* token = g_strdup_printf("tessera%u", g_random_int());
     std::string request = std::string(kPortalPath) + "/request/" + sender + "/" + token;
     subscription_ = g_dbus_connection_signal_subscribe(
-        bus_, kPortal, kRequest, "Response", request.c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, &CameraPortal::onResponse, this, nullptr);
+        bus_, kPortal, kRequest, "Response", request.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        &CameraPortal::onResponse, this, nullptr);
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
@@ -87,8 +81,6 @@ CameraPortal::~CameraPortal() {
         }
         g_object_unref(bus_);
     }
-    // An idle posted for a missing bus must not outlive the object.
-    g_idle_remove_by_data(this);
 }
 
 void CameraPortal::onAccessCalled(GObject* source, GAsyncResult* result, gpointer data) {

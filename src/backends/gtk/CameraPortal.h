@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "util/GLibLifetime.h"
+
 namespace tessera::gtk {
 
 // The desktop portal's Camera interface on the session bus: whether it offers a camera,
@@ -35,6 +37,8 @@ class CameraPortal {
     GDBusConnection* bus_ = nullptr;
     GCancellable* cancellable_ = nullptr;
     guint subscription_ = 0;
+    // The answer for a missing bus, on the next turn; it goes with the object.
+    OwnedSource noBus_;
 };
 
 }  // namespace tessera::gtk

@@ -1,4 +1,5 @@
 #include "backends/gtk/GeoClueLocationProvider.h"
+#include "util/GLibLifetime.h"
 
 #include <functional>
 #include <optional>
@@ -68,19 +69,11 @@ class GeoClueWatch final : public LocationUpdates {
           callbacks_(std::move(callbacks)),
           cancellable_(adoptGRef(g_cancellable_new())) {
         // Answers never come inside the call that starts the watch.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto* step = static_cast<std::pair<GRefPtr<GCancellable>, GeoClueWatch*>*>(data);
-                if (!g_cancellable_is_cancelled(step->first.get())) {
-                    step->second->startPortal();
-                }
-                return G_SOURCE_REMOVE;
-            },
-            new std::pair<GRefPtr<GCancellable>, GeoClueWatch*>(cancellable_, this),
-            [](gpointer data) {
-                delete static_cast<std::pair<GRefPtr<GCancellable>, GeoClueWatch*>*>(data);
-            });
+        runSoon([cancellable = cancellable_, this] {
+            if (!g_cancellable_is_cancelled(cancellable.get())) {
+                startPortal();
+            }
+        });
     }
 
     ~GeoClueWatch() override {
@@ -311,14 +304,7 @@ void GeoClueLocationProvider::querySource(LocationAnswersCallback done) {
     };
     GDBusConnection* session = bus(G_BUS_TYPE_SESSION);
     if (!session) {
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
-                return G_SOURCE_REMOVE;
-            },
-            new std::function<void()>(askGeoClue),
-            [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        runSoon(askGeoClue);
         return;
     }
     callAsync(session, kPortalName, kPortalPath, kProperties, "Get",

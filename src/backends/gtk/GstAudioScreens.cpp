@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backends/gtk/ModalListWindow.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"
 
@@ -98,21 +99,11 @@ class SoundPlayback {
 
 // Runs the callback on the main loop once, unless the owner went first.
 void later(std::weak_ptr<int> alive, std::function<void()> work) {
-    struct Work {
-        std::weak_ptr<int> alive;
-        std::function<void()> work;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* item = static_cast<Work*>(data);
-            if (!item->alive.expired()) {
-                item->work();
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new Work{std::move(alive), std::move(work)},
-        [](gpointer data) { delete static_cast<Work*>(data); });
+    runSoon([alive = std::move(alive), work = std::move(work)] {
+        if (!alive.expired()) {
+            work();
+        }
+    });
 }
 
 // The player pushed over the list: the row's title, 返回, the file playing at once.
@@ -482,32 +473,28 @@ class RecorderWindow final : public AudioScreen, private ModalScreen {
         }
         playback_ = std::make_unique<SoundPlayback>(
             target_, place_.audioSink, [this] { later(alive_, [this] { stopPlayback(); }); });
-        refresh_ = g_timeout_add(200, &RecorderWindow::onRefresh, this);
+        refresh_ = OwnedSource::repeating(std::chrono::milliseconds(200),
+                                          [this] { return showPlayback(); });
     }
 
-    static gboolean onRefresh(gpointer data) {
-        auto* self = static_cast<RecorderWindow*>(data);
-        if (!self->playback_) {
-            self->refresh_ = 0;
-            return G_SOURCE_REMOVE;
+    // The slider and clock follow the playback; false once it has ended.
+    bool showPlayback() {
+        if (!playback_) {
+            return false;
         }
-        const double duration = self->playback_->duration();
-        const double position = self->playback_->position();
+        const double duration = playback_->duration();
+        const double position = playback_->position();
         if (duration > 0) {
-            gtk_range_set_range(GTK_RANGE(self->slider_), 0, duration);
+            gtk_range_set_range(GTK_RANGE(slider_), 0, duration);
         }
-        gtk_range_set_value(GTK_RANGE(self->slider_), position);
-        gtk_label_set_text(GTK_LABEL(self->leftLabel_),
-                           clockText(static_cast<gint64>(position)).c_str());
-        return G_SOURCE_CONTINUE;
+        gtk_range_set_value(GTK_RANGE(slider_), position);
+        gtk_label_set_text(GTK_LABEL(leftLabel_), clockText(static_cast<gint64>(position)).c_str());
+        return true;
     }
 
     void stopPlayback() {
         playback_.reset();
-        if (refresh_ != 0) {
-            g_source_remove(refresh_);
-            refresh_ = 0;
-        }
+        refresh_.cancel();
         if (frame_.isOpen()) {
             gtk_range_set_value(GTK_RANGE(slider_), 0);
             gtk_label_set_text(GTK_LABEL(leftLabel_), "00:00:00");
@@ -539,7 +526,7 @@ class RecorderWindow final : public AudioScreen, private ModalScreen {
     bool recorded_ = false;
     bool dotOn_ = false;
     guint tick_ = 0;
-    guint refresh_ = 0;
+    OwnedSource refresh_;
     GstElement* pipeline_ = nullptr;
     GtkWidget* dot_ = nullptr;
     GtkWidget* clockLabel_ = nullptr;

@@ -1,4 +1,5 @@
 #include "backends/gtk/GstCameraPipeline.h"
+#include "util/GLibLifetime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -241,17 +242,14 @@ GstFlowReturn GstCameraPipeline::onPreviewSample(GstElement* sink, gpointer data
         shared->showPosted = true;
     }
     if (post) {
-        auto* held = new std::shared_ptr<Shared>(shared);
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto& shared = *static_cast<std::shared_ptr<Shared>*>(data);
+        // From the streaming thread to the main loop (the global default context).
+        runSoon(
+            [shared] {
                 if (shared->alive) {
                     shared->owner->showNewest();
                 }
-                return G_SOURCE_REMOVE;
             },
-            held, [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
+            G_PRIORITY_DEFAULT, nullptr);
     }
     return GST_FLOW_OK;
 }
@@ -377,22 +375,15 @@ void GstCameraPipeline::scanLoop() {
             shared->scanning = false;
         }
         if (found && !shared->reported.exchange(true)) {
-            struct Report {
-                std::shared_ptr<Shared> shared;
-                ScannedCode code;
-            };
-            auto* report = new Report{shared, std::move(*found)};
-            g_idle_add_full(
-                G_PRIORITY_DEFAULT,
-                [](gpointer data) -> gboolean {
-                    auto* report = static_cast<Report*>(data);
-                    if (report->shared->alive && report->shared->owner->callbacks_.scanned) {
-                        auto scanned = report->shared->owner->callbacks_.scanned;
-                        scanned(std::move(report->code));
+            // From the scanning thread to the main loop (the global default context).
+            runSoon(
+                [shared, code = std::move(*found)]() mutable {
+                    if (shared->alive && shared->owner->callbacks_.scanned) {
+                        auto scanned = shared->owner->callbacks_.scanned;
+                        scanned(std::move(code));
                     }
-                    return G_SOURCE_REMOVE;
                 },
-                report, [](gpointer data) { delete static_cast<Report*>(data); });
+                G_PRIORITY_DEFAULT, nullptr);
         }
     }
     zbar_image_scanner_destroy(scanner);

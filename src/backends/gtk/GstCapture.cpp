@@ -11,6 +11,7 @@
 #include "backends/gtk/CameraPortal.h"
 #include "backends/gtk/CaptureWindow.h"
 #include "backends/gtk/GstCameraPipeline.h"
+#include "util/GLibLifetime.h"
 #include "util/Log.h"
 
 namespace tessera::gtk {
@@ -112,21 +113,11 @@ std::string quoted(const std::string& value) {
 // Runs the work on a later turn of the main loop while its owner lives (`alive` not
 // expired): a screen never stops its pipeline from inside the pipeline's own callbacks.
 void later(std::weak_ptr<int> alive, std::function<void()> work) {
-    struct Work {
-        std::weak_ptr<int> alive;
-        std::function<void()> work;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* posted = static_cast<Work*>(data);
-            if (!posted->alive.expired()) {
-                posted->work();
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new Work{std::move(alive), std::move(work)},
-        [](gpointer data) { delete static_cast<Work*>(data); });
+    runSoon([alive = std::move(alive), work = std::move(work)] {
+        if (!alive.expired()) {
+            work();
+        }
+    });
 }
 
 // --- Photo ----------------------------------------------------------------------------

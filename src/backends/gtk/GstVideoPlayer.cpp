@@ -7,6 +7,7 @@
 
 #include "backends/gtk/CaptureWindow.h"
 #include "backends/gtk/GstCameraPipeline.h"
+#include "util/GLibLifetime.h"
 #include "util/Log.h"
 
 namespace tessera::gtk {
@@ -71,20 +72,11 @@ class PlayerWindow final : public PlayerScreen {
     // Not from inside the pipeline's own callbacks.
     void closeLater() {
         window_.close();
-        struct Work {
-            std::weak_ptr<int> alive;
-            PlayerWindow* self;
-        };
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                auto* work = static_cast<Work*>(data);
-                if (!work->alive.expired()) {
-                    work->self->close();
-                }
-                return G_SOURCE_REMOVE;
-            },
-            new Work{alive_, this}, [](gpointer data) { delete static_cast<Work*>(data); });
+        runSoon([alive = std::weak_ptr<int>(alive_), this] {
+            if (!alive.expired()) {
+                close();
+            }
+        });
     }
 
     std::function<void()> closed_;
