@@ -3,14 +3,13 @@
 // payload carries as its user information is what the defaults hold afterwards, also when
 // they are read again from their file as the next start reads them. The device token
 // stored before is never lost.
-#include <glib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "FuzzFiles.h"
 #include "app/shell/PushNotifications.h"
 #include "util/Defaults.h"
 #include "util/Log.h"
@@ -19,15 +18,9 @@ namespace {
 
 const std::string& defaultsPath() {
     static const std::string path = [] {
-        char* folder = g_dir_make_tmp("push-payload-fuzz-XXXXXX", nullptr);
-        if (!folder) {
-            std::abort();
-        }
-        std::string file = std::string(folder) + "/defaults.json";
-        g_free(folder);
         // The console lines of every store would drown libFuzzer's own.
         tessera::setConsoleSink([](std::string_view) {});
-        return file;
+        return tessera::fuzzing::workFolder() / "defaults.json";
     }();
     return path;
 }
