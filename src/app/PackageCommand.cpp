@@ -4,16 +4,12 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/DataFiles.h"
-#include "app/NewCommand.h"
 #include "util/GLibPtr.h"
 #include "widget/BundleCheck.h"
 
@@ -22,7 +18,6 @@ namespace tessera::app {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 constexpr const char* kPackageUsage =
     "Usage: tessera package BUNDLE.app --deb [--output DIR]\n"
@@ -51,81 +46,6 @@ int usageError(const std::string& message) {
 int fail(const std::string& message) {
     std::fprintf(stderr, "tessera package: %s\n", message.c_str());
     return 1;
-}
-
-// A text from outside made fit for one line of a desktop entry or a control file:
-// control characters become spaces, and the ends are trimmed.
-std::string oneLine(std::string_view text) {
-    std::string line;
-    for (char c : text) {
-        line += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
-    }
-    const size_t start = line.find_first_not_of(' ');
-    const size_t end = line.find_last_not_of(' ');
-    return start == std::string::npos ? std::string() : line.substr(start, end - start + 1);
-}
-
-std::string xmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-// Desktop entry values escape the backslash (and the line breaks oneLine removed).
-std::string desktopValue(std::string_view text) {
-    std::string out;
-    for (char c : oneLine(text)) {
-        out += c == '\\' ? "\\\\" : std::string(1, c);
-    }
-    return out;
-}
-
-bool isDebianVersion(const std::string& version) {
-    if (version.empty() || !std::isdigit(static_cast<unsigned char>(version[0]))) {
-        return false;
-    }
-    for (char c : version) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '+' && c != '~' &&
-            c != '-') {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isScheme(const std::string& scheme) {
-    if (scheme.empty() || !std::islower(static_cast<unsigned char>(scheme[0]))) {
-        return false;
-    }
-    for (char c : scheme) {
-        if (!std::islower(static_cast<unsigned char>(c)) &&
-            !std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '.' && c != '-') {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string textOf(const json& info, const char* key) {
-    auto it = info.find(key);
-    return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 bool writeText(const fs::path& path, const std::string& text, fs::perms mode) {
@@ -210,191 +130,6 @@ bool installIcon(const fs::path& source, const fs::path& root, const std::string
 }
 
 }  // namespace
-
-std::optional<AppPackage> readAppPackage(const std::string& bundle, std::string& problems) {
-    std::ifstream in(bundle + "/Info.json");
-    json info = json::parse(in, nullptr, false);
-    if (info.is_discarded() || !info.is_object()) {
-        problems = bundle + "/Info.json: not a JSON object";
-        return std::nullopt;
-    }
-    AppPackage app;
-    auto problem = [&](const std::string& line) {
-        problems += (problems.empty() ? "" : "\n") + bundle + "/Info.json: " + line;
-    };
-    app.id = textOf(info, "CFBundleIdentifier");
-    if (auto wrong = identifierProblem(app.id)) {
-        problem("CFBundleIdentifier: " + *wrong);
-    }
-    for (char c : app.id) {
-        app.packageName +=
-            c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    app.name = oneLine(textOf(info, "CFBundleName"));
-    if (app.name.empty()) {
-        app.name = app.id.substr(app.id.rfind('.') + 1);
-    }
-    app.version = textOf(info, "CFBundleShortVersionString");
-    if (app.version.empty()) {
-        app.version = textOf(info, "tessera_version");
-    }
-    if (app.version.empty()) {
-        app.version = "1.0.0";
-    }
-    if (!isDebianVersion(app.version)) {
-        problem("the version '" + app.version +
-                "' is not a package version (digits first, then letters, digits, . + ~ -)");
-    }
-    app.summary = oneLine(textOf(info, "summary"));
-    if (app.summary.empty()) {
-        app.summary = app.name + ", a Tessera application";
-    }
-    while (!app.summary.empty() && app.summary.back() == '.') {
-        app.summary.pop_back();
-    }
-    app.license = oneLine(textOf(info, "license"));
-    if (app.license.empty()) {
-        app.license = "LicenseRef-proprietary";
-    }
-    app.icon = textOf(info, "icon");
-    if (!app.icon.empty()) {
-        const fs::path icon = fs::path(app.icon).lexically_normal();
-        const std::string ext = icon.extension().string();
-        if (icon.is_absolute() || icon.string().starts_with("..")) {
-            problem("icon: '" + app.icon + "' is not a file of the bundle");
-        } else if (ext != ".png" && ext != ".svg" && ext != ".jpg" && ext != ".jpeg") {
-            problem("icon: '" + app.icon + "' is not a PNG, SVG or JPEG file");
-        } else if (!g_file_test((bundle + "/" + icon.string()).c_str(), G_FILE_TEST_IS_REGULAR)) {
-            problem("icon: " + app.icon + " is not in the bundle");
-        }
-    }
-    if (auto types = info.find("CFBundleURLTypes"); types != info.end() && types->is_array()) {
-        for (const json& type : *types) {
-            auto schemes = type.is_object() ? type.find("CFBundleURLSchemes") : type.end();
-            if (!type.is_object() || schemes == type.end() || !schemes->is_array()) {
-                continue;
-            }
-            for (const json& scheme : *schemes) {
-                std::string text = scheme.is_string() ? scheme.get<std::string>() : "";
-                for (char& c : text) {
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                }
-                if (!isScheme(text)) {
-                    problem("CFBundleURLSchemes: '" + text + "' is not a URL scheme");
-                } else {
-                    app.schemes.push_back(text);
-                }
-            }
-        }
-    }
-    if (!problems.empty()) {
-        return std::nullopt;
-    }
-    return app;
-}
-
-std::string desktopEntry(const AppPackage& app) {
-    std::string entry =
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=" +
-        desktopValue(app.name) +
-        "\n"
-        "Comment=" +
-        desktopValue(app.summary) +
-        "\n"
-        "Exec=" +
-        app.packageName +
-        " %u\n"
-        "Icon=" +
-        app.id +
-        "\n"
-        "Terminal=false\n"
-        "Categories=Utility;\n"
-        "StartupWMClass=" +
-        app.id +
-        "\n"
-        "X-Purism-FormFactor=Workstation;Mobile;\n";
-    if (!app.schemes.empty()) {
-        entry += "MimeType=";
-        for (const std::string& scheme : app.schemes) {
-            entry += "x-scheme-handler/" + scheme + ";";
-        }
-        entry += "\n";
-    }
-    return entry;
-}
-
-std::string metainfo(const AppPackage& app, const std::string& date) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<component type=\"desktop-application\">\n"
-           "  <id>" +
-           app.id +
-           "</id>\n"
-           "  <metadata_license>CC0-1.0</metadata_license>\n"
-           "  <project_license>" +
-           xmlEscaped(app.license) +
-           "</project_license>\n"
-           "  <name>" +
-           xmlEscaped(app.name) +
-           "</name>\n"
-           "  <summary>" +
-           xmlEscaped(app.summary) +
-           "</summary>\n"
-           "  <description>\n    <p>" +
-           xmlEscaped(app.summary) +
-           ". It runs in Tessera, on phones and on desktops.</p>\n  </description>\n"
-           "  <launchable type=\"desktop-id\">" +
-           app.id +
-           ".desktop</launchable>\n"
-           "  <provides>\n    <binary>" +
-           app.packageName +
-           "</binary>\n  </provides>\n"
-           "  <recommends>\n    <display_length compare=\"ge\">320</display_length>\n"
-           "  </recommends>\n"
-           "  <releases>\n    <release version=\"" +
-           app.version + "\" date=\"" + date +
-           "\"/>\n  </releases>\n"
-           "  <content_rating type=\"oars-1.1\"/>\n"
-           "</component>\n";
-}
-
-std::string launcher(const AppPackage& app, const std::string& installedBundle) {
-    return "#!/bin/sh\n"
-           "# Starts " +
-           oneLine(app.name) + " (" + app.id +
-           ") in the Tessera runner; a link of\n"
-           "# one of its schemes, when given, is opened in it.\n"
-           "if [ -n \"$1\" ]; then\n"
-           "    exec tessera run '" +
-           installedBundle +
-           "' --open-url \"$1\"\n"
-           "fi\n"
-           "exec tessera run '" +
-           installedBundle + "'\n";
-}
-
-std::string controlFile(const AppPackage& app, const std::string& runnerVersion) {
-    return "Package: " + app.packageName +
-           "\n"
-           "Version: " +
-           app.version +
-           "\n"
-           "Architecture: all\n"
-           "Maintainer: " +
-           desktopValue(app.name) + " developers <" + app.packageName +
-           "@localhost>\n"
-           "Depends: tessera (>= " +
-           runnerVersion +
-           ")\n"
-           "Section: misc\n"
-           "Priority: optional\n"
-           "Description: " +
-           app.summary +
-           "\n"
-           " " +
-           app.name + " (" + app.id + "), a Tessera application.\n";
-}
 
 int runPackageCommand(int argc, char** argv) {
     std::optional<std::string> bundleArg;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessera::app {
@@ -21,6 +22,10 @@ struct AppPackage {
     std::string icon;                  // icon, relative to the bundle (may be empty)
     std::vector<std::string> schemes;  // CFBundleURLTypes' CFBundleURLSchemes
 };
+
+// A text from outside made fit for one line of a desktop entry or a control file:
+// control characters become spaces, and the ends are trimmed.
+std::string oneLine(std::string_view text);
 
 // Reads and checks the bundle's Info.json; every problem, one a line, when it is not fit
 // to be packaged.

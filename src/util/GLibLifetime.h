@@ -3,6 +3,7 @@
 // How work that GLib calls back later stays tied to the object it belongs to:
 //  - GWeakPtr: a weak reference to a GObject, empty once the object is finalized;
 //  - SignalConnection: a signal handler that is disconnected when the connection goes;
+//  - DBusSubscription: the same for a D-Bus signal subscription on a bus connection;
 //  - OwnedSource: a timeout or idle callback that never runs once its handle is gone;
 //  - OwnedCancellable and completionOwner: the form of every GIO and libsoup call. The
 //    owner passes itself as the user data and its cancellable, which its destruction
@@ -72,6 +73,51 @@ class [[nodiscard]] SignalConnection {
   private:
     GWeakPtr<GObject> instance_;
     gulong handler_ = 0;
+};
+
+// One D-Bus signal subscription (g_dbus_connection_signal_subscribe). It keeps its
+// connection, and destroying it (or calling cancel) unsubscribes, so the callback never
+// runs for an owner that has gone. Keep it as a member of the object the callback is given.
+class [[nodiscard]] DBusSubscription {
+  public:
+    DBusSubscription() = default;
+    DBusSubscription(DBusSubscription&& other) noexcept
+        : bus_(std::move(other.bus_)), id_(std::exchange(other.id_, 0)) {}
+    DBusSubscription& operator=(DBusSubscription&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            bus_ = std::move(other.bus_);
+            id_ = std::exchange(other.id_, 0);
+        }
+        return *this;
+    }
+    DBusSubscription(const DBusSubscription&) = delete;
+    DBusSubscription& operator=(const DBusSubscription&) = delete;
+    ~DBusSubscription() { cancel(); }
+
+    // Any of sender, interface, member and path may be null (any).
+    static DBusSubscription subscribe(GDBusConnection* bus, const char* sender,
+                                      const char* interface, const char* member, const char* path,
+                                      GDBusSignalCallback callback, gpointer data) {
+        DBusSubscription subscription;
+        subscription.bus_ = retainGRef(bus);
+        subscription.id_ =
+            g_dbus_connection_signal_subscribe(bus, sender, interface, member, path, nullptr,
+                                               G_DBUS_SIGNAL_FLAGS_NONE, callback, data, nullptr);
+        return subscription;
+    }
+
+    bool isActive() const { return id_ != 0; }
+    void cancel() {
+        if (const guint id = std::exchange(id_, 0)) {
+            g_dbus_connection_signal_unsubscribe(bus_.get(), id);
+        }
+        bus_.reset();
+    }
+
+  private:
+    GRefPtr<GDBusConnection> bus_;
+    guint id_ = 0;
 };
 
 // A timeout or idle callback on a main context, owned by its handle: destroying the

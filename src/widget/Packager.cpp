@@ -2,7 +2,6 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,8 +12,8 @@
 #include "util/TextCoding.h"
 #include "widget/AllConfigParser.h"
 #include "widget/BridgeScriptCipher.h"
-#include "widget/BundleCheck.h"
 #include "widget/FileTree.h"
+#include "widget/PackSource.h"
 #include "widget/ReqData.h"
 #include "widget/ZipArchive.h"
 #include "widget/encrypt.h"
@@ -23,13 +22,8 @@ namespace tessera {
 
 namespace {
 
-bool isFolder(const std::string& path) {
-    return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
-}
-
-bool isFile(const std::string& path) {
-    return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
-}
+using packing::isFile;
+using packing::isFolder;
 
 bool saysObfuscation(const std::string& widgetFolder) {
     std::optional<std::string> config = readWholeFile(widgetFolder + "/config.xml");
@@ -252,104 +246,7 @@ Status layOut(const PackOptions& options, const Settings& settings, const std::s
     return Ok{};
 }
 
-bool isReplaceableBundle(const std::string& path) {
-    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-        return true;
-    }
-    if (!isFolder(path)) {
-        return false;
-    }
-    if (isFile(path + "/Info.json")) {
-        return true;
-    }
-    GUniquePtr<GDir> dir(g_dir_open(path.c_str(), 0, nullptr));
-    return dir && g_dir_read_name(dir.get()) == nullptr;
-}
-
-// Unbiased random number below the bound.
-uint32_t randomBelow(uint32_t bound) {
-    uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
-    uint32_t value;
-    do {
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
-            return UINT32_MAX;
-        }
-    } while (value >= limit);
-    return value % bound;
-}
-
-std::optional<std::string> randomText(std::string_view alphabet, size_t length) {
-    std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t index = randomBelow(static_cast<uint32_t>(alphabet.size()));
-        if (index == UINT32_MAX) {
-            return std::nullopt;
-        }
-        out += alphabet[index];
-    }
-    return out;
-}
-
-constexpr std::string_view kLettersDigits =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::string_view kPrintable =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-    "!#$%&()*+,-./:;<=>?@[]^_{|}~";
-
-std::string bundleFolderOf(const PackOptions& options) {
-    std::string bundle = options.bundleFolder;
-    while (bundle.size() > 1 && bundle.back() == '/') {
-        bundle.pop_back();
-    }
-    return bundle;
-}
-
-std::string bridgeScriptOf(const PackOptions& options) {
-    return options.bridgeScript.value_or(options.sourceFolder + "/uex/uex.js");
-}
-
 }  // namespace
-
-std::vector<std::string> packProblems(const PackOptions& options) {
-    if (!isFolder(options.sourceFolder)) {
-        return {options.sourceFolder + ": is not a folder"};
-    }
-    std::vector<std::string> problems;
-    if (auto settings = Settings::fromFile(options.settingsFile); !settings) {
-        problems.push_back(settings.error());
-    } else {
-        // The faulty settings, and the missing ones packing needs.
-        std::vector<std::string> found = settings->problems();
-        auto need = [&](const auto& setting) {
-            if (!setting && std::find(found.begin(), found.end(), setting.error()) == found.end()) {
-                found.push_back(setting.error());
-            }
-        };
-        need(settings->bridgeScriptPassphrase());
-        if (options.encryption == WidgetEncryption::ObfuscatedWidgets) {
-            need(settings->fileCipherKey());
-            need(settings->fileCipherTable());
-        }
-        for (const std::string& problem : found) {
-            problems.push_back(options.settingsFile + ": " + problem);
-        }
-    }
-    for (std::string& problem : sourceFolderProblems(options.sourceFolder)) {
-        problems.push_back(std::move(problem));
-    }
-    const std::string bridgeScript = bridgeScriptOf(options);
-    if (!g_file_test(bridgeScript.c_str(), G_FILE_TEST_EXISTS)) {
-        problems.push_back(bridgeScript + ": the bridge script does not exist");
-    } else if (std::optional<std::string> script = readWholeFile(bridgeScript);
-               !script || !isValidUtf8(*script)) {
-        problems.push_back(bridgeScript + ": the bridge script cannot be read as UTF-8 text");
-    }
-    const std::string bundle = bundleFolderOf(options);
-    if (!isReplaceableBundle(bundle)) {
-        problems.push_back(bundle + ": exists and is not a bundle; it is left as it is");
-    }
-    return problems;
-}
 
 Result<PackReport> packBundle(const PackOptions& options) {
     if (std::vector<std::string> problems = packProblems(options); !problems.empty()) {
@@ -363,8 +260,8 @@ Result<PackReport> packBundle(const PackOptions& options) {
     if (!settings) {
         return Error{settings.error()};
     }
-    const std::string bundle = bundleFolderOf(options);
-    const std::string bridgeScript = bridgeScriptOf(options);
+    const std::string bundle = packing::bundleFolderOf(options);
+    const std::string bridgeScript = packing::bridgeScriptOf(options);
 
     GUniqueString parent(g_path_get_dirname(bundle.c_str()));
     if (g_mkdir_with_parents(parent.get(), 0755) != 0) {
@@ -405,59 +302,6 @@ Result<PackReport> packBundle(const PackOptions& options) {
         removeTree(old);
     }
     return report;
-}
-
-Result<Settings> generateSettings() {
-    namespace keys = settings_keys;
-    Settings settings;
-    auto key = randomText(kPrintable, 64);
-    auto passphrase = randomText(kLettersDigits, 32);
-    if (!key || !passphrase) {
-        return Error{"the system's random number generator failed"};
-    }
-    CipherTable table;
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<uint8_t>(i);
-    }
-    for (size_t i = table.size() - 1; i > 0; --i) {
-        uint32_t j = randomBelow(static_cast<uint32_t>(i + 1));
-        if (j == UINT32_MAX) {
-            return Error{"the system's random number generator failed"};
-        }
-        std::swap(table[i], table[j]);
-    }
-    nlohmann::json digestTexts = nlohmann::json::array();
-    for (size_t length : kDigestTextLengths) {
-        auto text = randomText(kLettersDigits, length);
-        if (!text) {
-            return Error{"the system's random number generator failed"};
-        }
-        digestTexts.push_back(*text);
-    }
-    settings.set(keys::kPlatformServerAddress, "");
-    settings.set(keys::kDigestTexts, digestTexts);
-    settings.set(keys::kFileCipherKey, *key);
-    settings.set(keys::kFileCipherTable, Settings::tableToHex(table));
-    settings.set(keys::kBridgePassphrase, *passphrase);
-    settings.set(keys::kImDomain, "");
-    settings.set(keys::kReachabilityHost, "");
-    settings.set(keys::kPaymentScheme, "");
-    settings.set(keys::kPaymentStorePage, "");
-    settings.set(keys::kNominatimAddress, "");
-    settings.set(keys::kCameraSource, "");
-    settings.set(keys::kAudioSource, "");
-    settings.set(keys::kAudioSink, "");
-    settings.set(keys::kGpsdAddress, "localhost:2947");
-    settings.set(keys::kIioRoot, "/sys/bus/iio/devices");
-    settings.set(keys::kFileExtraRoots, nlohmann::json::array());
-    return settings;
-}
-
-Status writeSettingsFile(const Settings& settings, const std::string& path, ExistingFile existing) {
-    if (existing == ExistingFile::Refuse && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-        return Error{path + " exists; it is left as it is"};
-    }
-    return writeFileAtomically(path, settings.json().dump(2) + "\n", 0600);
 }
 
 }  // namespace tessera

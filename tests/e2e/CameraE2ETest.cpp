@@ -50,6 +50,32 @@ std::string newestStarting(ScreenControl& control, const std::string& start) {
     });
 }
 
+// Presses a button of the camera screen once it shows (拍照 takes the photo), then waits
+// for the line the page logs next, when one is given.
+void pressOnCamera(ScreenControl& control, RunnerProcess& runner, const std::string& button,
+                   const std::string& nextLine = "") {
+    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
+    EXPECT_EQ(control.command("press " + button), "ok");
+    if (!nextLine.empty()) {
+        ASSERT_TRUE(runner.waitForLine("\"" + nextLine + "\""));
+    }
+}
+
+// Records a clip on the recorder screen: 录制, then 停止 once the screen says it records.
+void recordClip(ScreenControl& control) {
+    EXPECT_EQ(newestStarting(control, "录像\t"), "录像\t\t录制\t停止\t取消");
+    EXPECT_EQ(control.command("press 录制"), "ok");
+    EXPECT_EQ(newestStarting(control, "录像\t录制中"), "录像\t录制中\t录制\t停止\t取消");
+    EXPECT_EQ(control.command("press 停止"), "ok");
+}
+
+// The first photo of the camera bundle, which the page was given (it logs "photo PATH").
+std::string firstPhoto(RunnerProcess& runner) {
+    const std::string photo = runner.home() + "/Documents/apps/testcamera/photo/IMG0000.JPG";
+    EXPECT_EQ(runner.loggedText("camera", "photo /"), "photo " + photo);
+    return photo;
+}
+
 // The duration qtdemux reads from the movie, in nanoseconds (0 when it reads none).
 gint64 movieDuration(const std::string& path) {
     gst_init(nullptr, nullptr);
@@ -116,21 +142,15 @@ TEST(CameraE2E, PhotosAClipAndThePlayerOnATestSource) {
     const std::string photos = data + "/photo";
 
     // Two photos: the first full frame at the source's size, then the next name.
-    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
-    EXPECT_EQ(control.command("press 拍照"), "ok");
-    ASSERT_TRUE(runner.waitForLine("\"camera photo open 2\""));
-    EXPECT_EQ(runner.loggedText("camera", "photo /"), "photo " + photos + "/IMG0000.JPG");
+    ASSERT_NO_FATAL_FAILURE(pressOnCamera(control, runner, "拍照", "camera photo open 2"));
     gtk::GdkPixbufImageCodec codec;
-    EXPECT_EQ(codec.imageSize(photos + "/IMG0000.JPG"), (ImageSize{320, 240}));
+    EXPECT_EQ(codec.imageSize(firstPhoto(runner)), (ImageSize{320, 240}));
     EXPECT_EQ(testing::readFile(photos + "/photoCfg.cfg"), "0");
-    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
-    EXPECT_EQ(control.command("press 拍照"), "ok");
-    ASSERT_TRUE(runner.waitForLine("\"camera photo open cancel\""));
+    ASSERT_NO_FATAL_FAILURE(pressOnCamera(control, runner, "拍照", "camera photo open cancel"));
     EXPECT_TRUE(codec.imageSize(photos + "/IMG0001.JPG").has_value());
 
     // 取消 (the screen over the page's "next" dialog) leaves the counter alone.
-    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
-    EXPECT_EQ(control.command("press 取消"), "ok");
+    pressOnCamera(control, runner, "取消");
     EXPECT_EQ(newestStarting(control, "next\t"), "next\tcancel\t继续");
     EXPECT_EQ(testing::readFile(photos + "/photoCfg.cfg"), "1");
     EXPECT_FALSE(std::filesystem::exists(photos + "/IMG0002.JPG"));
@@ -140,18 +160,13 @@ TEST(CameraE2E, PhotosAClipAndThePlayerOnATestSource) {
     ASSERT_TRUE(runner.waitForLine("\"camera photo open unwritable\""));
     testing::writeFile(photos + "/IMG0002.JPG", "old");
     std::filesystem::create_directory(photos + "/IMG0002.JPG.partial");
-    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
-    EXPECT_EQ(control.command("press 拍照"), "ok");
-    ASSERT_TRUE(runner.waitForLine("\"camera error 1030105\""));
+    ASSERT_NO_FATAL_FAILURE(pressOnCamera(control, runner, "拍照", "camera error 1030105"));
     EXPECT_EQ(testing::readFile(photos + "/IMG0002.JPG"), "old");
 
     // A clip with the counter at 42.
     ASSERT_TRUE(runner.waitForLine("\"camera record open\""));
     testing::writeFile(data + "/video/movieCfg.cfg", "42");
-    EXPECT_EQ(newestStarting(control, "录像\t"), "录像\t\t录制\t停止\t取消");
-    EXPECT_EQ(control.command("press 录制"), "ok");
-    EXPECT_EQ(newestStarting(control, "录像\t录制中"), "录像\t录制中\t录制\t停止\t取消");
-    EXPECT_EQ(control.command("press 停止"), "ok");
+    recordClip(control);
     ASSERT_TRUE(runner.waitForLine("\"camera playing\""));
     const std::string clip = data + "/video/movie_0043.MOV";
     EXPECT_EQ(runner.loggedText("camera", "clip /"), "clip " + clip);
@@ -270,12 +285,8 @@ TEST(CameraE2E, APhotoFromAPipeWireCamera) {
     ASSERT_TRUE(runner.waitForLine("\"camera photo open 1\""));
     ScreenControl control(socketPath);
     ASSERT_TRUE(control.connected());
-    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
-    EXPECT_EQ(control.command("press 拍照"), "ok");
-    ASSERT_TRUE(runner.waitForLine("\"camera photo open 2\""));
-    const std::string photo = runner.home() + "/Documents/apps/testcamera/photo/IMG0000.JPG";
-    EXPECT_EQ(runner.loggedText("camera", "photo /"), "photo " + photo);
-    std::optional<ImageSize> size = gtk::GdkPixbufImageCodec().imageSize(photo);
+    ASSERT_NO_FATAL_FAILURE(pressOnCamera(control, runner, "拍照", "camera photo open 2"));
+    std::optional<ImageSize> size = gtk::GdkPixbufImageCodec().imageSize(firstPhoto(runner));
     EXPECT_TRUE(size && size->width > 0);
 }
 
@@ -315,12 +326,8 @@ TEST(CameraE2E, APhotoThroughTheCameraPortal) {
     ASSERT_TRUE(runner.waitForLine("\"camera photo open 1\""));
     ScreenControl control(socketPath);
     ASSERT_TRUE(control.connected());
-    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
-    EXPECT_EQ(control.command("press 拍照"), "ok");
-    ASSERT_TRUE(runner.waitForLine("\"camera photo open 2\""));
-    const std::string photo = runner.home() + "/Documents/apps/testcamera/photo/IMG0000.JPG";
-    EXPECT_EQ(runner.loggedText("camera", "photo /"), "photo " + photo);
-    EXPECT_TRUE(gtk::GdkPixbufImageCodec().imageSize(photo).has_value());
+    ASSERT_NO_FATAL_FAILURE(pressOnCamera(control, runner, "拍照", "camera photo open 2"));
+    EXPECT_TRUE(gtk::GdkPixbufImageCodec().imageSize(firstPhoto(runner)).has_value());
     GUniquePtr<GVariant> calls =
         bus.call("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                  "org.freedesktop.DBus.Properties", "Get",
@@ -353,15 +360,10 @@ TEST(ShowcaseCameraE2E, TheButtonsOfTheCameraPageWork) {
     ASSERT_TRUE(runner.waitForLine("\"showcase photo asked\""));
     ScreenControl control(socketPath);
     ASSERT_TRUE(control.connected());
-    EXPECT_EQ(newestStarting(control, "拍照\t"), "拍照\t\t拍照\t取消");
-    EXPECT_EQ(control.command("press 拍照"), "ok");
-    ASSERT_TRUE(runner.waitForLine("\"showcase record asked\""));
+    ASSERT_NO_FATAL_FAILURE(pressOnCamera(control, runner, "拍照", "showcase record asked"));
     // The picture at its own size: 33 modules of 6 pixels (the code and its margin).
     EXPECT_EQ(runner.loggedText("showcase", "photo shown"), "photo shown 198x198");
-    EXPECT_EQ(newestStarting(control, "录像\t"), "录像\t\t录制\t停止\t取消");
-    EXPECT_EQ(control.command("press 录制"), "ok");
-    EXPECT_EQ(newestStarting(control, "录像\t录制中"), "录像\t录制中\t录制\t停止\t取消");
-    EXPECT_EQ(control.command("press 停止"), "ok");
+    recordClip(control);
     ASSERT_TRUE(runner.waitForLine("\"showcase scan asked\""));
     ASSERT_TRUE(runner.waitForLine("\"showcase code shown "));
     EXPECT_EQ(runner.loggedText("showcase", "code shown"),

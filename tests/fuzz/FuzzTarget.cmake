@@ -1,16 +1,17 @@
-# tessera_fuzz_target(NAME [SEEDS files-or-globs...] [ZIP_FOLDERS folders...])
+# tessera_fuzz_target(NAME [SEEDS files-or-globs...] [ZIP_FOLDERS folders...]
+#                     [LIBRARIES libraries...])
 #
-# Builds fuzz_NAME from NAMEFuzz.cpp with libFuzzer, linked with the core and the test
-# doubles, and lays out its seed corpus in seeds/NAME of the build folder. The target
+# Builds fuzz_NAME from NAMEFuzz.cpp with libFuzzer, linked with the core, the test
+# doubles and the LIBRARIES of parsers that live outside the core, and lays out its seed corpus in seeds/NAME of the build folder. The target
 # `fuzz_targets` builds every fuzzer with its seeds.
 if(NOT TARGET fuzz_targets)
   add_custom_target(fuzz_targets)
 endif()
 
 function(tessera_fuzz_target NAME)
-  cmake_parse_arguments(FUZZ "" "" "SEEDS;ZIP_FOLDERS" ${ARGN})
+  cmake_parse_arguments(FUZZ "" "" "SEEDS;ZIP_FOLDERS;LIBRARIES" ${ARGN})
   add_executable(fuzz_${NAME} ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}Fuzz.cpp)
-  target_link_libraries(fuzz_${NAME} PRIVATE tessera_testing -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${NAME} PRIVATE ${FUZZ_LIBRARIES} tessera_testing -fsanitize=fuzzer)
   target_include_directories(fuzz_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
   set(seeds "")

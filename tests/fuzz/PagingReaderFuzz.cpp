@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzFiles.h"
 #include "plugins/data/PagingReader.h"
 #include "util/TextCoding.h"
 
@@ -20,21 +21,8 @@ namespace {
 constexpr size_t kHeader = 8;
 
 const std::string& filePath() {
-    static const std::string path = [] {
-        gchar* folder = g_dir_make_tmp("tessera-fuzz-paging-XXXXXX", nullptr);
-        if (!folder) {
-            std::abort();
-        }
-        std::string file = std::string(folder) + "/book.txt";
-        g_free(folder);
-        return file;
-    }();
+    static const std::string path = tessera::fuzzing::workFolder() / "book.txt";
     return path;
-}
-
-void removeFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(filePath()).parent_path(), ignored);
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -43,12 +31,6 @@ void removeFolder() {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)filePath();
-    std::atexit(removeFolder);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tessera;

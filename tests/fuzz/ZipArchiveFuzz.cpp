@@ -10,41 +10,14 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzFiles.h"
 #include "widget/ZipArchive.h"
-
-namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        gchar* made = g_dir_make_tmp("tessera-fuzz-zip-XXXXXX", nullptr);
-        if (!made) {
-            std::abort();
-        }
-        fs::path path(made);
-        g_free(made);
-        return path;
-    }();
-    return folder;
-}
-
-void removeWorkFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(workFolder(), ignored);
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)workFolder();
-    std::atexit(removeWorkFolder);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tessera;
-    const fs::path& work = workFolder();
+    const fs::path& work = fuzzing::workFolder();
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(work, ignored)) {
         fs::remove_all(entry.path(), ignored);

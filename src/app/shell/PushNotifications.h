@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,15 @@ class PushNotifications {
     // Stores "Device Token=" directly followed by the description.
     static Status storeDeviceToken(Defaults& defaults, const std::string& description);
 
-    // A notification payload, as JSON text: when it is an object with an "aps" object that
-    // has a "userInfo" value (of any type), that value replaces "pushData". Returns whether
-    // something was stored; an error for a text that is not JSON.
+    // The user information of a notification payload, as JSON text: the "userInfo" value
+    // (of any type) of its "aps" object. No value when the payload is JSON without one (not
+    // an object, no "aps" object, no "userInfo"); an error for a text that is not JSON or
+    // that nests more than 512 levels.
+    static Result<std::optional<nlohmann::json>> readPayload(std::string_view payload);
+
+    // Stores the user information of a payload (readPayload) as "pushData", in place of
+    // the last one. Returns whether something was stored; an error where readPayload has
+    // one.
     static Result<bool> storePayload(Defaults& defaults, std::string_view payload);
 };
 

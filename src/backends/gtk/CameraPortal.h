@@ -22,7 +22,6 @@ class CameraPortal {
     // (the callee owns it) or -1 when access was refused or failed. Destroying the object
     // first means no call.
     explicit CameraPortal(std::function<void(int fd)> done);
-    ~CameraPortal();
     CameraPortal(const CameraPortal&) = delete;
     CameraPortal& operator=(const CameraPortal&) = delete;
 
@@ -34,9 +33,11 @@ class CameraPortal {
     int openRemote();
 
     std::function<void(int)> done_;
-    GDBusConnection* bus_ = nullptr;
-    GCancellable* cancellable_ = nullptr;
-    guint subscription_ = 0;
+    GRefPtr<GDBusConnection> bus_;
+    // Cancels the AccessCamera call when the object goes.
+    OwnedCancellable cancellable_;
+    // The request's Response, until the first answer.
+    DBusSubscription response_;
     // The answer for a missing bus, on the next turn; it goes with the object.
     OwnedSource noBus_;
 };

@@ -64,6 +64,31 @@ TEST(PushNotifications, TheDelegateStoresTokenAndUserInfoWithoutShowingThem) {
     EXPECT_FALSE(console.contains("a string"));
 }
 
+// Writing a value to the defaults file recurses once a level: a payload nested deeper than
+// any notification is refused before anything is built, one nested as deep as allowed is
+// kept whole.
+TEST(PushNotifications, APayloadNestedTooDeeplyIsRefusedAndNothingIsStored) {
+    testing::TestPlatform test;
+    Defaults& defaults = *test.defaults;
+    auto nested = [](int levels) {
+        return R"({"aps":{"userInfo":)" + std::string(levels, '[') + std::string(levels, ']') +
+               "}}";
+    };
+    Result<bool> deepest = PushNotifications::storePayload(defaults, nested(500));
+    ASSERT_TRUE(deepest.ok()) << deepest.error();
+    EXPECT_TRUE(*deepest);
+    EXPECT_EQ(Defaults(defaults.path()).value("pushData"),
+              nlohmann::json::parse(std::string(500, '[') + std::string(500, ']')));
+
+    for (int levels : {600, 200000}) {
+        Result<bool> stored = PushNotifications::storePayload(defaults, nested(levels));
+        ASSERT_FALSE(stored.ok()) << levels;
+        EXPECT_EQ(stored.error(), "the push payload is nested too deeply");
+    }
+    EXPECT_EQ(Defaults(defaults.path()).value("pushData"), defaults.value("pushData"));
+    EXPECT_EQ(defaults.value("pushData")->dump().size(), 1000u);
+}
+
 TEST(PushNotifications, AUrlThatIsNoPaymentResultIsAcceptedAndDoesNothing) {
     testing::TestPlatform test;
     TesseraPseudoDelegate delegate;

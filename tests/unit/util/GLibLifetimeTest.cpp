@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RunUntil.h"
+#include "doubles/DBusMock.h"
 #include "util/ListenerList.h"
 
 namespace tessera {
@@ -80,6 +81,43 @@ TEST(SignalConnection, OutlivesItsInstanceQuietly) {
     EXPECT_FALSE(connection.isConnected());
     connection.disconnect();  // no warning about an unknown handler
     EXPECT_EQ(heard, 0);
+}
+
+void countSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                 GVariant*, gpointer data) {
+    ++*static_cast<int*>(data);
+}
+
+// A signal sent after the subscription went is not heard: the witness, subscribed all
+// along and sent after it, arrives in order behind it.
+TEST(DBusSubscription, HearsItsSignalUntilItGoesAndMovesWithItsOwner) {
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.up()) << bus.error();
+    GDBusConnection* connection = bus.connection();
+    auto emit = [&](const char* member) {
+        g_dbus_connection_emit_signal(connection, nullptr, "/test", "org.tessera.Test", member,
+                                      nullptr, nullptr);
+    };
+    int witnessed = 0;
+    DBusSubscription witness = DBusSubscription::subscribe(
+        connection, nullptr, "org.tessera.Test", "Witness", "/test", &countSignal, &witnessed);
+    int heard = 0;
+    std::optional<DBusSubscription> kept;
+    {
+        DBusSubscription first = DBusSubscription::subscribe(
+            connection, nullptr, "org.tessera.Test", "Ping", "/test", &countSignal, &heard);
+        kept.emplace(std::move(first));
+        EXPECT_FALSE(first.isActive());
+    }
+    ASSERT_TRUE(kept->isActive());
+    emit("Ping");
+    ASSERT_TRUE(runLoopUntil([&] { return heard == 1; }, 5s));
+
+    kept.reset();
+    emit("Ping");
+    emit("Witness");
+    ASSERT_TRUE(runLoopUntil([&] { return witnessed == 1; }, 5s));
+    EXPECT_EQ(heard, 1);
 }
 
 struct SourceOwner {
