@@ -18,19 +18,8 @@
 namespace tessera {
 namespace {
 
+using testing::newestStarting;
 using testing::ScreenControl;
-
-std::string newestStarting(ScreenControl& control, const std::string& start) {
-    std::vector<std::string> screens;
-    for (int i = 0; i < 150; ++i) {
-        screens = control.list();
-        if (!screens.empty() && screens.back().starts_with(start)) {
-            return screens.back();
-        }
-        g_usleep(100 * 1000);
-    }
-    return "<timed out: " + (screens.empty() ? std::string() : screens.back()) + ">";
-}
 
 std::string pngBytes(int width, int height) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
