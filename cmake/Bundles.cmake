@@ -3,7 +3,7 @@
 # same decryption path as a shipped application.
 #
 #   tessera_pack_bundle(NAME SRC OUT SETTINGS
-#                       [ENCRYPT_WIDGETS] [BRIDGE_SCRIPT FILE] [OVERLAY DIR] [ALL])
+#                       [ENCRYPT_WIDGETS] [BRIDGE_SCRIPT FILE] [OVERLAY DIR...] [ALL])
 #
 # NAME      target that builds the bundle (other targets and tests can depend on it)
 # SRC       source folder: Info.json, widget/, space/, img/ (see `tessera pack --help`)
@@ -12,12 +12,13 @@
 # ENCRYPT_WIDGETS  encrypt the pages of widgets whose config.xml says obfuscation true
 # BRIDGE_SCRIPT    the plain bridge script (default: the build's, generated from
 #                  resources/uex.js and the plug-in catalog)
-# OVERLAY   files laid over a copy of SRC before it is packed (same layout as SRC; a file
-#           there replaces the one of SRC): a bundle that is another one with a few
-#           files changed, without a second copy of the rest in the sources
+# OVERLAY   folders of files laid over a copy of SRC before it is packed, in order (same
+#           layout as SRC; a file there replaces the one of SRC or of an earlier
+#           folder): a bundle that is another one with a few files changed, without a
+#           second copy of the rest in the sources
 # ALL       build the bundle as part of the default target
 function(tessera_pack_bundle NAME SRC OUT SETTINGS)
-  cmake_parse_arguments(PACK "ENCRYPT_WIDGETS;ALL" "BRIDGE_SCRIPT;OVERLAY" "" ${ARGN})
+  cmake_parse_arguments(PACK "ENCRYPT_WIDGETS;ALL" "BRIDGE_SCRIPT" "OVERLAY" ${ARGN})
   if(NOT PACK_BRIDGE_SCRIPT)
     set(PACK_BRIDGE_SCRIPT ${TESSERA_BRIDGE_SCRIPT})
   endif()
@@ -30,13 +31,15 @@ function(tessera_pack_bundle NAME SRC OUT SETTINGS)
   set(source ${SRC})
   set(stage_commands "")
   if(PACK_OVERLAY)
-    file(GLOB_RECURSE overlay_inputs CONFIGURE_DEPENDS ${PACK_OVERLAY}/*)
-    list(APPEND inputs ${overlay_inputs})
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-source)
     set(stage_commands
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${source}
-        COMMAND ${CMAKE_COMMAND} -E copy_directory ${SRC} ${source}
-        COMMAND ${CMAKE_COMMAND} -E copy_directory ${PACK_OVERLAY} ${source})
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${SRC} ${source})
+    foreach(overlay ${PACK_OVERLAY})
+      file(GLOB_RECURSE overlay_inputs CONFIGURE_DEPENDS ${overlay}/*)
+      list(APPEND inputs ${overlay_inputs})
+      list(APPEND stage_commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${overlay} ${source})
+    endforeach()
   endif()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.packed)
   add_custom_command(

@@ -10,6 +10,8 @@
 
 namespace tessera {
 
+class View;
+
 // A shown picture screen. Destroying it closes the screen with no answer; pictures still
 // loading are cancelled and no callback runs afterwards.
 class ImageScreen {
@@ -26,6 +28,12 @@ struct ViewerPhoto {
     std::string caption;
 };
 
+// Where a tablet's chooser points: a rectangle of a view, in the view's coordinates.
+struct PopoverAnchor {
+    View* view = nullptr;
+    Rect rect;
+};
+
 // The photo library and the picture screens of uexImageBrowser.
 class ImageScreens {
   public:
@@ -35,11 +43,11 @@ class ImageScreens {
     virtual std::optional<std::string> libraryFolder() = 0;
 
     // The chooser "选择图片" over the pictures of the folder (files the codec decodes),
-    // with 取消. On a tablet it is a popover at `anchor` of the page's view, and a tap
-    // outside it cancels. `done` runs once, after the chooser closed: the chosen file, or
-    // no value when the user cancelled.
+    // with 取消. Given an anchor (a tablet) it is a popover pointing at the anchor's
+    // rectangle, and a tap outside it cancels; else a window of its own. `done` runs once,
+    // after the chooser closed: the chosen file, or no value when the user cancelled.
     virtual std::unique_ptr<ImageScreen> showChooser(
-        const std::string& folder, std::optional<Rect> anchor,
+        const std::string& folder, std::optional<PopoverAnchor> anchor,
         std::function<void(std::optional<std::string>)> done) = 0;
 
     // The viewer titled `title`: one picture shown whole, or (grid) a grid of captioned

@@ -42,8 +42,9 @@ inline constexpr int kKeptAcrossPages = 0;
 // testing::TestPlatform. The page side of the bridge script is generated from the same
 // rows at build time (pageObjects), so pages see exactly these objects and methods.
 //
-// The window and widget plug-ins act on the browser view itself: the catalog makes them
-// only for pages that are browser views (every page in the application is one).
+// The window and widget plug-ins act on the browser view itself, and so do uexControl
+// and uexImageBrowser, whose tablet screens point at it: the catalog makes them only for
+// pages that are browser views (every page in the application is one).
 class PluginCatalog final : public PluginFactory {
   public:
     static const PluginCatalog& instance();

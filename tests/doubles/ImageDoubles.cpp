@@ -27,7 +27,7 @@ class Handle final : public ImageScreen {
 }  // namespace
 
 std::unique_ptr<ImageScreen> ScriptedImageScreens::showChooser(
-    const std::string& folder, std::optional<Rect> anchor,
+    const std::string& folder, std::optional<PopoverAnchor> anchor,
     std::function<void(std::optional<std::string>)> done) {
     state_->chooser = std::move(done);
     state_->chooserFolder = folder;

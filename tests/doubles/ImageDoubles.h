@@ -14,7 +14,7 @@ class ScriptedImageScreens final : public ImageScreens {
   public:
     std::optional<std::string> libraryFolder() override { return library; }
     std::unique_ptr<ImageScreen> showChooser(
-        const std::string& folder, std::optional<Rect> anchor,
+        const std::string& folder, std::optional<PopoverAnchor> anchor,
         std::function<void(std::optional<std::string>)> done) override;
     std::unique_ptr<ImageScreen> showViewer(const std::string& title,
                                             std::vector<ViewerPhoto> photos, bool grid) override;
@@ -24,7 +24,7 @@ class ScriptedImageScreens final : public ImageScreens {
     struct State {
         std::function<void(std::optional<std::string>)> chooser;
         std::string chooserFolder;
-        std::optional<Rect> anchor;
+        std::optional<PopoverAnchor> anchor;
         bool viewerOpen = false;
         std::string title;
         std::vector<ViewerPhoto> photos;

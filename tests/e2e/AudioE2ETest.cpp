@@ -15,6 +15,7 @@
 namespace tessera {
 namespace {
 
+using testing::newestStarting;
 using testing::ScreenControl;
 
 // Runs the pipeline to its end; false on an error or when it takes longer than 20 s.
@@ -75,18 +76,6 @@ AiffFormat aiffFormat(const std::string& bytes) {
         at += 8 + size + (size % 2);
     }
     return format;
-}
-
-std::string newestStarting(ScreenControl& control, const std::string& start) {
-    std::vector<std::string> screens;
-    for (int i = 0; i < 150; ++i) {
-        screens = control.list();
-        if (!screens.empty() && screens.back().starts_with(start)) {
-            return screens.back();
-        }
-        g_usleep(100 * 1000);
-    }
-    return "<timed out: " + (screens.empty() ? std::string() : screens.back()) + ">";
 }
 
 std::string screenStarting(ScreenControl& control, const std::string& start) {

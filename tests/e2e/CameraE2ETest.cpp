@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PipeWireSession.h"
+#include "RunnerOnFailure.h"
 #include "RunnerProcess.h"
 #include "ScreenControl.h"
 #include "TestFiles.h"
@@ -23,32 +24,9 @@
 namespace tessera {
 namespace {
 
+using testing::newestStarting;
 using testing::ScreenControl;
-
-// The newest screen once the condition holds of the list (polled: the socket tells no
-// changes); the last list seen as one text when the time is up.
-template <typename Condition>
-std::string screenWhen(ScreenControl& control, Condition condition) {
-    std::vector<std::string> screens;
-    for (int i = 0; i < 150; ++i) {
-        screens = control.list();
-        if (condition(screens)) {
-            return screens.empty() ? std::string() : screens.back();
-        }
-        g_usleep(100 * 1000);
-    }
-    std::string seen = "<timed out:";
-    for (const std::string& screen : screens) {
-        seen += " [" + screen + "]";
-    }
-    return seen + ">";
-}
-
-std::string newestStarting(ScreenControl& control, const std::string& start) {
-    return screenWhen(control, [&](const std::vector<std::string>& screens) {
-        return !screens.empty() && screens.back().starts_with(start);
-    });
-}
+using testing::screenWhen;
 
 // Presses a button of the camera screen once it shows (拍照 takes the photo), then waits
 // for the line the page logs next, when one is given.
@@ -312,17 +290,7 @@ TEST(CameraE2E, APhotoThroughTheCameraPortal) {
          {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
          {"XDG_RUNTIME_DIR", runtime.path()}});
     ASSERT_TRUE(runner.started());
-    // What the runner said, when anything went wrong.
-    struct ShowRunnerOnFailure {
-        const RunnerProcess& runner;
-        ~ShowRunnerOnFailure() {
-            if (::testing::Test::HasFailure()) {
-                for (const std::string& line : runner.lines()) {
-                    std::printf("runner: %s\n", line.substr(0, 300).c_str());
-                }
-            }
-        }
-    } showRunnerOnFailure{runner};
+    testing::RunnerOnFailure showRunner(runner);
     ASSERT_TRUE(runner.waitForLine("\"camera photo open 1\""));
     ScreenControl control(socketPath);
     ASSERT_TRUE(control.connected());

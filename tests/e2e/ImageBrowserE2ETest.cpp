@@ -18,19 +18,8 @@
 namespace tessera {
 namespace {
 
+using testing::newestStarting;
 using testing::ScreenControl;
-
-std::string newestStarting(ScreenControl& control, const std::string& start) {
-    std::vector<std::string> screens;
-    for (int i = 0; i < 150; ++i) {
-        screens = control.list();
-        if (!screens.empty() && screens.back().starts_with(start)) {
-            return screens.back();
-        }
-        g_usleep(100 * 1000);
-    }
-    return "<timed out: " + (screens.empty() ? std::string() : screens.back()) + ">";
-}
 
 std::string pngBytes(int width, int height) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
@@ -70,6 +59,10 @@ TEST(ImageBrowserE2E, PicksFromThePicturesFolderAndShowsTheViewers) {
     for (int pick = 1; pick <= 2; ++pick) {
         EXPECT_EQ(newestStarting(control, "选择图片\t"),
                   "选择图片\t" + pictures + "\t取消\tbig.png");
+        // A phone's chooser is a modal window: a tap beside it does nothing.
+        EXPECT_EQ(control.command("where"), "window");
+        EXPECT_EQ(control.command("tap-outside"),
+                  "error the newest screen is modal: a tap outside it does nothing");
         EXPECT_EQ(control.command("choose " + pictures + "/big.png"), "ok");
         ASSERT_TRUE(runner.waitForLines("\"images picked ", pick));
     }
@@ -114,6 +107,50 @@ TEST(ImageBrowserE2E, PicksFromThePicturesFolderAndShowsTheViewers) {
     EXPECT_EQ(control.command("press 继续"), "ok");
     ASSERT_TRUE(runner.waitForLine("\"images done\""));
     EXPECT_FALSE(server.requestsTo("/a.png").empty());
+}
+
+// On a tablet the chooser is a popover pointing at the top left 300 x 300 of the page's
+// view; a tap beside it cancels, which answers nothing.
+TEST(ImageBrowserE2E, OnATabletTheChooserIsAPopoverThatATapOutsideCancels) {
+    testing::TempDir folder;
+    const std::string socketPath = folder / "screens";
+    const std::string pictures = folder / "Pictures";
+    testing::writeFile(folder / "config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures + "\"\n");
+    testing::writeFile(pictures + "/small.png", pngBytes(64, 48));
+    RunnerProcess runner(
+        {testBundle("images-tablet"), "--device", "tablet", "--trace-bridge"},
+        {{"TESSERA_DIALOG_CONTROL", socketPath}, {"XDG_CONFIG_HOME", folder / "config"}});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"images pick 1\""));
+    ScreenControl control(socketPath);
+    ASSERT_TRUE(control.connected());
+    const std::string chooser = "选择图片\t" + pictures + "\t取消\tsmall.png";
+    EXPECT_EQ(newestStarting(control, "选择图片\t"), chooser);
+    EXPECT_EQ(control.command("where"), "popover 0 0 300 300");
+    EXPECT_EQ(control.command("choose " + pictures + "/small.png"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"images picked "));
+    const std::string stored = runner.loggedText("images", "picked ").substr(7);
+    EXPECT_TRUE(stored.starts_with(runner.home() + "/Documents/tmp/testimagestablet/")) << stored;
+    EXPECT_EQ(gtk::GdkPixbufImageCodec().imageSize(stored), (ImageSize{64, 48}));
+
+    ASSERT_TRUE(runner.waitForLine("\"images pick 2\""));
+    EXPECT_EQ(newestStarting(control, "选择图片\t"), chooser);
+    EXPECT_EQ(control.command("where"), "popover 0 0 300 300");
+    EXPECT_EQ(control.command("tap-outside"), "ok");
+    EXPECT_EQ(control.list(), std::vector<std::string>{});
+    // Whatever the cancel sent reaches the page before the answer that sees this file.
+    testing::writeFile(runner.home() + "/Documents/apps/testimagestablet/go", "");
+    ASSERT_TRUE(runner.waitForLine("\"images go seen\""));
+    size_t picked = 0;
+    for (const std::string& line : runner.lines()) {
+        picked += line.find("\"images picked ") != std::string::npos;
+        EXPECT_EQ(line.find("\"images error "), std::string::npos) << line;
+    }
+    EXPECT_EQ(picked, 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(runner.home() +
+                                                                "/Documents/tmp/testimagestablet"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace

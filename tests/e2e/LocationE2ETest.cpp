@@ -234,5 +234,35 @@ TEST(LocationE2E, APageHearsPositionAccelerationAddressAndItsPickers) {
     EXPECT_FALSE(runner.waitForLine("\"location error", std::chrono::seconds(1)));
 }
 
+// On a tablet a date panel is a popover pointing at the last tap (none yet: the page's
+// corner); 完成 answers, a tap beside it closes it with no answer.
+TEST(LocationE2E, OnATabletTheDatePanelIsAPopoverThatATapOutsideCloses) {
+    testing::TempDir folder;
+    const std::string socketPath = folder / "screens";
+    RunnerProcess runner({testBundle("control-tablet"), "--device", "tablet", "--trace-bridge"},
+                         {{"TESSERA_DIALOG_CONTROL", socketPath}});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(runner.waitForLine("\"panels date 1\""));
+    testing::ScreenControl control(socketPath);
+    ASSERT_TRUE(control.connected());
+    const std::string panel = "选择日期\t2013-03-08\t取消\t完成";
+    EXPECT_EQ(testing::newestStarting(control, "选择日期\t"), panel);
+    EXPECT_EQ(control.command("where"), "popover 0 0 10 10");
+    EXPECT_EQ(control.command("press 完成"), "ok");
+    ASSERT_TRUE(runner.waitForLine("\"panels date 2\""));
+    EXPECT_EQ(testing::newestStarting(control, "选择日期\t"), panel);
+    EXPECT_EQ(control.command("where"), "popover 0 0 10 10");
+    EXPECT_EQ(control.command("tap-outside"), "ok");
+    EXPECT_EQ(control.list(), std::vector<std::string>{});
+    // Whatever the tap sent reaches the page before the answer that sees this file.
+    testing::writeFile(runner.home() + "/Documents/apps/testcontroltablet/go", "");
+    ASSERT_TRUE(runner.waitForLine("\"panels go seen\""));
+    size_t chosen = 0;
+    for (const std::string& line : runner.lines()) {
+        chosen += line.find("\"panels chosen ") != std::string::npos;
+    }
+    EXPECT_EQ(chosen, 1u);
+}
+
 }  // namespace
 }  // namespace tessera

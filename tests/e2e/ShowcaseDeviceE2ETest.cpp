@@ -8,7 +8,6 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RunnerOnFailure.h"
 #include "RunnerProcess.h"
 #include "ScreenControl.h"
 #include "TestFiles.h"
@@ -60,21 +60,7 @@ TEST(ShowcaseDeviceE2E, TheButtonsOfTheDevicePageReachTheSystem) {
         {testBundle("showcase-device"), "--settings", folder / "settings.json", "--trace-bridge"},
         environment);
     ASSERT_TRUE(runner.started());
-    // What the page did, when anything went wrong (an assertion included), without the
-    // statements that carry whole texts.
-    struct ShowRunnerOnFailure {
-        const RunnerProcess& runner;
-        ~ShowRunnerOnFailure() {
-            if (!::testing::Test::HasFailure()) {
-                return;
-            }
-            for (const std::string& line : runner.lines()) {
-                if (line.size() < 400) {
-                    std::printf("runner: %s\n", line.c_str());
-                }
-            }
-        }
-    } showRunnerOnFailure{runner};
+    testing::RunnerOnFailure showRunner(runner);
     ASSERT_TRUE(runner.waitForLine("\"showcase driving\""));
 
     // Two seconds of vibration: a pulse every half second, the first after half a second,

@@ -82,6 +82,10 @@ TEST(ShowcaseSensorsE2E, TheButtonsOfTheSensorsPageReachTheSystem) {
     testing::ScreenControl control(socketPath);
     ASSERT_TRUE(control.connected());
     EXPECT_EQ(control.list(), std::vector<std::string>{"选择日期\t2013-03-08\t取消\t完成"});
+    // A phone's panel lies in the page: a tap beside it leaves it be.
+    EXPECT_EQ(control.command("where"), "in the page");
+    EXPECT_EQ(control.command("tap-outside"),
+              "error the panel lies in the page: a tap beside it does nothing");
     EXPECT_EQ(control.command("press 完成"), "ok");
     ASSERT_TRUE(runner.waitForLine("\"showcase chosen "));
     EXPECT_EQ(runner.loggedText("showcase", "chosen "), "chosen 2013-03-08 00:00:00");

@@ -83,10 +83,13 @@ TEST(WindowExtrasE2E, AConfirmAndAPromptAreAnsweredThroughTheRealDialogs) {
               std::vector<std::string>{"Extras confirm\tKeep the changes?\tKeep\tDiscard_all"});
     EXPECT_EQ(control.command("press Nope"), "error the newest dialog has no button 'Nope'");
     EXPECT_EQ(control.command("type abc"), "error the newest dialog has no text field");
-    EXPECT_EQ(
-        control.command("wave"),
-        "error unknown command 'wave' (list, press LABEL, type TEXT, choose PATH, set VALUE or "
-        "escape)");
+    EXPECT_EQ(control.command("wave"),
+              "error unknown command 'wave' (list, press LABEL, type TEXT, choose PATH, set VALUE, "
+              "escape, tap-outside or where)");
+    // A dialog is a window of its own, modal: a tap beside it does nothing.
+    EXPECT_EQ(control.command("where"), "window");
+    EXPECT_EQ(control.command("tap-outside"),
+              "error the newest screen is modal: a tap outside it does nothing");
     // The second button, whose label keeps its underscore, answers 1 as an integer.
     EXPECT_EQ(control.command("press Discard_all"), "ok");
     ASSERT_TRUE(runner.waitForLine("\"extras confirm answered 2 1\""));

@@ -5,9 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessera::testing {
@@ -89,5 +91,32 @@ class ScreenControl {
     int fd_ = -1;
     std::string pending_;
 };
+
+// The newest screen once the condition holds of the list (polled for up to 15 s: the
+// socket tells no changes), "" when the list is empty then; the last list seen as one
+// text when the time is up.
+template <typename Condition>
+std::string screenWhen(ScreenControl& control, Condition condition) {
+    std::vector<std::string> screens;
+    for (int i = 0; i < 150; ++i) {
+        screens = control.list();
+        if (condition(screens)) {
+            return screens.empty() ? std::string() : screens.back();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string seen = "<timed out:";
+    for (const std::string& screen : screens) {
+        seen += " [" + screen + "]";
+    }
+    return seen + ">";
+}
+
+// The newest screen once its line begins with `start`.
+inline std::string newestStarting(ScreenControl& control, const std::string& start) {
+    return screenWhen(control, [&](const std::vector<std::string>& screens) {
+        return !screens.empty() && screens.back().starts_with(start);
+    });
+}
 
 }  // namespace tessera::testing

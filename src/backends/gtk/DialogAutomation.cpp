@@ -242,10 +242,12 @@ std::string DialogAutomation::answer(const std::string& line) {
     const bool hasArgument = space != std::string::npos;
     const bool takesArgument =
         command == "press" || command == "type" || command == "choose" || command == "set";
-    if (!(command == "list" || command == "escape" || takesArgument) ||
-        hasArgument != takesArgument) {
+    const bool plain =
+        command == "list" || command == "escape" || command == "tap-outside" || command == "where";
+    if (!(plain || takesArgument) || hasArgument != takesArgument) {
         return "error unknown command '" + escaped(line) +
-               "' (list, press LABEL, type TEXT, choose PATH, set VALUE or escape)\n";
+               "' (list, press LABEL, type TEXT, choose PATH, set VALUE, escape, tap-outside or "
+               "where)\n";
     }
     if (command == "list") {
         return list();
@@ -261,10 +263,15 @@ std::string DialogAutomation::answer(const std::string& line) {
     if (!screen) {
         return "error no dialog is shown\n";
     }
+    if (command == "where") {
+        return escaped(screen->placement()) + "\n";
+    }
     // The action may close the screen and destroy it: nothing of it is touched after.
     std::string refused;
     if (command == "escape") {
         refused = screen->escape();
+    } else if (command == "tap-outside") {
+        refused = screen->tapOutside();
     } else if (command == "press") {
         refused = screen->press(*argument);
     } else if (command == "type") {

@@ -29,6 +29,10 @@ class ModalScreens;
 //   choose PATH   chooses the file or folder in the newest one, where it chooses files
 //   set VALUE     sets the value of the newest one, where it holds one (a date, a time)
 //   escape        does what the Escape key does to the newest one
+//   tap-outside   taps beside the newest one: a popover closes with its cancel answer
+//   where         how the newest one is shown: "window", "popover X Y W H" with the
+//                 rectangle the popover points at (in its view's coordinates), or
+//                 "in the page"
 //
 // Texts are escaped in both directions: backslash, tab, line feed and carriage return
 // are written \\, \t, \n and \r. Without the variable nothing listens.

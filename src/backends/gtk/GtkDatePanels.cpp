@@ -130,6 +130,17 @@ class Panel final : public DatePanelHandle, private ModalScreen {
         answer(std::nullopt);
         return {};
     }
+    std::string tapOutside() override {
+        if (!popover_) {
+            return "the panel lies in the page: a tap beside it does nothing";
+        }
+        // What GTK does on a tap outside an autohiding popover; "closed" answers.
+        gtk_popover_popdown(GTK_POPOVER(popover_.get()));
+        return {};
+    }
+    std::string placement() const override {
+        return popover_ ? popoverPlacement(GTK_POPOVER(popover_.get())) : "in the page";
+    }
     std::string set(const std::string& value) override {
         std::optional<CalendarMoment> moment =
             mode_ == DatePanelMode::Date ? parseDateText(value) : parseTimeText(value, moment_);

@@ -13,7 +13,7 @@ namespace tessera::gtk {
 // the spot given. Escape is "取消"; a tap outside the popover closes it with no answer.
 // A shown panel is listed in the modal screens as "选择日期" or "选择时间" with its value
 // as the text ("2013-03-08", "08:05") and the labels "取消" and "完成"; `set` takes a
-// value of the same form.
+// value of the same form. Its placement is the popover's rectangle, or "in the page".
 class GtkDatePanels final : public DatePanels {
   public:
     explicit GtkDatePanels(ModalScreens* screens = nullptr) : screens_(screens) {}

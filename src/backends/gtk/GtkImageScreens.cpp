@@ -7,9 +7,11 @@
 #include <string>
 #include <utility>
 
+#include "backends/gtk/GtkViewPeer.h"
 #include "backends/gtk/ModalListWindow.h"
 #include "platform/HttpClient.h"
 #include "util/AppEnvironment.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 #include "util/Log.h"
 
@@ -134,16 +136,168 @@ class PictureSlot {
     HttpRequestHandle request_;
 };
 
-class ChooserWindow final : public ImageScreen, private ModalScreen {
+// The frame of a tablet's chooser: a popover attached to the page's view, pointing at a
+// rectangle of it, with the title and the cancel button above a scrolled list. GTK closes
+// it on a tap outside (its autohide); that, like the cancel button and Escape, is a
+// cancel. No callback comes after `close`.
+class PopoverListFrame {
   public:
-    ChooserWindow(GtkWindow* parent, ModalScreens* screens, const std::string& folder,
-                  std::function<void(std::optional<std::string>)> done)
-        : folder_(folder),
-          done_(std::move(done)),
-          frame_(parent, kChooserTitle, kCancel, 360, 520, nullptr,
-                 {[this] { finish(std::nullopt); },
-                  [this](size_t row) { finish(folder_ + "/" + names_[row]); },
-                  {}}) {
+    PopoverListFrame(GtkWidget* parent, const Rect& spot, const char* title,
+                     const char* cancelLabel, int width, int height,
+                     ModalListWindow::Callbacks callbacks)
+        : callbacks_(std::move(callbacks)) {
+        popover_ = retainGRef(gtk_popover_new());
+        GtkPopover* popover = GTK_POPOVER(popover_.get());
+        const GdkRectangle rectangle = {static_cast<int>(spot.x), static_cast<int>(spot.y),
+                                        static_cast<int>(spot.width),
+                                        static_cast<int>(spot.height)};
+        gtk_popover_set_pointing_to(popover, &rectangle);
+        gtk_popover_set_autohide(popover, TRUE);
+
+        GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+        gtk_widget_set_size_request(content, width, height);
+        GtkWidget* bar = gtk_center_box_new();
+        gtk_center_box_set_center_widget(GTK_CENTER_BOX(bar), gtk_label_new(title));
+        GtkWidget* cancel = gtk_button_new_with_label(cancelLabel);
+        gtk_center_box_set_end_widget(GTK_CENTER_BOX(bar), cancel);
+        gtk_box_append(GTK_BOX(content), bar);
+        GtkWidget* scroller = gtk_scrolled_window_new();
+        gtk_widget_set_vexpand(scroller, TRUE);
+        list_ = GTK_LIST_BOX(gtk_list_box_new());
+        gtk_list_box_set_selection_mode(list_, GTK_SELECTION_NONE);
+        gtk_list_box_set_activate_on_single_click(list_, TRUE);
+        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), GTK_WIDGET(list_));
+        gtk_box_append(GTK_BOX(content), scroller);
+        gtk_popover_set_child(popover, content);
+
+        cancelHandler_ = SignalConnection::connect(cancel, "clicked",
+                                                   G_CALLBACK(&PopoverListFrame::onCancel), this);
+        rowHandler_ = SignalConnection::connect(list_, "row-activated",
+                                                G_CALLBACK(&PopoverListFrame::onRow), this);
+        closedHandler_ = SignalConnection::connect(popover_.get(), "closed",
+                                                   G_CALLBACK(&PopoverListFrame::onClosed), this);
+        gtk_widget_set_parent(popover_.get(), parent);
+    }
+    ~PopoverListFrame() { close(); }
+    PopoverListFrame(const PopoverListFrame&) = delete;
+    PopoverListFrame& operator=(const PopoverListFrame&) = delete;
+
+    GtkListBox* list() const { return list_; }
+    bool isOpen() const { return popover_ != nullptr; }
+
+    // Pops the popover up, at once when its view is on screen, else as soon as it is
+    // (a page may pick while the start image still hides it); `shown` runs then.
+    void present(std::function<void()> shown) {
+        shown_ = std::move(shown);
+        GtkWidget* parent = gtk_widget_get_parent(popover_.get());
+        if (gtk_widget_get_mapped(parent)) {
+            popUp();
+            return;
+        }
+        mapHandler_ = SignalConnection::connect(
+            parent, "map", G_CALLBACK(&PopoverListFrame::onParentMapped), this);
+    }
+
+    // What GTK does on a tap outside an autohiding popover: it pops it down, which is
+    // heard as "closed".
+    void tapOutside() {
+        if (popover_) {
+            gtk_popover_popdown(GTK_POPOVER(popover_.get()));
+        }
+    }
+
+    std::string placement() const {
+        return popover_ ? popoverPlacement(GTK_POPOVER(popover_.get())) : "closed";
+    }
+
+    // Hides the popover when it is still shown; it leaves its parent from an idle callback,
+    // since this may run inside GTK's own hiding of it ("closed").
+    void close() {
+        if (!popover_) {
+            return;
+        }
+        cancelHandler_.disconnect();
+        rowHandler_.disconnect();
+        closedHandler_.disconnect();
+        mapHandler_.disconnect();
+        gtk_popover_popdown(GTK_POPOVER(popover_.get()));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer data) -> gboolean {
+                GtkWidget* popover = GTK_WIDGET(data);
+                if (gtk_widget_get_parent(popover) != nullptr) {
+                    gtk_widget_unparent(popover);
+                }
+                return G_SOURCE_REMOVE;
+            },
+            popover_.release(), g_object_unref);
+    }
+
+  private:
+    void popUp() {
+        gtk_popover_popup(GTK_POPOVER(popover_.get()));
+        if (shown_) {
+            std::function<void()> shown = std::move(shown_);
+            shown_ = nullptr;
+            shown();
+        }
+    }
+    static void onParentMapped(GtkWidget*, gpointer data) {
+        auto* self = static_cast<PopoverListFrame*>(data);
+        self->mapHandler_.disconnect();
+        self->popUp();
+    }
+
+    // The callbacks run from copies: an answer may destroy the frame along with its owner.
+    static void onCancel(GtkButton*, gpointer data) {
+        std::function<void()> cancelled =
+            static_cast<PopoverListFrame*>(data)->callbacks_.cancelled;
+        cancelled();
+    }
+    static void onClosed(GtkPopover*, gpointer data) {
+        std::function<void()> cancelled =
+            static_cast<PopoverListFrame*>(data)->callbacks_.cancelled;
+        cancelled();
+    }
+    static void onRow(GtkListBox*, GtkListBoxRow* row, gpointer data) {
+        const int index = gtk_list_box_row_get_index(row);
+        if (index >= 0) {
+            std::function<void(size_t)> activated =
+                static_cast<PopoverListFrame*>(data)->callbacks_.rowActivated;
+            activated(static_cast<size_t>(index));
+        }
+    }
+
+    ModalListWindow::Callbacks callbacks_;
+    GRefPtr<GtkWidget> popover_;
+    GtkListBox* list_ = nullptr;
+    SignalConnection cancelHandler_;
+    SignalConnection rowHandler_;
+    SignalConnection closedHandler_;
+    SignalConnection mapHandler_;
+    std::function<void()> shown_;
+};
+
+// The chooser "选择图片": a window of its own on a phone, a popover on a tablet, listed
+// the same way (with its placement) and driven by the same buttons and rows.
+class Chooser final : public ImageScreen, private ModalScreen {
+  public:
+    Chooser(GtkWindow* parent, GtkWidget* anchorWidget, std::optional<Rect> spot,
+            ModalScreens* screens, const std::string& folder,
+            std::function<void(std::optional<std::string>)> done)
+        : folder_(folder), done_(std::move(done)) {
+        ModalListWindow::Callbacks callbacks{
+            [this] { finish(std::nullopt); },
+            [this](size_t row) { finish(folder_ + "/" + names_[row]); },
+            {}};
+        if (anchorWidget && spot) {
+            popover_ = std::make_unique<PopoverListFrame>(anchorWidget, *spot, kChooserTitle,
+                                                          kCancel, 340, 440, std::move(callbacks));
+        } else {
+            window_ = std::make_unique<ModalListWindow>(parent, kChooserTitle, kCancel, 360, 520,
+                                                        nullptr, std::move(callbacks));
+        }
+        GtkListBox* list = popover_ ? popover_->list() : window_->list();
         std::error_code error;
         for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
             if (item.is_regular_file(error) && isPicture(item.path().string())) {
@@ -162,14 +316,23 @@ class ChooserWindow final : public ImageScreen, private ModalScreen {
                 g_object_unref(texture);
                 g_object_unref(pixbuf);
             }
-            gtk_list_box_append(frame_.list(), captionRow(picture, name));
+            gtk_list_box_append(list, captionRow(picture, name));
         }
-        frame_.present();
-        if (screens) {
-            listed_ = screens->add(*this);
+        // The chooser is listed while it is on display.
+        if (popover_) {
+            popover_->present([this, screens] {
+                if (screens) {
+                    listed_ = screens->add(*this);
+                }
+            });
+        } else {
+            window_->present();
+            if (screens) {
+                listed_ = screens->add(*this);
+            }
         }
     }
-    ~ChooserWindow() override { close(); }
+    ~Chooser() override { close(); }
 
     std::string title() const override { return kChooserTitle; }
     std::string text() const override { return folder_; }
@@ -202,10 +365,22 @@ class ChooserWindow final : public ImageScreen, private ModalScreen {
         finish(path);
         return {};
     }
+    std::string tapOutside() override {
+        if (!popover_) {
+            return ModalScreen::tapOutside();
+        }
+        // The popover's "closed" answers, as it does for a real tap.
+        popover_->tapOutside();
+        return {};
+    }
+    std::string placement() const override {
+        return popover_ ? popover_->placement() : ModalScreen::placement();
+    }
 
   private:
     void finish(std::optional<std::string> chosen) {
         auto done = std::move(done_);
+        done_ = nullptr;
         close();
         if (done) {
             done(std::move(chosen));
@@ -213,13 +388,19 @@ class ChooserWindow final : public ImageScreen, private ModalScreen {
     }
     void close() {
         listed_.reset();
-        frame_.close();
+        if (popover_) {
+            popover_->close();
+        }
+        if (window_) {
+            window_->close();
+        }
     }
 
     std::string folder_;
     std::vector<std::string> names_;
     std::function<void(std::optional<std::string>)> done_;
-    ModalListWindow frame_;
+    std::unique_ptr<ModalListWindow> window_;
+    std::unique_ptr<PopoverListFrame> popover_;
     ModalScreens::Registration listed_;
 };
 
@@ -324,9 +505,13 @@ std::optional<std::string> GtkImageScreens::libraryFolder() {
 }
 
 std::unique_ptr<ImageScreen> GtkImageScreens::showChooser(
-    const std::string& folder, std::optional<Rect> /*anchor*/,
+    const std::string& folder, std::optional<PopoverAnchor> anchor,
     std::function<void(std::optional<std::string>)> done) {
-    return std::make_unique<ChooserWindow>(parent_, screens_, folder, std::move(done));
+    // A view the backend has no widget for has nothing to point from: the window serves.
+    GtkWidget* anchorWidget = anchor && anchor->view ? widgetForView(*anchor->view) : nullptr;
+    return std::make_unique<Chooser>(parent_, anchorWidget,
+                                     anchor ? std::optional<Rect>(anchor->rect) : std::nullopt,
+                                     screens_, folder, std::move(done));
 }
 
 std::unique_ptr<ImageScreen> GtkImageScreens::showViewer(const std::string& title,

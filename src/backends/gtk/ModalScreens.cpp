@@ -17,6 +17,26 @@ std::string ModalScreen::set(const std::string&) {
     return "the newest screen holds no value to set";
 }
 
+std::string ModalScreen::tapOutside() {
+    return "the newest screen is modal: a tap outside it does nothing";
+}
+
+std::string ModalScreen::placement() const {
+    return "window";
+}
+
+std::string popoverPlacement(GtkPopover* popover) {
+    GdkRectangle spot{};
+    const bool pointing = gtk_popover_get_pointing_to(popover, &spot);
+    std::string placement =
+        gtk_widget_get_mapped(GTK_WIDGET(popover)) ? "popover" : "hidden popover";
+    if (pointing) {
+        placement += " " + std::to_string(spot.x) + " " + std::to_string(spot.y) + " " +
+                     std::to_string(spot.width) + " " + std::to_string(spot.height);
+    }
+    return placement;
+}
+
 struct ModalScreens::State {
     std::vector<ModalScreen*> screens;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,18 @@ class ModalScreen {
     virtual std::string choose(const std::string& path);
     // Sets the screen's value (a date, a time), for screens that hold one.
     virtual std::string set(const std::string& value);
+    // What a tap outside the screen does: a popover closes as if the user had tapped
+    // beside it (its cancel answer); a modal window takes no such tap.
+    virtual std::string tapOutside();
+    // Where the screen is shown: "window" for a window of its own (the default), "popover
+    // X Y W H" for a popover, with the rectangle it points at in the coordinates of the
+    // view it is attached to as GTK holds it, "in the page" for a panel laid into a page.
+    virtual std::string placement() const;
 };
+
+// The placement of a popover screen: "popover X Y W H" with the rectangle it points at, or
+// "hidden popover ..." when GTK does not show it.
+std::string popoverPlacement(GtkPopover* popover);
 
 // The modal dialogs and screens on display, oldest first. A screen registers when it is
 // presented and stays listed while the registration lives; registrations may outlive the

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "browser/EBrowserView.h"
 #include "platform/ImageCodec.h"
 #include "platform/ImageScreens.h"
 #include "util/AppEnvironment.h"
@@ -70,7 +71,8 @@ const MethodTable EUExImageBrowser::kMethods = MethodTable::of<EUExImageBrowser>
     {"open", 1, &EUExImageBrowser::open},
 });
 
-EUExImageBrowser::EUExImageBrowser(PageChannel& page) : EUExBase(page, kMethods) {}
+EUExImageBrowser::EUExImageBrowser(EBrowserView& view)
+    : EUExBase(static_cast<PageChannel&>(view), kMethods), meBrwView(view) {}
 
 EUExImageBrowser::~EUExImageBrowser() = default;
 
@@ -101,9 +103,9 @@ void EUExImageBrowser::pick() {
         return;
     }
     const std::string folder = AppEnvironment::current().documentsPath() + "/tmp/" + *widget->appId;
-    std::optional<Rect> anchor;
+    std::optional<PopoverAnchor> anchor;
     if (BUtility::isIpad()) {
-        anchor = kPopoverAnchor;
+        anchor = PopoverAnchor{&meBrwView, kPopoverAnchor};
     }
     dImageObj = platform().imageScreens->showChooser(
         *library, anchor, [this, folder](std::optional<std::string> chosen) {

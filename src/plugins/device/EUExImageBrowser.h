@@ -11,15 +11,17 @@
 
 namespace tessera {
 
+class EBrowserView;
 class ImageScreen;
 
 // The script object uexImageBrowser: the user picks a picture of the photo library, which
 // is stored as a JPEG file in the documents folder and reported by path; and a set of
 // pictures (web addresses or files the page may read) is shown full screen, one in a
-// viewer, several in a captioned grid.
+// viewer, several in a captioned grid. It acts on a browser view: on a tablet the chooser
+// points at a rectangle of the view.
 class EUExImageBrowser : public EUExBase {
   public:
-    explicit EUExImageBrowser(PageChannel& page);
+    explicit EUExImageBrowser(EBrowserView& view);
     ~EUExImageBrowser() override;
     static const MethodTable kMethods;
     static constexpr ServiceSet kServices = {Service::ImageScreens, Service::Images};
@@ -46,6 +48,7 @@ class EUExImageBrowser : public EUExBase {
     void closeScreens();
     void store(const std::string& chosen, const std::string& folder);
 
+    EBrowserView& meBrwView;
     std::unique_ptr<ImageScreen> dImageObj;  // the chooser of the latest pick
     std::unique_ptr<ImageScreen> aImageObj;  // the viewer of the latest open
 };

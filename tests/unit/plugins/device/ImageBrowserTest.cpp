@@ -10,6 +10,7 @@
 #include "doubles/ConsoleCapture.h"
 #include "doubles/ImageDoubles.h"
 #include "plugins/device/EUExImageBrowser.h"
+#include "util/AppEnvironment.h"
 #include "widget/WWidget.h"
 
 namespace tessera {
@@ -87,6 +88,17 @@ TEST_F(ImageBrowserTest, PickStoresAJpegAndNeverReplacesAPicture) {
     harness.page().clearStatements();
     EXPECT_TRUE(screens.cancel());
     EXPECT_TRUE(harness.page().statements().empty());
+}
+
+TEST_F(ImageBrowserTest, OnATabletTheChooserPointsAtTheViewAndACancelAnswersNothing) {
+    AppEnvironment::current().setDevice({768, 1024});
+    EXPECT_TRUE(harness.call("pick").empty());
+    ASSERT_TRUE(screens.state().anchor.has_value());
+    EXPECT_EQ(screens.state().anchor->view, &harness.view());
+    EXPECT_EQ(screens.state().anchor->rect, (Rect{0, 0, 300, 300}));
+    EXPECT_TRUE(screens.cancel());
+    EXPECT_TRUE(harness.page().statements().empty());
+    EXPECT_FALSE(std::filesystem::exists(pickFolder()));
 }
 
 TEST_F(ImageBrowserTest, NamesAreTheLastSixDigitsOfTheSeconds) {
