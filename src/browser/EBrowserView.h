@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -195,6 +196,13 @@ class EBrowserView : public View,
     // never got the bridge, is told apart from the page's own.
     std::string mCommittedUrl;
     std::string mPageToken;
+    // Whether the file page shown may use the bridge, judged once for its address.
+    struct FilePageAccess {
+        std::string url;
+        const WWidget* widget = nullptr;
+        bool allowed = false;
+    };
+    mutable std::optional<FilePageAccess> mFilePageAccess;
     // Gives the next page that starts the bridge at its document start, with a fresh
     // token (kept in mNextPageToken); false when the page view cannot or there is no
     // bridge script. Then pages get the bridge once they have loaded.
