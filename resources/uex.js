@@ -4,10 +4,11 @@
  * application's at that moment gets it once it has loaded), and gives the page the uex
  * plug-in objects and the promise uex.ready.
  *
- * A call such as uexWindow.open('w', 0, 'a.html') becomes the command URL
- * uex://uexWindow.open?w&0&a.html (each argument percent-encoded as UTF-8) and is handed
- * at once to the native side on the message road: the script message handler
- * window.webkit.messageHandlers.tesseraBridge, as [pageToken, url]. A message is not a
+ * A call such as uexWindow.open('w', 0, 'a.html') is handed at once to the native side on
+ * the message road, the script message handler window.webkit.messageHandlers.tesseraBridge,
+ * as [pageToken, ['uexWindow', 'open', 'w', '0', 'a.html']]: each argument as the text its
+ * command URL uex://uexWindow.open?w&0&a.html would decode to (a missing value is '', any
+ * other its String form), without percent-encoding a byte of it. A message is not a
  * navigation: the page's Content-Security-Policy does not apply to it, no frame is
  * needed, and a command issued just before the page navigates away (or from pagehide or
  * beforeunload) reaches the native side before the next page starts. The page token
@@ -15,7 +16,7 @@
  * page load: commands of a page that has gone are not run against its successor.
  *
  * The command queue uex.queue.commands stays for pages that queue command URLs by hand
- * (one-element arrays holding the URL). Such commands are run when the page navigates to
+ * (one-element arrays holding the URL); those are handed over as URL texts. Such commands are run when the page navigates to
  * the command URL at the head of the queue (the native side refuses that navigation and
  * has uex.queue.runHead drop the head and hand it over), or when any other navigation
  * drains the queue (uex.queue.drain). To keep
@@ -35,8 +36,9 @@
     var early = window.uex && window.uex.queue && window.uex.queue.commands;
     var queue = { commands: Array.isArray(early) ? early : [] };
 
-    function post(urls) {
-        handler.postMessage([token].concat(urls));
+    // Posts command URLs and commands (lists of texts) in one message, in order.
+    function post(entries) {
+        handler.postMessage([token].concat(entries));
     }
 
     // Hands every command queued by hand to the native side, in queue order. Entries that
@@ -69,29 +71,36 @@
         }
     };
 
+    // The text an argument is sent as: what its percent-encoded form in a command URL
+    // decodes to. A text with a lone surrogate has no UTF-8 form; the call throws a
+    // URIError for it, as encoding it always did.
     function argumentText(value) {
         if (value === undefined || value === null) {
             return '';
         }
-        return encodeURIComponent(String(value));
+        var text = String(value);
+        if (typeof text.isWellFormed === 'function' ? !text.isWellFormed() : false) {
+            throw new URIError('URI error');
+        }
+        return text;
     }
 
     function send(object, method, args) {
-        var url = 'uex://' + object + '.' + method;
-        if (args.length > 0) {
-            var parts = [];
-            for (var i = 0; i < args.length; i++) {
-                parts.push(argumentText(args[i]));
-            }
-            url += '?' + parts.join('&');
+        var entry = [object, method];
+        for (var i = 0; i < args.length; i++) {
+            entry.push(argumentText(args[i]));
         }
         if (!handler) {
             // Without the message road the command waits in the queue for a navigation.
+            var url = 'uex://' + object + '.' + method;
+            if (entry.length > 2) {
+                url += '?' + entry.slice(2).map(encodeURIComponent).join('&');
+            }
             queue.commands.push([url]);
             return;
         }
         drain();
-        post([url]);
+        post([entry]);
     }
 
     function define(object, methods) {

@@ -160,6 +160,7 @@ class EBrowserView : public View,
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
     void didScroll(const ScrollMetrics& metrics) override;
     void didEndDragging() override;
+    void didReceiveBridgeMessage(PostedValue message) override;
     void runCommandMessage(const std::string& pageToken, const std::string& url);
     void setContentPageToken(const std::string& token);
     // Runs one event of the page view, then sends the statements it collected (unless

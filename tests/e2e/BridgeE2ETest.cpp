@@ -100,6 +100,50 @@ TEST_F(BridgeE2ETest, ArgumentsArriveDecoded) {
     EXPECT_TRUE(recorder->calls[1].empty());
 }
 
+// The plug-in objects send arguments as the page's values turned into texts; each must
+// read exactly as its command URL form (percent-encoded, queued by hand) always did, so
+// every typed reader keeps its meaning ("" for a missing value, a number's script text,
+// a list joined with ",").
+TEST_F(BridgeE2ETest, ArgumentValuesReadAsTheirCommandUrlFormDid) {
+    auto url = harness.writePage(
+        "values.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.uexOnload = function () {
+            var values = [undefined, null, '', 0, -0, 7, 1.5, -2.25, 1e21, 1e-7, NaN, -Infinity,
+                true, false, [1, 'a,b', [2, 3]], [], {}, { toString: function () { return 'own'; } },
+                'a&b=c%20d#e?f', ' two  spaces ', '你好，世界', '\uD83D\uDE00', '+', '\u2028'];
+            values.forEach(function (v) { uexLog.sendLog(v, 'end'); });
+            values.forEach(function (v) {
+                var text = v === undefined || v === null ? '' : String(v);
+                uex.queue.commands.push(['uex://uexLog.sendLog?' + encodeURIComponent(text) + '&end']);
+            });
+            uex.queue.drain();
+            window.count = values.length;
+            // No UTF-8 form: the call throws as encoding it did, and sends nothing.
+            try { uexLog.sendLog('\uD800'); } catch (e) { window.thrown = e.name; }
+            // A NUL is no text a command URL decodes to: that command is dropped alone.
+            uexLog.sendLog('a\u0000b');
+            uexLog.sendLog('last');
+        };
+        </script></body></html>)");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    const size_t count = static_cast<size_t>(
+        std::stoi(harness.view().stringByEvaluatingJavaScriptFromString("window.count")));
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 2 * count + 1; }))
+        << "only " << recorder->calls.size() << " commands arrived";
+    harness.runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_EQ(recorder->calls.size(), 2 * count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(recorder->calls[i], recorder->calls[count + i]) << "value " << i;
+    }
+    using Call = std::vector<std::string>;
+    EXPECT_EQ(recorder->calls[0], (Call{"", "end"}));
+    EXPECT_EQ(recorder->calls[4], (Call{"0", "end"}));
+    EXPECT_EQ(recorder->calls[8], (Call{"1e+21", "end"}));
+    EXPECT_EQ(recorder->calls[14], (Call{"1,a,b,2,3", "end"}));
+    EXPECT_EQ(recorder->calls.back(), Call{"last"});
+    EXPECT_EQ(harness.view().stringByEvaluatingJavaScriptFromString("window.thrown"), "URIError");
+}
+
 TEST_F(BridgeE2ETest, CallbackTextReachesThePageExactly) {
     auto url = harness.writePage(
         "callback.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
