@@ -4,10 +4,12 @@
  * application's at that moment gets it once it has loaded), and gives the page the uex
  * plug-in objects and the promise uex.ready.
  *
- * A call such as uexWindow.open('w', 0, 'a.html') becomes the command URL
- * uex://uexWindow.open?w&0&a.html (each argument percent-encoded as UTF-8) and is handed
- * at once to the native side on the message road: the script message handler
- * window.webkit.messageHandlers.tesseraBridge, as [pageToken, url]. A message is not a
+ * A call such as uexWindow.open('w', 0, 'a.html') is handed to the native side on the
+ * message road, the script message handler window.webkit.messageHandlers.tesseraBridge,
+ * as [pageToken, ['uexWindow', 'open', 'w', '0', 'a.html']]: each argument as the text its
+ * command URL uex://uexWindow.open?w&0&a.html would decode to (a missing value is '', any
+ * other its String form), without percent-encoding a byte of it. Commands issued in a
+ * burst go together in one message (see post below). A message is not a
  * navigation: the page's Content-Security-Policy does not apply to it, no frame is
  * needed, and a command issued just before the page navigates away (or from pagehide or
  * beforeunload) reaches the native side before the next page starts. The page token
@@ -15,7 +17,7 @@
  * page load: commands of a page that has gone are not run against its successor.
  *
  * The command queue uex.queue.commands stays for pages that queue command URLs by hand
- * (one-element arrays holding the URL). Such commands are run when the page navigates to
+ * (one-element arrays holding the URL); those are handed over as URL texts. Such commands are run when the page navigates to
  * the command URL at the head of the queue (the native side refuses that navigation and
  * has uex.queue.runHead drop the head and hand it over), or when any other navigation
  * drains the queue (uex.queue.drain). To keep
@@ -35,23 +37,79 @@
     var early = window.uex && window.uex.queue && window.uex.queue.commands;
     var queue = { commands: Array.isArray(early) ? early : [] };
 
-    function post(urls) {
-        handler.postMessage([token].concat(urls));
+    // A command is posted at once, unless one was posted in the same millisecond: then the
+    // commands that follow in the same task go together in one message, posted once the
+    // task's script is done (a microtask), in the order issued. So a burst of commands
+    // costs two messages and two answers, and a command issued alone, or after a long
+    // computation, reaches the native side at once. The page's own modal dialogs (alert,
+    // confirm, prompt) post what is waiting before they block. The queue roads post at
+    // once, after what is waiting, so the order holds across the roads.
+    var soon = typeof window.queueMicrotask === 'function'
+        ? window.queueMicrotask.bind(window)
+        : function (task) { Promise.resolve().then(task); };
+    var pending = [];
+    var lastPosted = -1;
+
+    function postPending() {
+        if (pending.length > 0) {
+            var entries = pending;
+            pending = [];
+            lastPosted = Date.now();
+            handler.postMessage([token].concat(entries));
+        }
     }
 
-    // Hands every command queued by hand to the native side, in queue order. Entries that
-    // are not one-element arrays holding a text are handed over empty, and dropped there.
-    function drain() {
-        var commands = queue.commands;
-        if (!handler || !commands || typeof commands.shift !== 'function' || !(commands.length > 0)) {
-            return;
+    // Adds command URLs and commands (lists of texts) to the message; now: posts it.
+    function post(entries, now) {
+        if (pending.length === 0 && !now) {
+            if (Date.now() !== lastPosted) {
+                now = true;
+            } else {
+                soon(postPending);
+            }
         }
+        for (var i = 0; i < entries.length; i++) {
+            pending.push(entries[i]);
+        }
+        if (now) {
+            postPending();
+        }
+    }
+
+    ['alert', 'confirm', 'prompt'].forEach(function (name) {
+        var dialog = window[name];
+        if (handler && typeof dialog === 'function') {
+            window[name] = function () {
+                postPending();
+                return dialog.apply(window, arguments);
+            };
+        }
+    });
+
+    // Takes every command queued by hand, in queue order. Entries that are not one-element
+    // arrays holding a text are handed over empty, and dropped on the native side.
+    function takeQueued() {
+        var commands = queue.commands;
         var urls = [];
+        if (!commands || typeof commands.shift !== 'function') {
+            return urls;
+        }
         while (commands.length > 0) {
             var entry = commands.shift();
             urls.push(entry && typeof entry[0] === 'string' ? entry[0] : '');
         }
-        post(urls);
+        return urls;
+    }
+
+    // Hands every command queued by hand to the native side, in queue order.
+    function drain() {
+        if (!handler) {
+            return;
+        }
+        var urls = takeQueued();
+        if (urls.length > 0 || pending.length > 0) {
+            post(urls, true);
+        }
     }
     queue.drain = drain;
 
@@ -65,33 +123,42 @@
         var head = commands[0];
         if (head && head[0] === url) {
             commands.shift();
-            post([url]);
+            post([url], true);
         }
     };
 
+    // The text an argument is sent as: what its percent-encoded form in a command URL
+    // decodes to. A text with a lone surrogate has no UTF-8 form; the call throws a
+    // URIError for it, as encoding it always did.
     function argumentText(value) {
         if (value === undefined || value === null) {
             return '';
         }
-        return encodeURIComponent(String(value));
+        var text = String(value);
+        if (typeof text.isWellFormed === 'function' ? !text.isWellFormed() : false) {
+            throw new URIError('URI error');
+        }
+        return text;
     }
 
     function send(object, method, args) {
-        var url = 'uex://' + object + '.' + method;
-        if (args.length > 0) {
-            var parts = [];
-            for (var i = 0; i < args.length; i++) {
-                parts.push(argumentText(args[i]));
-            }
-            url += '?' + parts.join('&');
+        var entry = [object, method];
+        for (var i = 0; i < args.length; i++) {
+            entry.push(argumentText(args[i]));
         }
         if (!handler) {
             // Without the message road the command waits in the queue for a navigation.
+            var url = 'uex://' + object + '.' + method;
+            if (entry.length > 2) {
+                url += '?' + entry.slice(2).map(encodeURIComponent).join('&');
+            }
             queue.commands.push([url]);
             return;
         }
-        drain();
-        post([url]);
+        // What the page queued by hand before goes first.
+        var entries = takeQueued();
+        entries.push(entry);
+        post(entries, false);
     }
 
     function define(object, methods) {

@@ -43,6 +43,25 @@ void CBrowserWindow::runCommandMessage(const std::string& url) {
     }
 }
 
+void CBrowserWindow::runCommand(const Command& command, bool undecodable) {
+    if (!meBrwView) {
+        return;
+    }
+    if (!meBrwView->pageMayUseBridge()) {
+        consoleLog(format("the command %@ was refused: the page %@ may not use the plug-ins",
+                          command.name(), meBrwView->curUrl()));
+        return;
+    }
+    if (undecodable) {
+        consoleLog(
+            format("the command %@ was dropped: its arguments are not UTF-8 text", command.name()));
+        return;
+    }
+    if (EUExManager* registry = meBrwView->pluginRegistry()) {
+        registry->doAction(command);
+    }
+}
+
 bool CBrowserWindow::dispatchCommandUrl(const std::string& url, Road road) {
     CommandUrl parsed = CommandUrl::parse(url);
     if (parsed.kind == CommandUrl::Kind::NotACommand ||

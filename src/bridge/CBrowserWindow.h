@@ -7,6 +7,7 @@
 namespace tessera {
 
 class PageChannel;
+struct Command;
 
 // The navigation delegate of one browser view: the native end of the command bridge.
 // Commands reach it on three roads: the message road (the bridge script hands each
@@ -14,8 +15,9 @@ class PageChannel;
 // the page shown now and passes it on), a navigation of type "other" to a command URL,
 // which runs that command at once, and the page's command queue, which any other
 // navigation request has the page hand over on the message road. All roads read the URL
-// once into a Command and dispatch it the same way, and only for a page that may use the
-// bridge.
+// once into a Command (the message road also takes commands as the page's values, already
+// read by bridge/CommandMessage) and dispatch it the same way, and only for a page that
+// may use the bridge.
 class CBrowserWindow {
   public:
     // The view owns the delegate; the pointer is non-owning and may be null.
@@ -34,6 +36,11 @@ class CBrowserWindow {
 
     // Runs a command URL that came on the message road from the page shown now.
     void runCommandMessage(const std::string& url);
+    // Runs a command that came on the message road as the page's values, from the page
+    // shown now, checked as its URL form would be (bridge/CommandMessage): refused with
+    // one console line for a page that may not use the bridge, dropped with one when its
+    // arguments were not UTF-8 text.
+    void runCommand(const Command& command, bool undecodable);
 
     PageChannel* meBrwView = nullptr;
 

@@ -420,8 +420,20 @@ bool EBrowserView::installDocumentStartBridge() {
     return true;
 }
 
+// Every command asks. A file page's answer needs its path and the bundle and home folders
+// resolved on disk (about 12 µs, more than the rest of the command's handling here), so it
+// is kept for the page shown: the page was read from the file its address named when it
+// committed. Web addresses are judged afresh; that is cheap.
 bool EBrowserView::pageMayUseBridge() const {
-    return tessera::pageMayUseBridge(mCommittedUrl, mwWgt.get());
+    if (mCommittedUrl.rfind("file:", 0) != 0) {
+        return tessera::pageMayUseBridge(mCommittedUrl, mwWgt.get());
+    }
+    if (!mFilePageAccess || mFilePageAccess->url != mCommittedUrl ||
+        mFilePageAccess->widget != mwWgt.get()) {
+        mFilePageAccess = FilePageAccess{mCommittedUrl, mwWgt.get(),
+                                         tessera::pageMayUseBridge(mCommittedUrl, mwWgt.get())};
+    }
+    return mFilePageAccess->allowed;
 }
 
 // A page view that wants batches has its statements bound by the batcher.

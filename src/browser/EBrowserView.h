@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -159,6 +160,7 @@ class EBrowserView : public View,
     void didFailLoad(const std::string& description, const std::string& failingUrl) override;
     void didScroll(const ScrollMetrics& metrics) override;
     void didEndDragging() override;
+    void didReceiveBridgeMessage(PostedValue message) override;
     void runCommandMessage(const std::string& pageToken, const std::string& url);
     void setContentPageToken(const std::string& token);
     // Runs one event of the page view, then sends the statements it collected (unless
@@ -195,6 +197,13 @@ class EBrowserView : public View,
     // never got the bridge, is told apart from the page's own.
     std::string mCommittedUrl;
     std::string mPageToken;
+    // Whether the file page shown may use the bridge, judged once for its address.
+    struct FilePageAccess {
+        std::string url;
+        const WWidget* widget = nullptr;
+        bool allowed = false;
+    };
+    mutable std::optional<FilePageAccess> mFilePageAccess;
     // Gives the next page that starts the bridge at its document start, with a fresh
     // token (kept in mNextPageToken); false when the page view cannot or there is no
     // bridge script. Then pages get the bridge once they have loaded.

@@ -2,6 +2,7 @@
 // messages and scrolling. After each of them the statements it collected go to the page.
 #include "bridge/CBrowserWindow.h"
 #include "bridge/Command.h"
+#include "bridge/CommandMessage.h"
 #include "browser/EBrowserHistory.h"
 #include "browser/EBrowserView.h"
 #include "browser/EBrowserWindow.h"
@@ -104,6 +105,34 @@ void EBrowserView::didReceiveCommandMessages(const std::string& pageToken,
                 return;
             }
             runCommandMessage(pageToken, url);
+        }
+    });
+}
+
+// The bridge script's own messages: commands as values or as URLs, run in the page's
+// order, checked as the URL form is (refused unless the token is the page's; see
+// runCommandMessage).
+void EBrowserView::didReceiveBridgeMessage(PostedValue posted) {
+    CommandMessage message = CommandMessage::read(std::move(posted));
+    if (!message.refusal.empty()) {
+        consoleLog("a bridge message was refused: " + message.refusal);
+        return;
+    }
+    WeakLifetime alive = lifetime_.weak();
+    handleEvent([&] {
+        for (const CommandMessage::Entry& entry : message.entries) {
+            if (!alive) {
+                return;
+            }
+            if (!entry.command) {
+                runCommandMessage(message.pageToken, entry.url);
+            } else if (mPageToken.empty() || message.pageToken != mPageToken) {
+                consoleLog(
+                    format("the command %@ was refused: it does not come from the page shown now",
+                           entry.command->name()));
+            } else if (mcBrwWnd) {
+                mcBrwWnd->runCommand(*entry.command, entry.undecodable);
+            }
         }
     });
 }

@@ -33,6 +33,21 @@ struct ConsoleMessage {
     int line = 0;
 };
 
+// A value a page posted on the bridge's message road, as the page view read it: a text
+// (UTF-8 as the engine converted it, so not necessarily checked), a list of values, or
+// anything else. The page view reads lists two levels deep; deeper ones are Other.
+struct PostedValue {
+    enum class Kind { Text, List, Other };
+    Kind kind = Kind::Other;
+    std::string text;
+    std::vector<PostedValue> items;
+
+    static PostedValue ofText(std::string text) { return {Kind::Text, std::move(text), {}}; }
+    static PostedValue ofList(std::vector<PostedValue> items) {
+        return {Kind::List, {}, std::move(items)};
+    }
+};
+
 // Told about a page's navigations and loads. All calls arrive on the main thread, never
 // while a nested wait for a script result is running (they are held until it ends).
 class WebContentClient {
@@ -63,6 +78,11 @@ class WebContentClient {
             didReceiveCommandMessage(pageToken, url);
         }
     }
+    // A message the bridge script posted on the message road, as it came (read by
+    // bridge/CommandMessage: the page token, then commands as command URLs or as the
+    // page's own values). A page view that posts values calls this instead of the two
+    // above.
+    virtual void didReceiveBridgeMessage(PostedValue /*message*/) {}
     virtual void didScroll(const ScrollMetrics& /*metrics*/) {}
     virtual void didEndDragging() {}
     // The page wrote to its console, or one of its scripts threw an error nothing caught.

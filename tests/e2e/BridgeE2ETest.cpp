@@ -24,6 +24,8 @@ class RecordingPlugin final : public EUExBase {
     }
     explicit RecordingPlugin(PageChannel& page) : EUExBase(page, methods()) { mType = 24; }
     std::vector<std::vector<std::string>> calls;
+    // Answers each call with uexLog.cbSendLog(0, 0, first argument).
+    bool answers = false;
 
     using Text = std::optional<std::string>;
     void sendLog(const Text& a, const Text& b, const Text& c, const Text& d, const Text& e,
@@ -33,6 +35,9 @@ class RecordingPlugin final : public EUExBase {
             if (*arg) {
                 call.push_back(**arg);
             }
+        }
+        if (answers) {
+            jsSuccessWithName("uexLog.cbSendLog", kNoOpId, DataType::Text, a);
         }
         calls.push_back(std::move(call));
     }
@@ -50,22 +55,49 @@ class BridgeE2ETest : public ::testing::Test {
     RecordingPlugin* recorder = nullptr;
 };
 
+// One task issues 1,000 commands over every road: the plug-in objects, the queue kept by
+// hand (taken along by the next plug-in call, or drained by the page), and at the end a
+// navigation to a queued command URL (the direct road). Each runs once, in the page's
+// order, and each answer's callback runs once, in the same order.
 TEST_F(BridgeE2ETest, BurstOfCommandsInOneTaskArrivesCompletelyInOrder) {
+    recorder->answers = true;
     auto url = harness.writePage(
         "burst.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.answered = [];
         window.uexOnload = function () {
-            for (var i = 0; i < 1000; i++) { uexLog.sendLog(i); }
+            uexLog.cbSendLog = function (opId, type, data) { window.answered.push(data); };
+            for (var i = 0; i < 999; i++) {
+                var road = i % 4;
+                if (road === 0 || road === 2) {
+                    uexLog.sendLog(i);
+                } else {
+                    uex.queue.commands.push(['uex://uexLog.sendLog?' + i]);
+                    if (road === 3) { uex.queue.drain(); }
+                }
+            }
+            uex.queue.commands.push(['uex://uexLog.sendLog?999']);
+            location.href = 'uex://uexLog.sendLog?999';
         };
         </script></body></html>)");
     ASSERT_TRUE(harness.loadAndWait(url));
     ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 1000; }))
         << "only " << recorder->calls.size() << " commands arrived";
+    std::string answered;
+    const std::string allAnswered = "window.answered.length === 1000 ? window.answered.join() : ''";
+    ASSERT_TRUE(harness.runUntil([&] {
+        answered = harness.view().stringByEvaluatingJavaScriptFromString(allAnswered);
+        return !answered.empty();
+    }));
     // Let any duplicate that might still be on its way arrive before counting.
     harness.runUntil([] { return false; }, std::chrono::milliseconds(300));
     ASSERT_EQ(recorder->calls.size(), 1000u);
+    std::string expected;
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(recorder->calls[i], std::vector<std::string>{std::to_string(i)}) << "at " << i;
+        expected += (i > 0 ? "," : "") + std::to_string(i);
     }
+    EXPECT_EQ(harness.view().stringByEvaluatingJavaScriptFromString("window.answered.join()"),
+              expected);
 }
 
 TEST_F(BridgeE2ETest, CommandsIssuedFromCallbacksAndLaterTasksAllArrive) {
@@ -98,6 +130,50 @@ TEST_F(BridgeE2ETest, ArgumentsArriveDecoded) {
     std::vector<std::string> expected = {"a&b=c", "#?%", " two  spaces ", "你好，世界", "", "x+y"};
     EXPECT_EQ(recorder->calls[0], expected);
     EXPECT_TRUE(recorder->calls[1].empty());
+}
+
+// The plug-in objects send arguments as the page's values turned into texts; each must
+// read exactly as its command URL form (percent-encoded, queued by hand) always did, so
+// every typed reader keeps its meaning ("" for a missing value, a number's script text,
+// a list joined with ",").
+TEST_F(BridgeE2ETest, ArgumentValuesReadAsTheirCommandUrlFormDid) {
+    auto url = harness.writePage(
+        "values.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body><script>
+        window.uexOnload = function () {
+            var values = [undefined, null, '', 0, -0, 7, 1.5, -2.25, 1e21, 1e-7, NaN, -Infinity,
+                true, false, [1, 'a,b', [2, 3]], [], {}, { toString: function () { return 'own'; } },
+                'a&b=c%20d#e?f', ' two  spaces ', '你好，世界', '\uD83D\uDE00', '+', '\u2028'];
+            values.forEach(function (v) { uexLog.sendLog(v, 'end'); });
+            values.forEach(function (v) {
+                var text = v === undefined || v === null ? '' : String(v);
+                uex.queue.commands.push(['uex://uexLog.sendLog?' + encodeURIComponent(text) + '&end']);
+            });
+            uex.queue.drain();
+            window.count = values.length;
+            // No UTF-8 form: the call throws as encoding it did, and sends nothing.
+            try { uexLog.sendLog('\uD800'); } catch (e) { window.thrown = e.name; }
+            // A NUL is no text a command URL decodes to: that command is dropped alone.
+            uexLog.sendLog('a\u0000b');
+            uexLog.sendLog('last');
+        };
+        </script></body></html>)");
+    ASSERT_TRUE(harness.loadAndWait(url));
+    const size_t count = static_cast<size_t>(
+        std::stoi(harness.view().stringByEvaluatingJavaScriptFromString("window.count")));
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 2 * count + 1; }))
+        << "only " << recorder->calls.size() << " commands arrived";
+    harness.runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_EQ(recorder->calls.size(), 2 * count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(recorder->calls[i], recorder->calls[count + i]) << "value " << i;
+    }
+    using Call = std::vector<std::string>;
+    EXPECT_EQ(recorder->calls[0], (Call{"", "end"}));
+    EXPECT_EQ(recorder->calls[4], (Call{"0", "end"}));
+    EXPECT_EQ(recorder->calls[8], (Call{"1e+21", "end"}));
+    EXPECT_EQ(recorder->calls[14], (Call{"1,a,b,2,3", "end"}));
+    EXPECT_EQ(recorder->calls.back(), Call{"last"});
+    EXPECT_EQ(harness.view().stringByEvaluatingJavaScriptFromString("window.thrown"), "URIError");
 }
 
 TEST_F(BridgeE2ETest, CallbackTextReachesThePageExactly) {

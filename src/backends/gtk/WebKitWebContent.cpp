@@ -334,34 +334,54 @@ std::string WebKitWebContent::currentUrl() const {
     return uri ? uri : "";
 }
 
-// The bridge script posts [pageToken, commandUrl, ...]: one or more command URLs of one
-// page, in the order the page issued them. Anything else is not ours and is ignored.
+namespace {
+
+// The page's value as the bridge reads it: texts with their whole length (a text may hold
+// NUL characters, which the bridge must see to refuse them), lists down to the given
+// depth, anything else as Other.
+PostedValue readPosted(JSCValue* value, int depth) {
+    if (jsc_value_is_string(value)) {
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        const char* data =
+            bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+        PostedValue text = PostedValue::ofText(data ? std::string(data, size) : std::string());
+        if (bytes) {
+            g_bytes_unref(bytes);
+        }
+        return text;
+    }
+    if (depth <= 0 || !jsc_value_is_array(value)) {
+        return {};
+    }
+    GRefPtr<JSCValue> lengthValue = adoptGRef(jsc_value_object_get_property(value, "length"));
+    const int length = lengthValue && jsc_value_is_number(lengthValue.get())
+                           ? jsc_value_to_int32(lengthValue.get())
+                           : 0;
+    std::vector<PostedValue> items;
+    items.reserve(static_cast<size_t>(std::max(length, 0)));
+    for (int i = 0; i < length; ++i) {
+        GRefPtr<JSCValue> item =
+            adoptGRef(jsc_value_object_get_property_at_index(value, static_cast<guint>(i)));
+        items.push_back(item ? readPosted(item.get(), depth - 1) : PostedValue{});
+    }
+    return PostedValue::ofList(std::move(items));
+}
+
+}  // namespace
+
+// The bridge script posts [pageToken, command, ...]: the commands of one page, in the
+// order the page issued them, each a command URL or a list of texts (read by the core,
+// bridge/CommandMessage). Anything that is not a list is not ours and is ignored.
 void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
                                        gpointer self) {
     auto* content = static_cast<WebKitWebContent*>(self);
     if (!jsc_value_is_array(message)) {
         return;
     }
-    GRefPtr<JSCValue> lengthValue = adoptGRef(jsc_value_object_get_property(message, "length"));
-    const int length = lengthValue && jsc_value_is_number(lengthValue.get())
-                           ? jsc_value_to_int32(lengthValue.get())
-                           : 0;
-    std::vector<std::string> texts;
-    for (int i = 0; i < length; ++i) {
-        GRefPtr<JSCValue> item =
-            adoptGRef(jsc_value_object_get_property_at_index(message, static_cast<guint>(i)));
-        if (!item || !jsc_value_is_string(item.get())) {
-            return;
-        }
-        GUniqueString text(jsc_value_to_string(item.get()));
-        texts.emplace_back(text ? text.get() : "");
-    }
-    if (texts.size() < 2) {
-        return;
-    }
-    content->deliverLater([content, texts = std::move(texts)](const WeakLifetime&) {
-        content->client_->didReceiveCommandMessages(
-            texts[0], std::vector<std::string>(texts.begin() + 1, texts.end()));
+    auto posted = std::make_shared<PostedValue>(readPosted(message, 2));
+    content->deliverLater([content, posted](const WeakLifetime&) {
+        content->client_->didReceiveBridgeMessage(std::move(*posted));
     });
 }
 
