@@ -259,6 +259,7 @@ TEST(CameraE2E, APhotoFromAPipeWireCamera) {
     RunnerProcess runner(
         {testBundle("camera"), "--trace-bridge", "--settings", folder / "settings.json"},
         environment);
+    testing::RunnerOnFailure showRunner(runner);
     ASSERT_TRUE(runner.started());
     ASSERT_TRUE(runner.waitForLine("\"camera photo open 1\""));
     ScreenControl control(socketPath);

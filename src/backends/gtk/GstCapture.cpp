@@ -57,44 +57,61 @@ bool hasV4l2Camera(const std::string& root) {
     return found;
 }
 
+// The process's video source monitor, started the first time a camera is looked for and
+// kept running from then on; nullptr while none could start. Stopping the PipeWire
+// provider ends its loop thread while that thread may still be settling the first
+// listing, which corrupts the heap now and then; a running monitor also keeps the list
+// current for later looks.
+GstDeviceMonitor* videoSourceMonitor() {
+    static GstDeviceMonitor* started = nullptr;
+    if (!started) {
+        GstDeviceMonitor* monitor = gst_device_monitor_new();
+        gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+        if (gst_device_monitor_start(monitor)) {
+            started = monitor;
+        } else {
+            gst_object_unref(monitor);
+        }
+    }
+    return started;
+}
+
 // The first camera the device monitor lists, as a source fragment. The monitor prepares
 // the providers' sources (PipeWire nodes, V4L2 nodes) without streaming from them.
 std::string monitoredSource() {
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    std::string fragment;
-    if (gst_device_monitor_start(monitor)) {
-        GList* devices = gst_device_monitor_get_devices(monitor);
-        for (GList* item = devices; item && fragment.empty(); item = item->next) {
-            GstDevice* device = GST_DEVICE(item->data);
-            GstStructure* properties = gst_device_get_properties(device);
-            if (!properties) {
-                continue;
-            }
-            // PipeWire's provider lists nodes with their properties ("pipewire-proplist"),
-            // which name the node by its serial; V4L2's name the device file.
-            const gchar* api = gst_structure_get_string(properties, "device.api");
-            if (gst_structure_has_name(properties, "pipewire-proplist") ||
-                g_strcmp0(api, "pipewire") == 0) {
-                if (const gchar* serial = gst_structure_get_string(properties, "object.serial")) {
-                    fragment = std::string("pipewiresrc target-object=") + serial;
-                } else {
-                    guint64 serialNumber = 0;
-                    if (gst_structure_get_uint64(properties, "object.serial", &serialNumber)) {
-                        fragment = "pipewiresrc target-object=" + std::to_string(serialNumber);
-                    }
-                }
-            } else if (g_strcmp0(api, "v4l2") == 0) {
-                if (const gchar* path = gst_structure_get_string(properties, "device.path")) {
-                    fragment = std::string("v4l2src device=") + path;
-                }
-            }
-            gst_structure_free(properties);
-        }
-        g_list_free_full(devices, gst_object_unref);
-        gst_device_monitor_stop(monitor);
+    GstDeviceMonitor* monitor = videoSourceMonitor();
+    if (!monitor) {
+        return {};
     }
-    gst_object_unref(monitor);
+    std::string fragment;
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* item = devices; item && fragment.empty(); item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        GstStructure* properties = gst_device_get_properties(device);
+        if (!properties) {
+            continue;
+        }
+        // PipeWire's provider lists nodes with their properties ("pipewire-proplist"),
+        // which name the node by its serial; V4L2's name the device file.
+        const gchar* api = gst_structure_get_string(properties, "device.api");
+        if (gst_structure_has_name(properties, "pipewire-proplist") ||
+            g_strcmp0(api, "pipewire") == 0) {
+            if (const gchar* serial = gst_structure_get_string(properties, "object.serial")) {
+                fragment = std::string("pipewiresrc target-object=") + serial;
+            } else {
+                guint64 serialNumber = 0;
+                if (gst_structure_get_uint64(properties, "object.serial", &serialNumber)) {
+                    fragment = "pipewiresrc target-object=" + std::to_string(serialNumber);
+                }
+            }
+        } else if (g_strcmp0(api, "v4l2") == 0) {
+            if (const gchar* path = gst_structure_get_string(properties, "device.path")) {
+                fragment = std::string("v4l2src device=") + path;
+            }
+        }
+        gst_structure_free(properties);
+    }
+    g_list_free_full(devices, gst_object_unref);
     return fragment;
 }
 
