@@ -211,6 +211,9 @@ void EBrowserView::notifyPageStart() {
 //    announcing it: a page that did not get it has no plug-in objects to answer.
 void EBrowserView::notifyPageCommit() {
     mCommittedUrl = curUrl();
+    // A new commit is judged afresh, a reload of the same address included: the file
+    // its address names may have changed.
+    mFilePageAccess.reset();
     mPageToken.clear();
     if (mDocumentStartBridge) {
         const std::string given = std::exchange(mNextPageToken, {});

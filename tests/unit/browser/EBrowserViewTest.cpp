@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RecordingPlugin.h"
+#include "TestFiles.h"
 #include "bridge/BridgeScript.h"
 #include "bridge/CBrowserWindow.h"
 #include "bridge/EUExManager.h"
@@ -92,6 +95,29 @@ TEST_F(BrowserView, APageOutsideTheApplicationGetsNoBridgeAndNoToken) {
     page.simulateFinish();
     EXPECT_EQ(page.pageToken().size(), 32u);
     EXPECT_EQ(page.statements().back(), "window.uexOnload(0)");
+}
+
+// The answer for a file page is kept while that page is shown, and judged afresh at every
+// commit: a reload of the same address reads whatever file the address names by then.
+TEST_F(BrowserView, AFilePageIsJudgedAgainWhenItCommitsAgain) {
+    ScopedBridgeScriptOverride script(std::string("bridge();"));
+    test.webContents.setRunsDocumentStartScripts(true);
+    auto view = makeView(F_EBRW_VIEW_TYPE_MAIN);
+    FakeWebContent& page = *test.webContents.last();
+    const std::filesystem::path inHome = std::filesystem::path(test.home()) / "page.html";
+    testing::TempDir elsewhere;
+    const std::filesystem::path outside = std::filesystem::path(elsewhere.path()) / "page.html";
+    testing::writeFile(inHome.string(), "<p>home</p>");
+    testing::writeFile(outside.string(), "<p>elsewhere</p>");
+    page.setCurrentUrl("file://" + inHome.string());
+    page.simulateCommit();
+    EXPECT_TRUE(view->pageMayUseBridge());
+    EXPECT_TRUE(view->pageMayUseBridge());
+
+    std::filesystem::remove(inHome);
+    std::filesystem::create_symlink(outside, inHome);
+    page.simulateCommit();
+    EXPECT_FALSE(view->pageMayUseBridge());
 }
 
 TEST_F(BrowserView, TheBridgeScriptComesFromTheBundle) {
