@@ -4,12 +4,22 @@
 
 #include <webkit/webkit.h>
 
+#include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "PageHarness.h"
 #include "backends/gtk/WebKitWebContent.h"
+#include "platform/Platform.h"
+#include "util/GLibLifetime.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {
@@ -105,6 +115,87 @@ TEST(PageViewE2E, TheApplicationsCookiePolicyReachesTheNetworkSession) {
     EXPECT_EQ(readPolicy(), WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
     factory.setCookieAcceptPolicy(CookieAcceptPolicy::Always);
     EXPECT_EQ(readPolicy(), WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+}
+
+// The web processes this process has started that still run (each may sit inside the
+// sandbox's own processes).
+int webProcessCount() {
+    struct Process {
+        int pid;
+        int parent;
+        std::string command;
+    };
+    std::vector<Process> processes;
+    GDir* proc = g_dir_open("/proc", 0, nullptr);
+    while (const char* name = proc ? g_dir_read_name(proc) : nullptr) {
+        std::ifstream stat(std::string("/proc/") + name + "/stat");
+        std::string line;
+        if (std::atoi(name) <= 0 || !std::getline(stat, line)) {
+            continue;
+        }
+        // pid (command) state parent ...
+        const size_t open = line.find('(');
+        const size_t close = line.rfind(')');
+        if (open != std::string::npos && close != std::string::npos) {
+            processes.push_back({std::atoi(name), std::atoi(line.c_str() + close + 4),
+                                 line.substr(open + 1, close - open - 1)});
+        }
+    }
+    if (proc) {
+        g_dir_close(proc);
+    }
+    std::set<int> ours = {getpid()};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Process& process : processes) {
+            if (ours.count(process.parent) && ours.insert(process.pid).second) {
+                grew = true;
+            }
+        }
+    }
+    return static_cast<int>(
+        std::count_if(processes.begin(), processes.end(), [&](const Process& p) {
+            return ours.count(p.pid) && p.command.rfind("WebKitWebProces", 0) == 0;
+        }));
+}
+
+// A browser view that goes (a closed window's, a finished widget's) takes everything of
+// its page with it: its web view is finalized, so nothing (a signal handler, a script
+// message handler, a pending evaluation) keeps the page alive, and the web process of a
+// group whose last view went ends.
+TEST(PageViewE2E, ABrowserViewThatGoesReleasesItsWebViewAndItsWebProcess) {
+    testing::PageHarness harness;
+    const std::string page = harness.writePage("page.html", kNarrowPage);
+    ASSERT_TRUE(harness.loadAndWait(page));
+    const int processes = webProcessCount();
+
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window, 320, 480);
+    auto group = platform().webContents->createGroup();
+    auto view = std::make_unique<EBrowserView>(Rect{0, 0, 320, 480}, nullptr, nullptr, nullptr,
+                                               "gone", F_EBRW_VIEW_TYPE_MAIN,
+                                               platform().webContents->create(group.get()));
+    auto& content = static_cast<gtk::WebKitWebContent&>(view->content());
+    GWeakPtr<WebKitWebView> webView(content.webView());
+    gtk_window_set_child(window, content.widget());
+    gtk_window_present(window);
+    view->loadWithUrl(page);
+    ASSERT_TRUE(harness.runUntil([&] {
+        return view->stringByEvaluatingJavaScriptFromString(
+                   "document.readyState=='complete'?'yes':''") == "yes";
+    }));
+    // The page has its own process: the group shares none with the harness's.
+    EXPECT_EQ(webProcessCount(), processes + 1);
+    // Statements still on their way when the view goes.
+    view->evaluateScript("document.title='late';");
+
+    view.reset();
+    group.reset();
+    gtk_window_destroy(window);
+    EXPECT_TRUE(harness.runUntil([&] { return webView.expired(); }))
+        << "something still holds the web view of a view that went";
+    EXPECT_TRUE(harness.runUntil([&] { return webProcessCount() == processes; }))
+        << "the web process of the group outlived its last page";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace tessera {
 namespace {
 
-TEST(RunnerE2E, AWindowComesToTheFrontWithStateEventsAndClosesWithTheReverse) {
+TEST(RunnerE2E, AWindowComesToTheFrontWithStateEventsHidesTheOneItCoversAndCloses) {
     RunnerProcess runner({testBundle("windows"), "--trace-bridge"});
     ASSERT_TRUE(runner.started());
     // The start page has loaded behind the start image (the main frame is hidden), at the
@@ -29,9 +29,18 @@ TEST(RunnerE2E, AWindowComesToTheFrontWithStateEventsAndClosesWithTheReverse) {
     EXPECT_TRUE(runner.waitForLine("[\"uex\",\"uexWindow\",\"open\",\"second\""));
     EXPECT_TRUE(runner.waitForLine("\"root state 1\""));
     EXPECT_TRUE(runner.waitForLine("\"second state 0\""));
-    // The second page closes itself with the reverse transition; the root page is back.
+    // Once the second page is on screen, the root page it covers is hidden for the
+    // engine (its timers throttled, its drawing stopped).
+    EXPECT_TRUE(runner.waitForLine("\"root covered hidden\""));
+    const std::string shown = "\"root visibility visible\"";
+    const auto shownBefore = std::count_if(
+        runner.lines().begin(), runner.lines().end(),
+        [&](const std::string& line) { return line.find(shown) != std::string::npos; });
+    // The second page closes itself with the reverse transition; the root page is back,
+    // shown again, and hears it.
     EXPECT_TRUE(runner.waitForLine("[\"uex\",\"uexWindow\",\"close\",\"-1\"]"));
     EXPECT_TRUE(runner.waitForLine("\"root state 0\""));
+    EXPECT_TRUE(runner.waitForLines(shown, static_cast<size_t>(shownBefore) + 1));
 }
 
 TEST(RunnerE2E, EncryptedPagesLoadDecryptedAndGoBackAndForward) {

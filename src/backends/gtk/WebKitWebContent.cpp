@@ -40,6 +40,19 @@ NavigationType toNavigationType(WebKitNavigationType type) {
     }
 }
 
+// Turns on one of the engine's features by its name, where the engine has it.
+void enableFeature(WebKitSettings* settings, const char* identifier) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (g_strcmp0(webkit_feature_get_identifier(feature), identifier) == 0) {
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+            break;
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 struct PendingResult {
     bool done = false;
     std::string text;
@@ -101,6 +114,11 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSess
     // window.open reaches the navigation decision (a new-window action), which hands web
     // addresses to the user's browser; no second page view is ever made.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // A page whose view is not on screen (its window covered by another, the main frame
+    // behind the start image) is hidden for the engine: it hears visibilitychange, its
+    // animations stop and its timers are throttled, the longer it stays hidden the more,
+    // as a browser does with background tabs. Shown again, it runs at full speed.
+    enableFeature(settings, "HiddenPageDOMTimerThrottlingAutoIncreases");
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(webView_.get(), &clear);
 

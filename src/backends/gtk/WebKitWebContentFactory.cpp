@@ -1,6 +1,6 @@
 // The factory of WebKit page views: the application's own network session (its data under
-// the home), groups of views that share one web process, the screen pages see, and the
-// cookie policy.
+// the home), groups of views that share one web process, the screen pages see, the cookie
+// policy, and how pages are painted on a machine without a GPU.
 #include <glib/gstdio.h>
 
 #include <memory>
@@ -45,6 +45,41 @@ class WebKitGroup final : public WebContentGroup {
     std::vector<GWeakPtr<WebKitWebView>> members_;
 };
 
+// Whether the machine has a GPU that renders: a DRM render node. Without one, OpenGL is
+// Mesa's software rasteriser.
+bool hasRenderNode() {
+    GDir* dri = g_dir_open("/dev/dri", 0, nullptr);
+    if (!dri) {
+        return false;
+    }
+    bool found = false;
+    while (const char* name = g_dir_read_name(dri)) {
+        if (g_str_has_prefix(name, "renderD")) {
+            found = true;
+            break;
+        }
+    }
+    g_dir_close(dri);
+    return found;
+}
+
+// WebKit paints pages with the GPU by default. On a machine without one (a virtual
+// machine, a headless session, a build server) that GPU is the software rasteriser: slower
+// than painting with the CPU, and every tile texture of every page lives in the web
+// process's own memory, in a texture cache that keeps what closed pages used (300 windows
+// opened and closed left about 230 MB there). Such machines paint with the CPU instead,
+// unless the environment already chose. Web processes inherit the variable, so it is set
+// before the first one starts.
+void paintWithTheCpuWithoutAGpu() {
+    static const bool decided = [] {
+        if (!g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") && !hasRenderNode()) {
+            g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+        }
+        return true;
+    }();
+    (void)decided;
+}
+
 }  // namespace
 
 // The application's own session: its data and caches in the folder the options name, or
@@ -52,6 +87,7 @@ class WebKitGroup final : public WebContentGroup {
 // is never used.
 WebKitWebContentFactory::WebKitWebContentFactory(WebKitOptions options)
     : options_(std::move(options)) {
+    paintWithTheCpuWithoutAGpu();
     if (options_.dataFolder.empty()) {
         session_ = adoptGRef(webkit_network_session_new_ephemeral());
         return;
