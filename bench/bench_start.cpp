@@ -4,7 +4,11 @@
 //                       (tessera run), divided by the time a minimal WebKitGTK program
 //                       takes to load the same page.
 //
-// Both are started as fresh processes, in alternating rounds; each figure is the median.
+// Both are started as fresh processes, in rounds of one start each. The order inside a
+// round alternates, so neither always starts while the other's web processes are still
+// going away. start.ratio is the ratio of the two medians; start.ratio.low and
+// start.ratio.high are the smallest and largest ratio of one round, the figure's spread
+// (on a loaded machine a single round can be off by a tenth).
 #include <glib.h>
 #include <sys/wait.h>
 
@@ -63,6 +67,8 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+constexpr int kRounds = 9;
+
 }  // namespace
 
 int main() {
@@ -83,15 +89,24 @@ int main() {
 
     std::vector<double> tesseraTimes;
     std::vector<double> loaderTimes;
-    for (int round = 0; round < 5; ++round) {
-        double t = secondsToLoad(runTessera);
-        double l = secondsToLoad(runLoader);
+    std::vector<double> roundRatios;
+    for (int round = 0; round < kRounds; ++round) {
+        double t = 0;
+        double l = 0;
+        if (round % 2 == 0) {
+            t = secondsToLoad(runTessera);
+            l = secondsToLoad(runLoader);
+        } else {
+            l = secondsToLoad(runLoader);
+            t = secondsToLoad(runTessera);
+        }
         if (t <= 0 || l <= 0) {
             std::fprintf(stderr, "a start did not reach its loaded page\n");
             return 1;
         }
         tesseraTimes.push_back(t);
         loaderTimes.push_back(l);
+        roundRatios.push_back(t / l);
     }
     std::string removeHome = std::string("rm -rf '") + home + "'";
     if (std::system(removeHome.c_str()) != 0) {
@@ -99,6 +114,10 @@ int main() {
     }
     g_free(home);
     std::printf("bench start.ratio %.2f ratio\n", median(tesseraTimes) / median(loaderTimes));
+    std::printf("bench start.ratio.low %.2f ratio\n",
+                *std::min_element(roundRatios.begin(), roundRatios.end()));
+    std::printf("bench start.ratio.high %.2f ratio\n",
+                *std::max_element(roundRatios.begin(), roundRatios.end()));
     std::printf("bench start.tessera %.0f ms\n", median(tesseraTimes) * 1000);
     std::printf("bench start.minimal %.0f ms\n", median(loaderTimes) * 1000);
     return 0;

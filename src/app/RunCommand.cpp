@@ -74,7 +74,9 @@ class Runner : private FrontPageWatcherClient {
     // refuses it, so two processes never share one database.
     int run(const std::string& applicationId) {
         applicationId_ = applicationId;
-        app_ = adoptGRef(adw_application_new(applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+        // A GTK application, not a libadwaita one: libadwaita starts in activate, once the
+        // front page's load has been asked for (see there).
+        app_ = adoptGRef(gtk_application_new(applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS));
         // The application shows its own identity to the desktop: its identifier names the
         // window class and the icon (an installed package puts the icon in the hicolor theme
         // under that name).
@@ -198,14 +200,9 @@ class Runner : private FrontPageWatcherClient {
         }
         launchMark("activate");
         gtk::installViewPeers();
-        window_ = GTK_WINDOW(adw_application_window_new(GTK_APPLICATION(app_.get())));
-        std::string title = AppEnvironment::current().infoList().bundleName().value_or("Tessera");
-        gtk_window_set_title(window_, title.c_str());
-        // The window takes the natural size of its content, the device's screen; a
-        // default size would count the window's own border in.
-        gtk_window_set_resizable(window_, FALSE);
-
-        auto services = RunServices::create(window_, G_APPLICATION(app_.get()), options_.inspect);
+        // The services know their window (the parent of dialogs and screens) once it is
+        // made below; nothing shows one before the main loop runs again.
+        auto services = RunServices::create(G_APPLICATION(app_.get()), options_.inspect);
         if (!services) {
             fail(services.error());
             return;
@@ -233,6 +230,20 @@ class Runner : private FrontPageWatcherClient {
         early_.clear();
         delegate_->applicationDidFinishLaunchingWithOptions({});
         launchMark("widget launched, first load asked for");
+        // The web process starts with the first load, and the page waits for it; what
+        // follows until the window is shown runs while that process starts. Parsing
+        // libadwaita's style sheet is the largest piece of start-up that is this
+        // application's own.
+        adw_init();
+        launchMark("libadwaita started");
+        window_ = GTK_WINDOW(adw_application_window_new(GTK_APPLICATION(app_.get())));
+        std::string title = AppEnvironment::current().infoList().bundleName().value_or("Tessera");
+        gtk_window_set_title(window_, title.c_str());
+        // The window takes the natural size of its content, the device's screen; a
+        // default size would count the window's own border in.
+        gtk_window_set_resizable(window_, FALSE);
+        services_->setWindow(window_);
+        launchMark("window made");
         adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_),
                                            gtk::mountRoot(*delegate_->window()));
         frontPage_->watchFrontPage();
@@ -248,6 +259,8 @@ class Runner : private FrontPageWatcherClient {
         gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         gtk_window_present(window_);
         launchMark("window presented");
+        services_->startMedia();
+        launchMark("media started");
         usableArea_ = std::make_unique<UsableAreaWatch>(window_, services_->mainLoop(), [this] {
             return delegate_ ? delegate_->meBrwCtrler.get() : nullptr;
         });
@@ -388,7 +401,7 @@ class Runner : private FrontPageWatcherClient {
 
     RunOptions options_;
     std::string pushPayload_;
-    GRefPtr<AdwApplication> app_;
+    GRefPtr<GtkApplication> app_;
     std::vector<std::pair<std::string, LaunchDeliveries::Kind>> deliveryKinds_;
     std::vector<std::pair<LaunchDeliveries::Kind, std::string>> early_;
     std::unique_ptr<LaunchDeliveries> deliveries_;

@@ -27,11 +27,10 @@
 
 namespace tessera::app {
 
-Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
-                                                         GApplication* application,
+Result<std::unique_ptr<RunServices>> RunServices::create(GApplication* application,
                                                          bool inspector) {
     std::unique_ptr<RunServices> services(new RunServices());
-    services->dialogs_ = std::make_unique<gtk::AdwDialogs>(window, &services->screens_);
+    services->dialogs_ = std::make_unique<gtk::AdwDialogs>(nullptr, &services->screens_);
     // End-to-end tests drive the dialogs and modal screens through a socket that the
     // environment names; without it nothing listens.
     auto automation = gtk::DialogAutomation::fromEnvironment(services->screens_);
@@ -39,8 +38,9 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
         return Error{automation.error()};
     }
     services->dialogAutomation_ = std::move(automation).value();
-    services->filePicker_ = std::make_unique<gtk::GtkFilePicker>(window, &services->screens_);
-    services->contactPicker_ = std::make_unique<gtk::GtkContactPicker>(window, &services->screens_);
+    services->filePicker_ = std::make_unique<gtk::GtkFilePicker>(nullptr, &services->screens_);
+    services->contactPicker_ =
+        std::make_unique<gtk::GtkContactPicker>(nullptr, &services->screens_);
     const AppEnvironment& environment = AppEnvironment::current();
     // gpsd when the settings name it, else the desktop's location service.
     const std::optional<std::string> gpsd = environment.settings().gpsdAddress();
@@ -62,20 +62,20 @@ Result<std::unique_ptr<RunServices>> RunServices::create(GtkWindow* window,
     services->defaults_ = std::make_unique<Defaults>(environment.defaultsPath());
     services->http_ = std::make_unique<soup::SoupHttpClient>();
     services->images_ = std::make_unique<gtk::GdkPixbufImageCodec>();
-    gtk::initMedia();
+    // The media services touch GStreamer only when a page uses them (see startMedia).
     services->capture_ = std::make_unique<gtk::GstCapture>(
-        window, &services->screens_,
+        nullptr, &services->screens_,
         gtk::CameraSources{.cameraSource = environment.settings().cameraSource(),
                            .audioSource = environment.settings().audioSource()});
     services->videoPlayer_ = std::make_unique<gtk::GstVideoPlayer>(
-        window, &services->screens_, environment.settings().audioSink());
+        nullptr, &services->screens_, environment.settings().audioSink());
     services->audio_ = std::make_unique<gtk::GstAudioPlayer>(
-        gtk::AudioScreenPlace{.parent = window,
+        gtk::AudioScreenPlace{.parent = nullptr,
                               .screens = &services->screens_,
                               .audioSink = environment.settings().audioSink(),
                               .audioSource = environment.settings().audioSource()});
     services->imageScreens_ =
-        std::make_unique<gtk::GtkImageScreens>(window, &services->screens_, services->http_.get());
+        std::make_unique<gtk::GtkImageScreens>(nullptr, &services->screens_, services->http_.get());
     services->appControl_ = std::make_unique<gtk::GtkAppControl>(application);
     return services;
 }
@@ -118,6 +118,20 @@ void RunServices::uninstall() {
     installed_ = false;
     setPlatform(Platform{});
     installPluginFactory(nullptr);
+}
+
+void RunServices::setWindow(GtkWindow* window) {
+    dialogs_->setParent(window);
+    filePicker_->setParent(window);
+    contactPicker_->setParent(window);
+    capture_->setParent(window);
+    videoPlayer_->setParent(window);
+    audio_->setParent(window);
+    imageScreens_->setParent(window);
+}
+
+void RunServices::startMedia() {
+    gtk::initMedia();
 }
 
 HttpClient& RunServices::http() {

@@ -43,9 +43,9 @@ namespace tessera::app {
 // automation socket that drives them in tests.
 class RunServices {
   public:
-    // Builds them all; an error names what could not start (the automation socket).
-    static Result<std::unique_ptr<RunServices>> create(GtkWindow* window, GApplication* application,
-                                                       bool inspector);
+    // Builds them all; an error names what could not start (the automation socket). The
+    // window they show their dialogs and screens over is given later, by setWindow.
+    static Result<std::unique_ptr<RunServices>> create(GApplication* application, bool inspector);
     ~RunServices();
     RunServices(const RunServices&) = delete;
     RunServices& operator=(const RunServices&) = delete;
@@ -53,6 +53,14 @@ class RunServices {
     // Makes them the platform and the catalog the registries' factory. Returns what a
     // plug-in needs and no service gives, and then the factory is not installed.
     std::optional<std::string> install();
+    // The application's window: the parent of every dialog and screen.
+    void setWindow(GtkWindow* window);
+    // Starts GStreamer (reading its plug-in registry takes a few milliseconds, seconds
+    // when the registry is rebuilt). The runner calls it once the front page's load has
+    // been asked for and its window shown, so the web process starts sooner; that is
+    // before the main loop runs again, so before any page can ask for a camera, a player
+    // or a recording.
+    void startMedia();
     // Puts the empty platform back; afterwards nothing reaches the services.
     void uninstall();
 
