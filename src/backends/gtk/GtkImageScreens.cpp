@@ -161,12 +161,7 @@ class PopoverListFrame {
         GtkWidget* cancel = gtk_button_new_with_label(cancelLabel);
         gtk_center_box_set_end_widget(GTK_CENTER_BOX(bar), cancel);
         gtk_box_append(GTK_BOX(content), bar);
-        GtkWidget* scroller = gtk_scrolled_window_new();
-        gtk_widget_set_vexpand(scroller, TRUE);
-        list_ = GTK_LIST_BOX(gtk_list_box_new());
-        gtk_list_box_set_selection_mode(list_, GTK_SELECTION_NONE);
-        gtk_list_box_set_activate_on_single_click(list_, TRUE);
-        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), GTK_WIDGET(list_));
+        GtkWidget* scroller = newPickerList(&list_);
         gtk_box_append(GTK_BOX(content), scroller);
         gtk_popover_set_child(popover, content);
 

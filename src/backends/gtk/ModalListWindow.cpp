@@ -4,6 +4,16 @@
 
 namespace tessera::gtk {
 
+GtkWidget* newPickerList(GtkListBox** list) {
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_widget_set_vexpand(scroller, TRUE);
+    *list = GTK_LIST_BOX(gtk_list_box_new());
+    gtk_list_box_set_selection_mode(*list, GTK_SELECTION_NONE);
+    gtk_list_box_set_activate_on_single_click(*list, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), GTK_WIDGET(*list));
+    return scroller;
+}
+
 ModalListWindow::ModalListWindow(GtkWindow* parent, const char* title, const char* cancelLabel,
                                  int width, int height, GtkWidget* above, Callbacks callbacks)
     : callbacks_(std::move(callbacks)) {
@@ -22,12 +32,7 @@ ModalListWindow::ModalListWindow(GtkWindow* parent, const char* title, const cha
     gtk_header_bar_pack_end(bar_, cancel);
     gtk_window_set_titlebar(window_.get(), GTK_WIDGET(bar_));
 
-    GtkWidget* scroller = gtk_scrolled_window_new();
-    gtk_widget_set_vexpand(scroller, TRUE);
-    list_ = GTK_LIST_BOX(gtk_list_box_new());
-    gtk_list_box_set_selection_mode(list_, GTK_SELECTION_NONE);
-    gtk_list_box_set_activate_on_single_click(list_, TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), GTK_WIDGET(list_));
+    GtkWidget* scroller = newPickerList(&list_);
     if (above) {
         GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         gtk_box_append(GTK_BOX(content), above);

@@ -10,6 +10,10 @@
 
 namespace tessera::gtk {
 
+// The list of a picker in a scrolled window that grows with its container: no selection,
+// a row acts on one click. Returns the scrolled window; the list is put in `list`.
+GtkWidget* newPickerList(GtkListBox** list);
+
 // The frame of the pickers: a window of its own, modal to and transient for the parent,
 // with a header bar (no title buttons, the cancel button at its end) and a scrolled list
 // whose rows act on one click, with an optional widget above the list. Cancelling (the
