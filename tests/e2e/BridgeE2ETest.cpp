@@ -142,7 +142,9 @@ TEST_F(BridgeE2ETest, ArgumentValuesReadAsTheirCommandUrlFormDid) {
         window.uexOnload = function () {
             var values = [undefined, null, '', 0, -0, 7, 1.5, -2.25, 1e21, 1e-7, NaN, -Infinity,
                 true, false, [1, 'a,b', [2, 3]], [], {}, { toString: function () { return 'own'; } },
-                'a&b=c%20d#e?f', ' two  spaces ', '你好，世界', '\uD83D\uDE00', '+', '\u2028'];
+                'a&b=c%20d#e?f', ' two  spaces ', '你好，世界', '\uD83D\uDE00', '+', '\u2028',
+                // Too long to frame: its message goes as a list.
+                '长\uD83C\uDF09'.repeat(6000)];
             values.forEach(function (v) { uexLog.sendLog(v, 'end'); });
             values.forEach(function (v) {
                 var text = v === undefined || v === null ? '' : String(v);
