@@ -56,14 +56,17 @@
     // then the text; the token first, then "u" and a command URL or "c", the number of
     // the command's texts, ":" and its texts. A message with a long text (a file's
     // content) goes as the list [token, command, ...] instead: copying megabytes into the
-    // frame costs more than the lists do. Null: too long to frame.
+    // frame costs more than the lists do. Null: the message goes as the list.
     var LONGEST_FRAMED = 16384;
     function frame(entries) {
         var parts = [entries.length === 0 ? '*' + token : token.length + ':' + token];
         for (var i = 0; i < entries.length; i++) {
             var entry = entries[i], last = i === entries.length - 1;
             if (typeof entry === 'string') {
-                if (entry.length > LONGEST_FRAMED) {
+                // A URL queued by hand may hold a lone surrogate, whose UTF-8 form on the
+                // native side has no length the page can count.
+                if (entry.length > LONGEST_FRAMED || typeof entry.isWellFormed !== 'function' ||
+                    !entry.isWellFormed()) {
                     return null;
                 }
                 parts.push(last ? 'u*' + entry : 'u' + entry.length + ':' + entry);
