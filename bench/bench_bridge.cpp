@@ -17,9 +17,17 @@
 //   bench bridge.payload.ratio  a raw message carrying a 3 MB text (ASCII and Chinese)
 //                               until its reply / the same text written with
 //                               uexFileMgr.writeFile until the answer that follows it;
-//   bench bridge.part.*         where one command's round trip goes (microseconds).
+//   bench bridge.part.*         where one command's round trip goes (microseconds);
+//   bench bridge.raw.page,      the raw chain and the raw message with a reply in the
+//   bench bridge.latency.page_raw  application's page view (the bridge page itself): what
+//                               the page view adds to the engine's own messages, against
+//                               bridge.raw and bridge.latency.raw in the bare view.
 //
-// The raw baselines run in a bare web view of the same process. Both sides run in
+// The raw baselines run in a bare web view of the same process. TESSERA_BENCH_BARE, a
+// list of console, scroll, bridge, settings, clear, session and size (comma-separated),
+// dresses the bare view in that much of the application's page view (its user scripts
+// and their message handlers, its settings, its clear background, an ephemeral network
+// session, the harness window's size), to find what of it slows the engine. Both sides run in
 // alternating rounds, so load on the machine hits both alike; each figure is the median
 // of its rounds (the first round of each warms up and is not counted).
 #include <webkit/webkit.h>
@@ -27,11 +35,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PageHarness.h"
+#include "backends/gtk/PageConsoleScript.h"
+#include "backends/gtk/PageScrollScript.h"
+#include "backends/gtk/WebKitWebContent.h"
 #include "bridge/CBrowserWindow.h"
 #include "bridge/Command.h"
 #include "bridge/EUExBase.h"
@@ -203,6 +215,19 @@ int main() {
         static_cast<gtk::WebKitWebContent&>(harness.view().content()).webView();
     Report bridgeReport;
     listenForReports(bridgeView, &bridgeReport);
+    // The engine's own message with a reply, in the application's page view: what the
+    // page view itself adds to the engine's round trip, against the bare view.
+    std::vector<Clock::time_point>* pageRawArrivals = nullptr;
+    WebKitUserContentManager* bridgeManager = webkit_web_view_get_user_content_manager(bridgeView);
+    webkit_user_content_manager_register_script_message_handler_with_reply(bridgeManager,
+                                                                           "rawReply", nullptr);
+    g_signal_connect(bridgeManager, "script-message-with-reply-received::rawReply",
+                     G_CALLBACK(onRawReplyMessage), &pageRawArrivals);
+    RawChain pageRaw;
+    pageRaw.view = bridgeView;
+    webkit_user_content_manager_register_script_message_handler(bridgeManager, "raw", nullptr);
+    g_signal_connect(bridgeManager, "script-message-received::raw", G_CALLBACK(onRawMessage),
+                     &pageRaw);
 
     // The bridge page, in the harness's browser view.
     auto echoOwner = std::make_unique<EchoPlugin>(harness.view());
@@ -217,6 +242,16 @@ int main() {
         function oneTrip() { begin = performance.now(); uexLog.sendLog(latencies.length); }
         window.startLatency = function (n) {
             mode = 'latency'; latencies = []; trips = n; setTimeout(oneTrip, 0);
+        };
+        window.next = function (n) { window.webkit.messageHandlers.raw.postMessage(n + 1); };
+        window.startRawLatency = function (n) {
+            var ask = window.webkit.messageHandlers.rawReply, count = 0;
+            function one() {
+                ask.postMessage(count).then(function () {
+                    if (++count < n) { setTimeout(one, 0); } else { report(1); }
+                });
+            }
+            setTimeout(one, 0);
         };
         window.startBurst = function (n) {
             mode = 'burst'; left = n; begin = performance.now();
@@ -287,8 +322,57 @@ int main() {
     RawChain raw;
     Report rawReport;
     std::vector<Clock::time_point>* rawArrivals = nullptr;
-    raw.view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new()));
+    const char* dressEnv = std::getenv("TESSERA_BENCH_BARE");
+    const std::string dress = dressEnv ? std::string(",") + dressEnv + "," : std::string();
+    auto dressed = [&](const char* what) {
+        return dress.find(std::string(",") + what + ",") != std::string::npos;
+    };
+    GRefPtr<WebKitNetworkSession> ephemeral;
+    if (dressed("session")) {
+        ephemeral = adoptGRef(webkit_network_session_new_ephemeral());
+        raw.view = WEBKIT_WEB_VIEW(g_object_ref_sink(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", ephemeral.get(), nullptr)));
+    } else {
+        raw.view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new()));
+    }
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(raw.view);
+    if (dressed("console")) {
+        webkit_user_content_manager_register_script_message_handler(
+            manager, gtk::kConsoleMessageHandler, nullptr);
+        auto* script =
+            webkit_user_script_new(gtk::kPageConsoleScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+    if (dressed("scroll")) {
+        webkit_user_content_manager_register_script_message_handler(
+            manager, gtk::kScrollMessageHandler, gtk::kScrollScriptWorld);
+        auto* script = webkit_user_script_new_for_world(
+            gtk::kPageScrollScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, gtk::kScrollScriptWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+    if (dressed("bridge")) {
+        webkit_user_content_manager_register_script_message_handler(
+            manager, gtk::kBridgeMessageHandler, nullptr);
+        std::string source = testing::PageHarness::bridgeScriptSource();
+        auto* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+    if (dressed("settings")) {
+        WebKitSettings* settings = webkit_web_view_get_settings(raw.view);
+        webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    }
+    if (dressed("clear")) {
+        GdkRGBA clear = {0, 0, 0, 0};
+        webkit_web_view_set_background_color(raw.view, &clear);
+    }
     webkit_user_content_manager_register_script_message_handler(manager, "raw", nullptr);
     g_signal_connect(manager, "script-message-received::raw", G_CALLBACK(onRawMessage), &raw);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "rawReply",
@@ -297,6 +381,9 @@ int main() {
                      G_CALLBACK(onRawReplyMessage), &rawArrivals);
     listenForReports(raw.view, &rawReport);
     GtkWidget* rawWindow = gtk_window_new();
+    if (dressed("size")) {
+        gtk_window_set_default_size(GTK_WINDOW(rawWindow), 320, 480);
+    }
     gtk_window_set_child(GTK_WINDOW(rawWindow), GTK_WIDGET(raw.view));
     gtk_window_present(GTK_WINDOW(rawWindow));
     auto rawUrl = harness.writePage("raw.html", std::string(R"(<!doctype html><html><head>
@@ -346,7 +433,7 @@ int main() {
     };
 
     std::vector<double> rawReplyTrips, rawRates, bridgeRates, rawLatencies, bridgeLatencies,
-        rawBursts, bridgeBursts;
+        pageRawLatencies, pageRawRates, rawBursts, bridgeBursts;
     for (int round = 0; round <= kRounds; ++round) {
         echo->mode = EchoPlugin::Mode::Chain;
         double r = timeRound(harness, raw.remaining, [&] { rawRun("next(0);"); });
@@ -355,6 +442,8 @@ int main() {
         double b = timeRound(harness, echo->remaining, [&] {
             harness.view().evaluateScript("mode = 'chain'; uexLog.sendLog(0);");
         });
+        double pr = timeRound(harness, pageRaw.remaining,
+                              [&] { harness.view().evaluateScript("next(0);"); });
         echo->mode = EchoPlugin::Mode::Echo;
         std::string latency = "startLatency(" + std::to_string(kLatencyTrips) + ");";
         std::vector<Clock::time_point> arrivals;
@@ -367,6 +456,12 @@ int main() {
         pageFigure(harness, bridgeReport, bridgeRun, latency.c_str());
         echo->arrivals = nullptr;
         double bl = medianGap(arrivals);
+        arrivals.clear();
+        pageRawArrivals = &arrivals;
+        std::string rawLatency = "startRawLatency(" + std::to_string(kLatencyTrips) + ");";
+        pageFigure(harness, bridgeReport, bridgeRun, rawLatency.c_str());
+        pageRawArrivals = nullptr;
+        double pl = medianGap(arrivals);
         std::string burst = "startBurst(" + std::to_string(kBurst) + ");";
         double rb = timedPageFigure(harness, rawReport, rawRun, burst.c_str());
         double bb = timedPageFigure(harness, bridgeReport, bridgeRun, burst.c_str());
@@ -381,6 +476,8 @@ int main() {
             bridgeRates.push_back(b);
             rawLatencies.push_back(rl);
             bridgeLatencies.push_back(bl);
+            pageRawLatencies.push_back(pl);
+            pageRawRates.push_back(pr);
             rawBursts.push_back(rb);
             bridgeBursts.push_back(bb);
         }
@@ -465,8 +562,10 @@ int main() {
     std::printf("bench bridge.rate %.0f cmd/s\n", rate);
     std::printf("bench bridge.raw %.0f msg/s\n", rawRate);
     std::printf("bench bridge.ratio %.2f ratio\n", rate / rawRate);
+    std::printf("bench bridge.raw.page %.0f msg/s\n", median(pageRawRates));
     std::printf("bench bridge.latency %.1f us\n", median(bridgeLatencies) * 1000);
     std::printf("bench bridge.latency.raw %.1f us\n", median(rawLatencies) * 1000);
+    std::printf("bench bridge.latency.page_raw %.1f us\n", median(pageRawLatencies) * 1000);
     std::printf("bench bridge.latency.ratio %.2f ratio\n",
                 median(bridgeLatencies) / median(rawLatencies));
     std::printf("bench bridge.burst %.1f ms\n", median(bridgeBursts));

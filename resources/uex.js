@@ -6,9 +6,10 @@
  *
  * A call such as uexWindow.open('w', 0, 'a.html') is handed to the native side on the
  * message road, the script message handler window.webkit.messageHandlers.tesseraBridge,
- * as [pageToken, ['uexWindow', 'open', 'w', '0', 'a.html']]: each argument as the text its
- * command URL uex://uexWindow.open?w&0&a.html would decode to (a missing value is '', any
- * other its String form), without percent-encoding a byte of it. Commands issued in a
+ * as the page token and ['uexWindow', 'open', 'w', '0', 'a.html'] framed in one text (see
+ * frame below): each argument as the text its command URL uex://uexWindow.open?w&0&a.html
+ * would decode to (a missing value is '', any other its String form), without
+ * percent-encoding a byte of it. Commands issued in a
  * burst go together in one message (see post below). A message is not a
  * navigation: the page's Content-Security-Policy does not apply to it, no frame is
  * needed, and a command issued just before the page navigates away (or from pagehide or
@@ -50,12 +51,46 @@
     var pending = [];
     var lastPosted = -1;
 
+    // A message is one text: the engine carries a text far more cheaply than nested
+    // lists. Each text is its length and ":" (or "*" for the last, which runs to the end),
+    // then the text; the token first, then "u" and a command URL or "c", the number of
+    // the command's texts, ":" and its texts. A message with a long text (a file's
+    // content) goes as the list [token, command, ...] instead: copying megabytes into the
+    // frame costs more than the lists do. Null: the message goes as the list.
+    var LONGEST_FRAMED = 16384;
+    function frame(entries) {
+        var parts = [entries.length === 0 ? '*' + token : token.length + ':' + token];
+        for (var i = 0; i < entries.length; i++) {
+            var entry = entries[i], last = i === entries.length - 1;
+            if (typeof entry === 'string') {
+                // A URL queued by hand may hold a lone surrogate, whose UTF-8 form on the
+                // native side has no length the page can count.
+                if (entry.length > LONGEST_FRAMED || typeof entry.isWellFormed !== 'function' ||
+                    !entry.isWellFormed()) {
+                    return null;
+                }
+                parts.push(last ? 'u*' + entry : 'u' + entry.length + ':' + entry);
+                continue;
+            }
+            parts.push('c' + entry.length + ':');
+            for (var j = 0; j < entry.length; j++) {
+                var text = entry[j];
+                if (text.length > LONGEST_FRAMED) {
+                    return null;
+                }
+                parts.push(last && j === entry.length - 1 ? '*' + text : text.length + ':' + text);
+            }
+        }
+        return parts.join('');
+    }
+
     function postPending() {
         if (pending.length > 0) {
             var entries = pending;
             pending = [];
             lastPosted = Date.now();
-            handler.postMessage([token].concat(entries));
+            var framed = frame(entries);
+            handler.postMessage(framed !== null ? framed : [token].concat(entries));
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/Command.h"
@@ -19,6 +20,14 @@ namespace tessera {
 //    script (a missing value is "", a number its script text, a list its items joined
 //    with ","): exactly the texts the command URL form decodes to, without percent-
 //    encoding every byte on the way.
+// The bridge script posts the same list as one text, which the engine carries far more
+// cheaply than nested lists: a sequence of fields, each "<length>:<text>" (the length in
+// UTF-16 code units, as the page counts a text) or, for the last text of the message,
+// "*<text>", which runs to the end (so a text of megabytes is never counted through).
+// The page token comes first, then per entry "u" and the field of a command URL, or "c",
+// the number of texts and ":", then the fields of the command's texts:
+//   32:0123456789abcdef0123456789abcdefc3:6:uexLog7:sendLog*hello
+// A text that does not keep to this form is refused as a list that breaks its form is.
 // Object and method are script names (letters, digits, "_" and "$"); a message that
 // breaks its form is refused whole: none of its commands runs. Every argument must be
 // UTF-8 without NUL bytes, as a decoded command URL must: a command with one that is not
@@ -41,6 +50,8 @@ struct CommandMessage {
 
     // The texts of a message are moved out of it, not copied: an argument may be megabytes.
     static CommandMessage read(PostedValue message);
+    // The list a text form stands for; Other when the text breaks the form.
+    static PostedValue unframe(std::string_view text);
 };
 
 }  // namespace tessera

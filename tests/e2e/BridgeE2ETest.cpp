@@ -142,7 +142,9 @@ TEST_F(BridgeE2ETest, ArgumentValuesReadAsTheirCommandUrlFormDid) {
         window.uexOnload = function () {
             var values = [undefined, null, '', 0, -0, 7, 1.5, -2.25, 1e21, 1e-7, NaN, -Infinity,
                 true, false, [1, 'a,b', [2, 3]], [], {}, { toString: function () { return 'own'; } },
-                'a&b=c%20d#e?f', ' two  spaces ', '你好，世界', '\uD83D\uDE00', '+', '\u2028'];
+                'a&b=c%20d#e?f', ' two  spaces ', '你好，世界', '\uD83D\uDE00', '+', '\u2028',
+                // Too long to frame: its message goes as a list.
+                '长\uD83C\uDF09'.repeat(6000)];
             values.forEach(function (v) { uexLog.sendLog(v, 'end'); });
             values.forEach(function (v) {
                 var text = v === undefined || v === null ? '' : String(v);
@@ -154,16 +156,19 @@ TEST_F(BridgeE2ETest, ArgumentValuesReadAsTheirCommandUrlFormDid) {
             try { uexLog.sendLog('\uD800'); } catch (e) { window.thrown = e.name; }
             // A NUL is no text a command URL decodes to: that command is dropped alone.
             uexLog.sendLog('a\u0000b');
+            // A URL queued by hand with a lone surrogate runs as it always did (in the
+            // engine's UTF-8 form of it), and so does the command sharing its message.
+            uex.queue.commands.push(['uex://uexLog.sendLog?\uD800']);
             uexLog.sendLog('last');
         };
         </script></body></html>)");
     ASSERT_TRUE(harness.loadAndWait(url));
     const size_t count = static_cast<size_t>(
         std::stoi(harness.view().stringByEvaluatingJavaScriptFromString("window.count")));
-    ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 2 * count + 1; }))
+    ASSERT_TRUE(harness.runUntil([&] { return recorder->calls.size() >= 2 * count + 2; }))
         << "only " << recorder->calls.size() << " commands arrived";
     harness.runUntil([] { return false; }, std::chrono::milliseconds(200));
-    ASSERT_EQ(recorder->calls.size(), 2 * count + 1);
+    ASSERT_EQ(recorder->calls.size(), 2 * count + 2);
     for (size_t i = 0; i < count; ++i) {
         EXPECT_EQ(recorder->calls[i], recorder->calls[count + i]) << "value " << i;
     }

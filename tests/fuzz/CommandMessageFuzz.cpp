@@ -4,12 +4,16 @@
 // might post instead) or, for bytes that no JSON holds, lines: the token, then one entry
 // per line, a command URL as it is or a command as tab-separated texts.
 //
+// The same message in the bridge script's text form must read as the list does, and any
+// input read as a text must read as the list it unframes to.
+//
 // Every command read must be the one its command URL form gives (the arguments
 // percent-encoded as the bridge script once sent them), and a command is undecodable
 // exactly when one of its texts is not UTF-8.
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +122,82 @@ void check(const PostedValue& posted) {
     }
 }
 
+// The text form of a list of texts and lists of texts, as the bridge script writes it
+// (lengths in UTF-16 code units, counted on the UTF-8 bytes as the reader counts them).
+std::string field(const std::string& text, bool last) {
+    if (last) {
+        return "*" + text;
+    }
+    size_t units = 0;
+    for (unsigned char byte : text) {
+        units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+    }
+    return std::to_string(units) + ":" + text;
+}
+
+std::string frame(const PostedValue& posted) {
+    const size_t count = posted.items.size();
+    std::string framed = field(posted.items[0].text, count == 1);
+    for (size_t i = 1; i < count; ++i) {
+        const PostedValue& item = posted.items[i];
+        const bool last = i + 1 == count;
+        if (item.kind == PostedValue::Kind::Text) {
+            framed += "u" + field(item.text, last);
+            continue;
+        }
+        framed += "c" + std::to_string(item.items.size()) + ":";
+        for (size_t t = 0; t < item.items.size(); ++t) {
+            framed += field(item.items[t].text, last && t + 1 == item.items.size());
+        }
+    }
+    return framed;
+}
+
+bool sameEntries(const CommandMessage& a, const CommandMessage& b) {
+    if (a.refusal.empty() != b.refusal.empty() || a.pageToken != b.pageToken ||
+        a.entries.size() != b.entries.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.entries.size(); ++i) {
+        const auto& x = a.entries[i];
+        const auto& y = b.entries[i];
+        if (x.url != y.url || x.undecodable != y.undecodable || x.command != y.command) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
+// The input as a list (JSON or lines), and as the text form: a list framed reads as the
+// list does, and any text reads as the list it unframes to.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     nlohmann::json json = nlohmann::json::parse(input, nullptr, false);
-    check(json.is_discarded() ? fromLines(input) : fromJson(json, 2));
+    PostedValue posted = json.is_discarded() ? fromLines(input) : fromJson(json, 2);
+    check(posted);
+    const bool textsOnly =
+        posted.kind == PostedValue::Kind::List && !posted.items.empty() &&
+        posted.items[0].kind == PostedValue::Kind::Text &&
+        std::all_of(posted.items.begin() + 1, posted.items.end(), [](const PostedValue& item) {
+            return item.kind == PostedValue::Kind::Text ||
+                   (item.kind == PostedValue::Kind::List &&
+                    std::all_of(item.items.begin(), item.items.end(), [](const PostedValue& t) {
+                        return t.kind == PostedValue::Kind::Text;
+                    }));
+        });
+    if (textsOnly && !sameEntries(CommandMessage::read(PostedValue::ofText(frame(posted))),
+                                  CommandMessage::read(posted))) {
+        fail("a framed message reads otherwise than its list");
+    }
+    PostedValue unframed = CommandMessage::unframe(input);
+    if (unframed.kind == PostedValue::Kind::List) {
+        check(unframed);
+    }
+    if (!sameEntries(CommandMessage::read(PostedValue::ofText(std::string(input))),
+                     CommandMessage::read(unframed))) {
+        fail("a text reads otherwise than the list it unframes to");
+    }
     return 0;
 }

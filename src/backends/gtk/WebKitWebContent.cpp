@@ -388,13 +388,14 @@ PostedValue readPosted(JSCValue* value, int depth) {
 
 }  // namespace
 
-// The bridge script posts [pageToken, command, ...]: the commands of one page, in the
-// order the page issued them, each a command URL or a list of texts (read by the core,
-// bridge/CommandMessage). Anything that is not a list is not ours and is ignored.
+// The bridge script posts its page token and commands, in the order the page issued
+// them, framed in one text; a list [pageToken, command, ...] of command URLs and lists of
+// texts is read too (both read by the core, bridge/CommandMessage). Anything else is not
+// ours and is ignored.
 void WebKitWebContent::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
                                        gpointer self) {
     auto* content = static_cast<WebKitWebContent*>(self);
-    if (!jsc_value_is_array(message)) {
+    if (!jsc_value_is_string(message) && !jsc_value_is_array(message)) {
         return;
     }
     auto posted = std::make_shared<PostedValue>(readPosted(message, 2));

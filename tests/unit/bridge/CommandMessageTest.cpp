@@ -61,6 +61,60 @@ TEST(CommandMessage, ArgumentsThatAreNotUtf8MakeTheirCommandUndecodable) {
     }
 }
 
+// The text form as the bridge script writes it: lengths in UTF-16 code units, the last
+// text starred.
+std::string units(const std::string& value) {
+    size_t count = 0;
+    for (unsigned char byte : value) {
+        count += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+    }
+    return std::to_string(count) + ":";
+}
+
+TEST(CommandMessage, ReadsTheTextFormAsTheListItFrames) {
+    const std::string big = std::string(1024 * 1024, 'x') + "桥\xF0\x9F\x8C\x89" + "y";
+    const std::string framed = units("tok1") + "tok1" + "u" + units("uex://a.b?%26") +
+                               "uex://a.b?%26" + "c4:" + units("uexFileMgr") + "uexFileMgr" +
+                               units("writeFile") + "writeFile" + units(big) + big +
+                               "0:" + "c3:" + units("uexLog") + "uexLog" + units("sendLog") +
+                               "sendLog" + "*\xE4\xB8\xAD:9:" + std::string("\0", 1);
+    CommandMessage message = CommandMessage::read(text(framed));
+    ASSERT_EQ(message.refusal, "");
+    EXPECT_EQ(message.pageToken, "tok1");
+    ASSERT_EQ(message.entries.size(), 3u);
+    EXPECT_EQ(message.entries[0].url, "uex://a.b?%26");
+    ASSERT_TRUE(message.entries[1].command);
+    EXPECT_EQ(*message.entries[1].command,
+              (Command{"uexFileMgr", "writeFile", Arguments{big, ""}}));
+    // The last text runs to the end, whatever it holds (here a NUL: undecodable).
+    ASSERT_TRUE(message.entries[2].command);
+    EXPECT_TRUE(message.entries[2].undecodable);
+    EXPECT_EQ(message.entries[2].command->name(), "uexLog.sendLog");
+    EXPECT_EQ(CommandMessage::unframe("1:t" + std::string("c2:6:uexLog*x")).items.size(), 2u);
+}
+
+TEST(CommandMessage, RefusesTextsThatBreakTheForm) {
+    const char* const texts[] = {
+        "",
+        "t",                           // no length
+        "1:",                          // a text shorter than its length
+        "2:tc2:6:uexLog*a",            // the token's length runs into the next field
+        "1:tx2:6:uexLog*a",            // an entry of no known kind
+        "1:tc3:6:uexLog*a",            // the last text comes before the command's end
+        "1:tc2:6:uexLog7:sendLo",      // a text that runs beyond the message
+        "1:tc99999999999:6:uexLog*a",  // a number too long
+        "1:tc:6:uexLog*a",             // a count without digits
+        "1:tc2:1:\xF0\x9F\x8C\x89*a",  // a length that splits a pair
+        "1:tc2:6:uexLog1:\xF0\x9F\x8C\x89",
+        "*tc2:6:uexLog*a",  // the token starred: nothing may follow
+    };
+    for (const char* framed : texts) {
+        CommandMessage message = CommandMessage::read(text(framed));
+        EXPECT_NE(message.refusal, "") << framed;
+        EXPECT_TRUE(message.entries.empty()) << framed;
+    }
+}
+
 // A message the bridge script never posts is refused whole, with a reason for the console.
 TEST(CommandMessage, RefusesMessagesOfAnyOtherForm) {
     struct Case {
