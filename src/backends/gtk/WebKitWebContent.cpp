@@ -130,6 +130,8 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSess
         SignalConnection::connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
     handlers_.push_back(
         SignalConnection::connect(webView_.get(), "create", G_CALLBACK(onCreate), this));
+    handlers_.push_back(SignalConnection::connect(webView_.get(), "web-process-terminated",
+                                                  G_CALLBACK(onWebProcessTerminated), this));
     handlers_.push_back(SignalConnection::connect(webView_.get(), "script-dialog",
                                                   G_CALLBACK(onScriptDialog), this));
     if (!options.inspector) {
@@ -495,6 +497,23 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
             content->client_->didFinishLoad();
         }
     });
+}
+
+// The page has no document any more: nothing can be asked of it until a load commits
+// again. An end the page view caused itself is nobody's news.
+void WebKitWebContent::onWebProcessTerminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    content->hasDocument_ = false;
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        return;
+    }
+    const WebProcessEnd end = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                  ? WebProcessEnd::ExceededMemoryLimit
+                                  : WebProcessEnd::Crashed;
+    content->deliverLater(
+        [content, end](const WeakLifetime&) { content->client_->webProcessDidTerminate(end); });
 }
 
 gboolean WebKitWebContent::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri,

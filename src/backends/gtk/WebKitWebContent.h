@@ -86,6 +86,8 @@ class WebKitWebContent final : public WebContent {
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
                                  gpointer self);
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                       gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void openElsewhere(const std::string& url);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
