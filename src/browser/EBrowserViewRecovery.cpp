@@ -30,8 +30,8 @@ const char* describe(WebProcessEnd reason) {
 
 // A page loaded from an address is shown again from the address it committed with (after
 // its redirects); a page loaded as text from that text. A page the page itself navigated
-// to has no load of ours behind it: it is an address.
-// A text page that reloads itself commits its base address again: it is still the text.
+// to has no load of ours behind it: it is an address, unless it is a text page reloading
+// itself (it commits its base address again and is still the text).
 void EBrowserView::notePageShown() {
     std::optional<PageSource> requested = std::exchange(mRequestedPage, std::nullopt);
     if (requested && requested->text) {

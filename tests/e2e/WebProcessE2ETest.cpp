@@ -17,6 +17,7 @@
 #include "PageHarness.h"
 #include "backends/gtk/WebKitWebContent.h"
 #include "doubles/ConsoleCapture.h"
+#include "util/GLibPtr.h"
 
 namespace tessera {
 namespace {
@@ -75,7 +76,7 @@ std::string titleOf(testing::PageHarness& harness) {
 
 // Once loaded, the page asks a plug-in whether its own file exists; the answer becomes its
 // title.
-const char kPage[] = R"(<html><body><script>
+const char kPage[] = R"(<html><head><meta charset="utf-8"></head><body><script>
 window.uexOnload = function () {
     uexFileMgr.cbIsFileExistByPath = function (opId, type, data) {
         document.title = 'answered:' + data;
@@ -120,17 +121,21 @@ TEST(WebProcessE2E, APageWhoseProcessDiesComesBackFromItsAddressOrItsText) {
     const std::string url = harness.writePage("index.html", pageFor(path));
 
     harness.view().loadWithUrl(url);
-    ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }));
+    ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }))
+        << "the page did not load with working plug-ins; its title is " << titleOf(harness);
     crashAndExpectTheAnswerAgain(harness, console);
     EXPECT_TRUE(console.contains("crashed; its page " + url + " is loaded again"));
 
     // A page loaded as text comes back as the same text, with the same base (a file
     // that does not exist: only the text can show it).
-    const std::string base = "file://" + harness.home() + "/from-text.html";
+    const std::string textPath = harness.home() + "/from-text.html";
+    GUniqueString baseUri(g_filename_to_uri(textPath.c_str(), nullptr, nullptr));
+    const std::string base = baseUri.get();
     harness.view().stringByEvaluatingJavaScriptFromString("document.title='leaving';'';");
     ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "leaving"; }));
     harness.view().loadWithData(pageFor(path), base);
-    ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }));
+    ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }))
+        << "the text page did not load with working plug-ins; its title is " << titleOf(harness);
     crashAndExpectTheAnswerAgain(harness, console);
     EXPECT_TRUE(console.contains("crashed; its page " + base + " is loaded again"));
     EXPECT_EQ(harness.view().curUrl(), base);
