@@ -22,8 +22,9 @@
 namespace tessera {
 namespace {
 
-// The live web processes among this process's descendants (the sandbox may sit between).
-std::vector<int> webProcesses() {
+// The live web processes among this process's descendants (the sandbox may sit between),
+// but for the ones named (those of earlier tests in this process, which may linger).
+std::vector<int> webProcesses(const std::set<int>& others = {}) {
     struct Process {
         int pid;
         int parent;
@@ -60,7 +61,7 @@ std::vector<int> webProcesses() {
     }
     std::vector<int> found;
     for (const Process& process : processes) {
-        if (ours.count(process.pid) && process.state != 'Z' &&
+        if (ours.count(process.pid) && !others.count(process.pid) && process.state != 'Z' &&
             process.command.rfind("WebKitWebProces", 0) == 0) {
             found.push_back(process.pid);
         }
@@ -93,11 +94,12 @@ std::string pageFor(const std::string& path) {
 
 // Kills the view's web process as a crash does and waits until the view has loaded its
 // page again and the new page's plug-in has answered.
-void crashAndExpectTheAnswerAgain(testing::PageHarness& harness, testing::ConsoleCapture& console) {
+void crashAndExpectTheAnswerAgain(testing::PageHarness& harness, testing::ConsoleCapture& console,
+                                  const std::set<int>& others) {
     // Marks the page that dies: an answer after this comes from a new document.
     harness.view().stringByEvaluatingJavaScriptFromString("document.title='dying';'';");
     ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "dying"; }));
-    const std::vector<int> processes = webProcesses();
+    const std::vector<int> processes = webProcesses(others);
     ASSERT_EQ(processes.size(), 1u);
     const size_t recoveries = console.countContaining("crashed; its page");
     // The engine's own crashes abort; a SIGSEGV sent from outside is swallowed by the
@@ -109,12 +111,14 @@ void crashAndExpectTheAnswerAgain(testing::PageHarness& harness, testing::Consol
     EXPECT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }))
         << "the page did not come back with working plug-ins; its title is " << titleOf(harness);
     EXPECT_TRUE(harness.view().mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
-    const std::vector<int> now = webProcesses();
+    const std::vector<int> now = webProcesses(others);
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now[0], processes[0]);
 }
 
 TEST(WebProcessE2E, APageWhoseProcessDiesComesBackFromItsAddressOrItsText) {
+    const std::vector<int> earlier = webProcesses();
+    const std::set<int> others(earlier.begin(), earlier.end());
     testing::PageHarness harness;
     testing::ConsoleCapture console;
     const std::string path = harness.home() + "/index.html";
@@ -123,7 +127,7 @@ TEST(WebProcessE2E, APageWhoseProcessDiesComesBackFromItsAddressOrItsText) {
     harness.view().loadWithUrl(url);
     ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }))
         << "the page did not load with working plug-ins; its title is " << titleOf(harness);
-    crashAndExpectTheAnswerAgain(harness, console);
+    crashAndExpectTheAnswerAgain(harness, console, others);
     EXPECT_TRUE(console.contains("crashed; its page " + url + " is loaded again"));
 
     // A page loaded as text comes back as the same text, with the same base (a file
@@ -136,7 +140,7 @@ TEST(WebProcessE2E, APageWhoseProcessDiesComesBackFromItsAddressOrItsText) {
     harness.view().loadWithData(pageFor(path), base);
     ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }))
         << "the text page did not load with working plug-ins; its title is " << titleOf(harness);
-    crashAndExpectTheAnswerAgain(harness, console);
+    crashAndExpectTheAnswerAgain(harness, console, others);
     EXPECT_TRUE(console.contains("crashed; its page " + base + " is loaded again"));
     EXPECT_EQ(harness.view().curUrl(), base);
 }
