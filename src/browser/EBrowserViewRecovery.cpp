@@ -83,9 +83,11 @@ void EBrowserView::webProcessDidTerminate(WebProcessEnd reason) {
     mRecoveries.push_back(now);
     consoleLog(format("the web process of the view %@ %@; its page %@ is loaded again", muexObjName,
                       describe(reason), shown));
+    // The page shown from an address comes back in its place in the history; a new load
+    // of it would add a step.
     if (page->text) {
         loadWithData(page->page, page->baseUrl);
-    } else {
+    } else if (mRequestedPage || !content_->reload()) {
         loadWithUrl(page->page);
     }
 }

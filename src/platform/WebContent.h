@@ -116,6 +116,9 @@ class WebContent {
     // Loads the page shown again, its files read afresh rather than from a cache (the
     // development runner's reload after a source changed).
     virtual void reloadFromOrigin() {}
+    // Loads the page shown again in its place in the history (a new web process when its
+    // own has died); false when there is no such page, and nothing is done.
+    virtual bool reload() { return false; }
 
     virtual void evaluate(const std::string& script) = 0;
     // Whether each evaluation costs a trip to another process. The core then collects

@@ -102,6 +102,7 @@ void crashAndExpectTheAnswerAgain(testing::PageHarness& harness, testing::Consol
     const std::vector<int> processes = webProcesses(others);
     ASSERT_EQ(processes.size(), 1u);
     const size_t recoveries = console.countContaining("crashed; its page");
+    const bool couldGoBack = harness.view().content().canGoBack();
     // The engine's own crashes abort; a SIGSEGV sent from outside is swallowed by the
     // script engine's fault handler.
     ASSERT_EQ(kill(processes[0], SIGABRT), 0);
@@ -111,6 +112,8 @@ void crashAndExpectTheAnswerAgain(testing::PageHarness& harness, testing::Consol
     EXPECT_TRUE(harness.runUntil([&] { return titleOf(harness) == "answered:1"; }))
         << "the page did not come back with working plug-ins; its title is " << titleOf(harness);
     EXPECT_TRUE(harness.view().mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
+    // Shown again in its place: the history has not grown a step.
+    EXPECT_EQ(harness.view().content().canGoBack(), couldGoBack);
     const std::vector<int> now = webProcesses(others);
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now[0], processes[0]);

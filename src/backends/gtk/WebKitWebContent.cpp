@@ -178,6 +178,15 @@ void WebKitWebContent::reloadFromOrigin() {
     webkit_web_view_reload_bypass_cache(webView_.get());
 }
 
+bool WebKitWebContent::reload() {
+    if (!webkit_back_forward_list_get_current_item(
+            webkit_web_view_get_back_forward_list(webView_.get()))) {
+        return false;
+    }
+    webkit_web_view_reload(webView_.get());
+    return true;
+}
+
 void WebKitWebContent::stopLoading() {
     webkit_web_view_stop_loading(webView_.get());
 }

@@ -57,6 +57,7 @@ class WebKitWebContent final : public WebContent {
     void loadHtml(const std::string& html, const std::string& baseUrl) override;
     void stopLoading() override;
     void reloadFromOrigin() override;
+    bool reload() override;
     void evaluate(const std::string& script) override;
     bool wantsStatementBatches() const override { return true; }
     void setPageToken(const std::string& token) override;
