@@ -103,10 +103,12 @@ EBrowserView::~EBrowserView() {
 }
 
 void EBrowserView::loadWithUrl(const std::string& url) {
+    mRequestedPage = PageSource{false, url, {}};
     content_->loadUrl(url);
 }
 
 void EBrowserView::loadWithData(const std::string& html, const std::string& baseUrl) {
+    mRequestedPage = PageSource{true, html, baseUrl};
     content_->loadHtml(html, baseUrl);
 }
 
@@ -211,6 +213,7 @@ void EBrowserView::notifyPageStart() {
 //    announcing it: a page that did not get it has no plug-in objects to answer.
 void EBrowserView::notifyPageCommit() {
     mCommittedUrl = curUrl();
+    notePageShown();
     // A new commit is judged afresh, a reload of the same address included: the file
     // its address names may have changed.
     mFilePageAccess.reset();
@@ -302,6 +305,8 @@ void EBrowserView::notifyPageFinish() {
 // Errors are not shown by the view; its observers hear of them, for every view type.
 void EBrowserView::notifyPageError() {
     mLastLoadFailed = true;
+    // A load that fails before it commits leaves the page shown as it was.
+    mRequestedPage.reset();
     mObservers.forEach(
         [this](BrowserViewObserver& observer) { observer.browserViewDidFailLoad(*this); });
 }

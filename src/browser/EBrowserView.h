@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +172,25 @@ class EBrowserView : public View,
     void didLogConsoleMessage(const ConsoleMessage& message) override {
         writePageConsole(muexObjName, message);
     }
+
+    // --- Coming back when the web process dies (EBrowserViewRecovery.cpp) ----------------
+    // The page is loaded again as it was loaded: an address by its address, a text with
+    // its base; a page that keeps dying is left after a few tries in a short time.
+    void webProcessDidTerminate(WebProcessEnd reason) override;
+    // What a page came from: an address, or a text loaded with a base address.
+    struct PageSource {
+        bool text = false;
+        std::string page;  // the address, or the text
+        std::string baseUrl;
+    };
+    // The load asked for last that has not committed yet, and what the page shown came
+    // from (set when it commits).
+    std::optional<PageSource> mRequestedPage;
+    std::optional<PageSource> mShownPage;
+    void notePageShown();
+    // When the page was loaded again after its process died, oldest first, within the
+    // span that counts.
+    std::deque<std::chrono::steady_clock::time_point> mRecoveries;
 
     std::unique_ptr<WebContent> content_;
     // Collects the statements for a page view that wants them in batches (none for one

@@ -48,6 +48,13 @@ struct PostedValue {
     }
 };
 
+// Why a page's web process ended without the page view asking for it.
+enum class WebProcessEnd {
+    Crashed,
+    // The engine ended it for using more memory than it allows.
+    ExceededMemoryLimit,
+};
+
 // Told about a page's navigations and loads. All calls arrive on the main thread, never
 // while a nested wait for a script result is running (they are held until it ends).
 class WebContentClient {
@@ -87,6 +94,11 @@ class WebContentClient {
     virtual void didEndDragging() {}
     // The page wrote to its console, or one of its scripts threw an error nothing caught.
     virtual void didLogConsoleMessage(const ConsoleMessage& /*message*/) {}
+    // The web process that showed the page has gone (it crashed or was ended for its
+    // memory): the page is dead, shows nothing and runs nothing until the page view
+    // loads again, which starts a new process. Not told when the page view itself ended
+    // the process (the view is going).
+    virtual void webProcessDidTerminate(WebProcessEnd /*reason*/) {}
 };
 
 // One page view. Script statements whose result is not read are sent in order without
@@ -104,6 +116,9 @@ class WebContent {
     // Loads the page shown again, its files read afresh rather than from a cache (the
     // development runner's reload after a source changed).
     virtual void reloadFromOrigin() {}
+    // Loads the page shown again in its place in the history (a new web process when its
+    // own has died); false when there is no such page, and nothing is done.
+    virtual bool reload() { return false; }
 
     virtual void evaluate(const std::string& script) = 0;
     // Whether each evaluation costs a trip to another process. The core then collects

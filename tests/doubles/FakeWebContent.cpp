@@ -202,6 +202,12 @@ void FakeWebContent::simulateFail(const std::string& description, const std::str
     }
 }
 
+void FakeWebContent::simulateWebProcessEnd(WebProcessEnd reason) {
+    if (client_) {
+        client_->webProcessDidTerminate(reason);
+    }
+}
+
 FakeWebContentFactory::FakeWebContentFactory()
     : registry_(std::make_shared<FakeWebContentRegistry>()) {}
 

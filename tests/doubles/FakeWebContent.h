@@ -137,6 +137,8 @@ class FakeWebContent final : public WebContent {
     void simulateCommit();
     void simulateFinish();
     void simulateFail(const std::string& description, const std::string& failingUrl);
+    // The page's web process ended on its own (the engine tells the client).
+    void simulateWebProcessEnd(WebProcessEnd reason = WebProcessEnd::Crashed);
 
   private:
     friend class FakeWebContentFactory;

@@ -130,6 +130,8 @@ WebKitWebContent::WebKitWebContent(WebKitWebView* relatedView, WebKitNetworkSess
         SignalConnection::connect(webView_.get(), "load-failed", G_CALLBACK(onLoadFailed), this));
     handlers_.push_back(
         SignalConnection::connect(webView_.get(), "create", G_CALLBACK(onCreate), this));
+    handlers_.push_back(SignalConnection::connect(webView_.get(), "web-process-terminated",
+                                                  G_CALLBACK(onWebProcessTerminated), this));
     handlers_.push_back(SignalConnection::connect(webView_.get(), "script-dialog",
                                                   G_CALLBACK(onScriptDialog), this));
     if (!options.inspector) {
@@ -174,6 +176,15 @@ void WebKitWebContent::loadHtml(const std::string& html, const std::string& base
 
 void WebKitWebContent::reloadFromOrigin() {
     webkit_web_view_reload_bypass_cache(webView_.get());
+}
+
+bool WebKitWebContent::reload() {
+    if (!webkit_back_forward_list_get_current_item(
+            webkit_web_view_get_back_forward_list(webView_.get()))) {
+        return false;
+    }
+    webkit_web_view_reload(webView_.get());
+    return true;
 }
 
 void WebKitWebContent::stopLoading() {
@@ -496,6 +507,23 @@ void WebKitWebContent::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
             content->client_->didFinishLoad();
         }
     });
+}
+
+// The page has no document any more: nothing can be asked of it until a load commits
+// again. An end the page view caused itself is nobody's news.
+void WebKitWebContent::onWebProcessTerminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer self) {
+    auto* content = static_cast<WebKitWebContent*>(self);
+    content->hasDocument_ = false;
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        return;
+    }
+    const WebProcessEnd end = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                  ? WebProcessEnd::ExceededMemoryLimit
+                                  : WebProcessEnd::Crashed;
+    content->deliverLater(
+        [content, end](const WeakLifetime&) { content->client_->webProcessDidTerminate(end); });
 }
 
 gboolean WebKitWebContent::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri,

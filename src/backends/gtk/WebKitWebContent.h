@@ -57,6 +57,7 @@ class WebKitWebContent final : public WebContent {
     void loadHtml(const std::string& html, const std::string& baseUrl) override;
     void stopLoading() override;
     void reloadFromOrigin() override;
+    bool reload() override;
     void evaluate(const std::string& script) override;
     bool wantsStatementBatches() const override { return true; }
     void setPageToken(const std::string& token) override;
@@ -86,6 +87,8 @@ class WebKitWebContent final : public WebContent {
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError*,
                                  gpointer self);
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                       gpointer self);
     void decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void openElsewhere(const std::string& url);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
