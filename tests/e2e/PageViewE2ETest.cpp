@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "PageHarness.h"
+#include "WebProcesses.h"
 #include "backends/gtk/WebKitWebContent.h"
 #include "platform/Platform.h"
 #include "util/GLibLifetime.h"
@@ -120,43 +121,7 @@ TEST(PageViewE2E, TheApplicationsCookiePolicyReachesTheNetworkSession) {
 // The web processes this process has started that still run (each may sit inside the
 // sandbox's own processes).
 int webProcessCount() {
-    struct Process {
-        int pid;
-        int parent;
-        std::string command;
-    };
-    std::vector<Process> processes;
-    GDir* proc = g_dir_open("/proc", 0, nullptr);
-    while (const char* name = proc ? g_dir_read_name(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + name + "/stat");
-        std::string line;
-        if (std::atoi(name) <= 0 || !std::getline(stat, line)) {
-            continue;
-        }
-        // pid (command) state parent ...
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open != std::string::npos && close != std::string::npos) {
-            processes.push_back({std::atoi(name), std::atoi(line.c_str() + close + 4),
-                                 line.substr(open + 1, close - open - 1)});
-        }
-    }
-    if (proc) {
-        g_dir_close(proc);
-    }
-    std::set<int> ours = {getpid()};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const Process& process : processes) {
-            if (ours.count(process.parent) && ours.insert(process.pid).second) {
-                grew = true;
-            }
-        }
-    }
-    return static_cast<int>(
-        std::count_if(processes.begin(), processes.end(), [&](const Process& p) {
-            return ours.count(p.pid) && p.command.rfind("WebKitWebProces", 0) == 0;
-        }));
+    return static_cast<int>(testing::liveWebProcesses().size());
 }
 
 // A browser view that goes (a closed window's, a finished widget's) takes everything of

@@ -15,59 +15,13 @@
 #include <vector>
 
 #include "PageHarness.h"
+#include "WebProcesses.h"
 #include "backends/gtk/WebKitWebContent.h"
 #include "doubles/ConsoleCapture.h"
 #include "util/GLibPtr.h"
 
 namespace tessera {
 namespace {
-
-// The live web processes among this process's descendants (the sandbox may sit between),
-// but for the ones named (those of earlier tests in this process, which may linger).
-std::vector<int> webProcesses(const std::set<int>& others = {}) {
-    struct Process {
-        int pid;
-        int parent;
-        char state;
-        std::string command;
-    };
-    std::vector<Process> processes;
-    GDir* proc = g_dir_open("/proc", 0, nullptr);
-    while (const char* name = proc ? g_dir_read_name(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + name + "/stat");
-        std::string line;
-        if (std::atoi(name) <= 0 || !std::getline(stat, line)) {
-            continue;
-        }
-        // pid (command) state parent ...
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open != std::string::npos && close != std::string::npos && close + 4 < line.size()) {
-            processes.push_back({std::atoi(name), std::atoi(line.c_str() + close + 4),
-                                 line[close + 2], line.substr(open + 1, close - open - 1)});
-        }
-    }
-    if (proc) {
-        g_dir_close(proc);
-    }
-    std::set<int> ours = {getpid()};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const Process& process : processes) {
-            if (ours.count(process.parent) && ours.insert(process.pid).second) {
-                grew = true;
-            }
-        }
-    }
-    std::vector<int> found;
-    for (const Process& process : processes) {
-        if (ours.count(process.pid) && !others.count(process.pid) && process.state != 'Z' &&
-            process.command.rfind("WebKitWebProces", 0) == 0) {
-            found.push_back(process.pid);
-        }
-    }
-    return found;
-}
 
 std::string titleOf(testing::PageHarness& harness) {
     auto& content = static_cast<gtk::WebKitWebContent&>(harness.view().content());
@@ -99,7 +53,7 @@ void crashAndExpectTheAnswerAgain(testing::PageHarness& harness, testing::Consol
     // Marks the page that dies: an answer after this comes from a new document.
     harness.view().stringByEvaluatingJavaScriptFromString("document.title='dying';'';");
     ASSERT_TRUE(harness.runUntil([&] { return titleOf(harness) == "dying"; }));
-    const std::vector<int> processes = webProcesses(others);
+    const std::vector<int> processes = testing::liveWebProcesses(others);
     ASSERT_EQ(processes.size(), 1u);
     const size_t recoveries = console.countContaining("crashed; its page");
     const bool couldGoBack = harness.view().content().canGoBack();
@@ -114,13 +68,13 @@ void crashAndExpectTheAnswerAgain(testing::PageHarness& harness, testing::Consol
     EXPECT_TRUE(harness.view().mFlag & F_EBRW_VIEW_FLAG_LOAD_FINISHED);
     // Shown again in its place: the history has not grown a step.
     EXPECT_EQ(harness.view().content().canGoBack(), couldGoBack);
-    const std::vector<int> now = webProcesses(others);
+    const std::vector<int> now = testing::liveWebProcesses(others);
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now[0], processes[0]);
 }
 
 TEST(WebProcessE2E, APageWhoseProcessDiesComesBackFromItsAddressOrItsText) {
-    const std::vector<int> earlier = webProcesses();
+    const std::vector<int> earlier = testing::liveWebProcesses();
     const std::set<int> others(earlier.begin(), earlier.end());
     testing::PageHarness harness;
     testing::ConsoleCapture console;
