@@ -216,16 +216,13 @@ class PopoverListFrame {
         closedHandler_.disconnect();
         mapHandler_.disconnect();
         gtk_popover_popdown(GTK_POPOVER(popover_.get()));
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer data) -> gboolean {
-                GtkWidget* popover = GTK_WIDGET(data);
-                if (gtk_widget_get_parent(popover) != nullptr) {
-                    gtk_widget_unparent(popover);
+        runSoon(
+            [popover = std::move(popover_)] {
+                if (gtk_widget_get_parent(popover.get()) != nullptr) {
+                    gtk_widget_unparent(popover.get());
                 }
-                return G_SOURCE_REMOVE;
             },
-            popover_.release(), g_object_unref);
+            G_PRIORITY_DEFAULT_IDLE);
     }
 
   private:
