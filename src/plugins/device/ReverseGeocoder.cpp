@@ -9,6 +9,7 @@
 #include "util/AppEnvironment.h"
 #include "util/Format.h"
 #include "util/Log.h"
+#include "util/TextCoding.h"
 
 namespace tessera {
 
@@ -17,12 +18,16 @@ namespace {
 // A reply larger than this is no address.
 constexpr uint64_t kMaxReply = 256 * 1024;
 
-// The first of the keys that the address object holds as a non-empty text.
+// The first of the keys that the address object holds as a non-empty text. A text with a
+// NUL character (written "\u0000" in the reply) names no place and counts as missing.
 std::string firstOf(const nlohmann::json& address, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         auto it = address.find(key);
-        if (it != address.end() && it->is_string() && !it->get<std::string>().empty()) {
-            return it->get<std::string>();
+        if (it != address.end() && it->is_string()) {
+            const std::string& text = it->get_ref<const std::string&>();
+            if (!text.empty() && isValidUtf8(text)) {
+                return text;
+            }
         }
     }
     return {};

@@ -129,6 +129,11 @@ TEST(NominatimReply, TheSixPartsInOrderAndMissingOnesEmpty) {
         R"({"address":{"village":"Hof","pedestrian":"Gasse","neighbourhood":7,"country":"AT"}})");
     ASSERT_TRUE(address);
     EXPECT_EQ(address->text(), "AT  Hof  Gasse");
+    // A text with a NUL character names no place: the next key is taken.
+    address = readNominatimReply(
+        R"({"address":{"town":"\u0000Vian","village":"Hof","country":"FR\u0000"}})");
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->text(), "  Hof  ");
     EXPECT_FALSE(readNominatimReply(R"({"error":"Unable to geocode"})"));
     EXPECT_FALSE(readNominatimReply("<html>"));
     EXPECT_FALSE(readNominatimReply(R"({"address":"x"})"));
