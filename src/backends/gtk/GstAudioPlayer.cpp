@@ -4,15 +4,12 @@
 
 #include <utility>
 
-#include "util/GLibPtr.h"
+#include "backends/gtk/GstSoundPipeline.h"
 #include "util/Log.h"
 
 namespace tessera::gtk {
 
 namespace {
-
-// How long a pooled sound may take to preroll before it counts as unreadable.
-constexpr GstClockTime kPoolPrerollLimit = 5 * GST_SECOND;
 
 bool hasSound(GstElement* playbin) {
     gint streams = 0;
@@ -20,29 +17,38 @@ bool hasSound(GstElement* playbin) {
     return streams > 0;
 }
 
-void seekToStart(GstElement* playbin) {
-    gst_element_seek_simple(playbin, GST_FORMAT_TIME,
-                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                            0);
-}
-
 class GstTrack final : public AudioTrack {
   public:
-    GstTrack(GstElement* playbin, std::function<void()> finished)
-        : playbin_(playbin), finished_(std::move(finished)) {
-        GstBus* bus = gst_element_get_bus(playbin_);
-        watch_ = gst_bus_add_watch(bus, &GstTrack::onMessage, this);
-        gst_object_unref(bus);
-        if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    GstTrack(const std::string& file, const std::string& sink, std::chrono::milliseconds limit,
+             std::function<void()> finished)
+        : finished_(std::move(finished)),
+          pipeline_(
+              file, sink, GST_STATE_PAUSED,
+              {.ready =
+                   [this] {
+                       // A file with no sound in it (a picture, a silent clip) is no
+                       // sound to play.
+                       settle(hasSound(pipeline_.playbin()) ? Preroll::Ready : Preroll::Failed);
+                   },
+               .failed =
+                   [this] {
+                       if (preroll_ == Preroll::Pending) {
+                           settle(Preroll::Failed);
+                       } else {
+                           consoleLog("uexAudio: the sound stopped on an error");
+                       }
+                   },
+               .ended =
+                   [this] {
+                       // The owner may drop this track from inside the callback.
+                       if (std::function<void()> finished = finished_) {
+                           finished();
+                       }
+                   }},
+              limit) {
+        if (!pipeline_.playbin() || pipeline_.failedAtStart()) {
             preroll_ = Preroll::Failed;
         }
-    }
-    ~GstTrack() override {
-        if (watch_ != 0) {
-            g_source_remove(watch_);
-        }
-        gst_element_set_state(playbin_, GST_STATE_NULL);
-        gst_object_unref(playbin_);
     }
 
     Preroll preroll() const override { return preroll_; }
@@ -50,49 +56,17 @@ class GstTrack final : public AudioTrack {
         settled_ = std::move(settled);
     }
     bool play() override {
-        if (preroll_ != Preroll::Ready) {
-            return false;
-        }
-        return gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+        return preroll_ == Preroll::Ready && pipeline_.setState(GST_STATE_PLAYING);
     }
-    void pause() override { gst_element_set_state(playbin_, GST_STATE_PAUSED); }
-    void rewind() override { seekToStart(playbin_); }
+    void pause() override { pipeline_.setState(GST_STATE_PAUSED); }
+    void rewind() override { pipeline_.seek(0); }
     void stop() override {
-        gst_element_set_state(playbin_, GST_STATE_PAUSED);
-        seekToStart(playbin_);
+        pipeline_.setState(GST_STATE_PAUSED);
+        pipeline_.seek(0);
     }
-    void setVolume(float volume) override {
-        g_object_set(playbin_, "volume", static_cast<double>(volume), nullptr);
-    }
+    void setVolume(float volume) override { pipeline_.setVolume(static_cast<double>(volume)); }
 
   private:
-    static gboolean onMessage(GstBus*, GstMessage* message, gpointer data) {
-        auto* self = static_cast<GstTrack*>(data);
-        switch (GST_MESSAGE_TYPE(message)) {
-            case GST_MESSAGE_ASYNC_DONE: {
-                // A file with no sound in it (a picture, a silent clip) is no sound to play.
-                self->settle(hasSound(self->playbin_) ? Preroll::Ready : Preroll::Failed);
-                break;
-            }
-            case GST_MESSAGE_ERROR:
-                if (self->preroll_ == Preroll::Pending) {
-                    self->settle(Preroll::Failed);
-                } else {
-                    consoleLog("uexAudio: the sound stopped on an error");
-                }
-                break;
-            case GST_MESSAGE_EOS:
-                if (self->finished_) {
-                    // The owner may drop this track from inside the callback.
-                    std::function<void()> finished = self->finished_;
-                    finished();
-                }
-                break;
-            default:
-                break;
-        }
-        return G_SOURCE_CONTINUE;
-    }
     void settle(Preroll outcome) {
         if (preroll_ != Preroll::Pending) {
             return;
@@ -103,11 +77,10 @@ class GstTrack final : public AudioTrack {
         }
     }
 
-    GstElement* playbin_;
     std::function<void()> finished_;
     std::function<void(Preroll)> settled_;
     Preroll preroll_ = Preroll::Pending;
-    guint watch_ = 0;
+    SoundPipeline pipeline_;
 };
 
 class GstPooledSound final : public PooledSound {
@@ -118,7 +91,9 @@ class GstPooledSound final : public PooledSound {
         gst_object_unref(playbin_);
     }
     void play() override {
-        seekToStart(playbin_);
+        gst_element_seek_simple(
+            playbin_, GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
         gst_element_set_state(playbin_, GST_STATE_PLAYING);
     }
 
@@ -128,47 +103,18 @@ class GstPooledSound final : public PooledSound {
 
 }  // namespace
 
-GstElement* makeSoundPlaybin(const std::string& file, const std::string& audioSink) {
-    GUniqueString uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
-    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    if (!uri || !playbin) {
-        if (playbin) {
-            gst_object_unref(playbin);
-        }
-        return nullptr;
-    }
-    GstElement* sound = gst_parse_bin_from_description(
-        audioSink.empty() ? "autoaudiosink" : audioSink.c_str(), TRUE, nullptr);
-    GstElement* picture = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(playbin, "uri", uri.get(), nullptr);
-    if (sound) {
-        g_object_set(playbin, "audio-sink", sound, nullptr);
-    }
-    if (picture) {
-        g_object_set(playbin, "video-sink", picture, nullptr);
-    }
-    return playbin;
-}
-
 std::unique_ptr<AudioTrack> GstAudioPlayer::open(const std::string& file,
                                                  std::function<void()> finished) {
-    GstElement* playbin = makeSoundPlaybin(file, place_.audioSink);
-    if (!playbin) {
-        return nullptr;
-    }
-    return std::make_unique<GstTrack>(playbin, std::move(finished));
+    return std::make_unique<GstTrack>(file, place_.audioSink, place_.prepareLimit,
+                                      std::move(finished));
 }
 
 std::unique_ptr<PooledSound> GstAudioPlayer::loadSound(const std::string& file) {
-    GstElement* playbin = makeSoundPlaybin(file, place_.audioSink);
+    GstElement* playbin = preparedSoundPlaybin(file, place_.audioSink, place_.prepareLimit);
     if (!playbin) {
         return nullptr;
     }
-    gst_element_set_state(playbin, GST_STATE_PAUSED);
-    GstState state = GST_STATE_NULL;
-    if (gst_element_get_state(playbin, &state, nullptr, kPoolPrerollLimit) !=
-            GST_STATE_CHANGE_SUCCESS ||
-        state != GST_STATE_PAUSED || !hasSound(playbin)) {
+    if (!hasSound(playbin)) {
         gst_element_set_state(playbin, GST_STATE_NULL);
         gst_object_unref(playbin);
         return nullptr;

@@ -36,65 +36,36 @@ std::string clockText(gint64 seconds) {
 // One file played to the sink; `ended` runs on the main thread at its end or an error.
 class SoundPlayback {
   public:
-    SoundPlayback(const std::string& file, const std::string& sink, std::function<void()> ended)
-        : ended_(std::move(ended)) {
-        playbin_ = makeSoundPlaybin(file, sink);
-        if (!playbin_) {
-            return;
-        }
-        GstBus* bus = gst_element_get_bus(playbin_);
-        watch_ = gst_bus_add_watch(bus, &SoundPlayback::onMessage, this);
-        gst_object_unref(bus);
-        gst_element_set_state(playbin_, GST_STATE_PLAYING);
-    }
-    ~SoundPlayback() {
-        if (watch_ != 0) {
-            g_source_remove(watch_);
-        }
-        if (playbin_) {
-            gst_element_set_state(playbin_, GST_STATE_NULL);
-            gst_object_unref(playbin_);
-        }
-    }
+    SoundPlayback(const std::string& file, const AudioScreenPlace& place,
+                  std::function<void()> ended)
+        : ended_(std::move(ended)),
+          pipeline_(file, place.audioSink, GST_STATE_PLAYING,
+                    {.ready = {}, .failed = [this] { end(); }, .ended = [this] { end(); }},
+                    place.prepareLimit) {}
     // Position and duration in seconds; 0 when not known.
     double position() const { return query(true); }
     double duration() const { return query(false); }
-    void seek(double seconds) {
-        if (playbin_) {
-            gst_element_seek_simple(
-                playbin_, GST_FORMAT_TIME,
-                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                static_cast<gint64>(seconds * GST_SECOND));
-        }
-    }
+    void seek(double seconds) { pipeline_.seek(static_cast<gint64>(seconds * GST_SECOND)); }
 
   private:
     double query(bool position) const {
+        GstElement* playbin = pipeline_.playbin();
         gint64 value = 0;
-        if (!playbin_ ||
-            !(position ? gst_element_query_position(playbin_, GST_FORMAT_TIME, &value)
-                       : gst_element_query_duration(playbin_, GST_FORMAT_TIME, &value))) {
+        if (!playbin ||
+            !(position ? gst_element_query_position(playbin, GST_FORMAT_TIME, &value)
+                       : gst_element_query_duration(playbin, GST_FORMAT_TIME, &value))) {
             return 0;
         }
         return static_cast<double>(value) / GST_SECOND;
     }
-    static gboolean onMessage(GstBus*, GstMessage* message, gpointer data) {
-        auto* self = static_cast<SoundPlayback*>(data);
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS ||
-            GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            self->watch_ = 0;
-            // The owner may destroy this object from inside.
-            std::function<void()> ended = self->ended_;
-            if (ended) {
-                ended();
-            }
-            return G_SOURCE_REMOVE;
+    void end() {
+        // The owner may destroy this object from inside; it hears one end.
+        if (std::function<void()> ended = std::exchange(ended_, nullptr)) {
+            ended();
         }
-        return G_SOURCE_CONTINUE;
     }
     std::function<void()> ended_;
-    GstElement* playbin_ = nullptr;
-    guint watch_ = 0;
+    SoundPipeline pipeline_;
 };
 
 // Runs the callback on the main loop once, unless the owner went first.
@@ -110,11 +81,11 @@ void later(std::weak_ptr<int> alive, std::function<void()> work) {
 class PushedPlayer final : private ModalScreen {
   public:
     PushedPlayer(GtkWindow* parent, ModalScreens* screens, const PlaylistRow& row,
-                 const std::string& sink, std::function<void()> back)
+                 const AudioScreenPlace& place, std::function<void()> back)
         : title_(row.title),
           back_(std::move(back)),
           frame_(parent, title_.c_str(), kBack, 360, 200, nullptr, {[this] { back_(); }, {}, {}}),
-          playback_(row.file, sink, [this] { later(alive_, back_); }) {
+          playback_(row.file, place, [this] { later(alive_, back_); }) {
         frame_.present();
         if (screens) {
             listed_ = screens->add(*this);
@@ -198,7 +169,7 @@ class PlaylistWindow final : public AudioScreen, private ModalScreen {
         }
         pushed_.reset();
         pushed_ = std::make_unique<PushedPlayer>(frame_.window(), place_.screens, rows_[row],
-                                                 place_.audioSink, [this] { pushed_.reset(); });
+                                                 place_, [this] { pushed_.reset(); });
     }
     void close() {
         pushed_.reset();
@@ -472,7 +443,7 @@ class RecorderWindow final : public AudioScreen, private ModalScreen {
             return;
         }
         playback_ = std::make_unique<SoundPlayback>(
-            target_, place_.audioSink, [this] { later(alive_, [this] { stopPlayback(); }); });
+            target_, place_, [this] { later(alive_, [this] { stopPlayback(); }); });
         refresh_ = OwnedSource::repeating(std::chrono::milliseconds(200),
                                           [this] { return showPlayback(); });
     }

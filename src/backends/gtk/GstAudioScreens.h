@@ -3,10 +3,12 @@
 #include <gst/gst.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "backends/gtk/GstSoundPipeline.h"
 #include "backends/gtk/ModalScreens.h"
 #include "platform/AudioPlayer.h"
 
@@ -18,6 +20,8 @@ struct AudioScreenPlace {
     ModalScreens* screens = nullptr;
     std::string audioSink;    // a pipeline fragment; autoaudiosink when empty
     std::string audioSource;  // a pipeline fragment; autoaudiosrc when empty
+    // How long a sound may take to become ready (its pipeline is built again once).
+    std::chrono::milliseconds prepareLimit = kSoundPrepareLimit;
 };
 
 std::unique_ptr<AudioScreen> showPlaylistWindow(const AudioScreenPlace& place,
@@ -25,9 +29,5 @@ std::unique_ptr<AudioScreen> showPlaylistWindow(const AudioScreenPlace& place,
 std::unique_ptr<AudioScreen> showRecorderWindow(const AudioScreenPlace& place,
                                                 const std::string& target,
                                                 RecorderCallbacks callbacks);
-
-// A playbin for a local file to the sink fragment, pictures dropped; null when none
-// can be made.
-GstElement* makeSoundPlaybin(const std::string& file, const std::string& audioSink);
 
 }  // namespace tessera::gtk
