@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "GstRun.h"
 #include "TestFiles.h"
 #include "backends/gtk/GstAudioPlayer.h"
 
@@ -19,22 +20,10 @@ using namespace std::chrono_literals;
 // A short tone as a WAV file, written by GStreamer itself.
 std::string writeTone(const testing::TempDir& folder) {
     const std::string path = folder / "tone.wav";
-    GstElement* pipeline = gst_parse_launch(
-        ("audiotestsrc num-buffers=5 samplesperbuffer=441 ! audio/x-raw,rate=44100,channels=2 "
-         "! wavenc ! filesink location=\"" +
-         path + "\"")
-            .c_str(),
-        nullptr);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    if (message) {
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
+    EXPECT_TRUE(testing::runToEnd(
+        "audiotestsrc num-buffers=5 samplesperbuffer=441 ! audio/x-raw,rate=44100,channels=2 "
+        "! wavenc ! filesink location=\"" +
+        path + "\""));
     return path;
 }
 
