@@ -119,4 +119,15 @@ void runSoon(std::function<void()> callback, int priority, GMainContext* context
     g_source_unref(source);
 }
 
+void runSoonWhile(WeakLifetime owner, std::function<void()> callback, int priority,
+                  GMainContext* context) {
+    runSoon(
+        [owner = std::move(owner), callback = std::move(callback)] {
+            if (owner) {
+                callback();
+            }
+        },
+        priority, context);
+}
+
 }  // namespace tessera

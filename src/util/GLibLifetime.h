@@ -5,6 +5,8 @@
 //  - SignalConnection: a signal handler that is disconnected when the connection goes;
 //  - DBusSubscription: the same for a D-Bus signal subscription on a bus connection;
 //  - OwnedSource: a timeout or idle callback that never runs once its handle is gone;
+//  - runSoonWhile: work for a later turn of the loop that runs only while its owner's
+//    Lifetime does;
 //  - OwnedCancellable and completionOwner: the form of every GIO and libsoup call. The
 //    owner passes itself as the user data and its cancellable, which its destruction
 //    cancels; the completion finishes the call and returns at once when it was cancelled,
@@ -20,6 +22,7 @@
 #include <utility>
 
 #include "util/GLibPtr.h"
+#include "util/Lifetime.h"
 
 namespace tessera {
 
@@ -154,6 +157,13 @@ class [[nodiscard]] OwnedSource {
 // there (a WeakLifetime, a GWeakPtr).
 void runSoon(std::function<void()> callback, int priority = G_PRIORITY_DEFAULT,
              GMainContext* context = g_main_context_get_thread_default());
+
+// Runs the callback once on a later turn of the loop, unless the owner whose lifetime it
+// names has gone by then: how an object leaves what it was called from (a pipeline's
+// callback, a button's handler) before it acts on itself.
+void runSoonWhile(WeakLifetime owner, std::function<void()> callback,
+                  int priority = G_PRIORITY_DEFAULT,
+                  GMainContext* context = g_main_context_get_thread_default());
 
 // The cancellable an object passes to the asynchronous calls it makes; its destruction
 // cancels them all, so none completes into the object after it has gone.

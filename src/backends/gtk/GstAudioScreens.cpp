@@ -68,15 +68,6 @@ class SoundPlayback {
     SoundPipeline pipeline_;
 };
 
-// Runs the callback on the main loop once, unless the owner went first.
-void later(std::weak_ptr<int> alive, std::function<void()> work) {
-    runSoon([alive = std::move(alive), work = std::move(work)] {
-        if (!alive.expired()) {
-            work();
-        }
-    });
-}
-
 // The player pushed over the list: the row's title, 返回, the file playing at once.
 class PushedPlayer final : private ModalScreen {
   public:
@@ -85,7 +76,7 @@ class PushedPlayer final : private ModalScreen {
         : title_(row.title),
           back_(std::move(back)),
           frame_(parent, title_.c_str(), kBack, 360, 200, nullptr, {[this] { back_(); }, {}, {}}),
-          playback_(row.file, place, [this] { later(alive_, back_); }) {
+          playback_(row.file, place, [this] { runSoonWhile(lifetime_.weak(), back_); }) {
         frame_.present();
         if (screens) {
             listed_ = screens->add(*this);
@@ -112,7 +103,7 @@ class PushedPlayer final : private ModalScreen {
     std::function<void()> back_;
     ModalListWindow frame_;
     SoundPlayback playback_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime lifetime_;
     ModalScreens::Registration listed_;
 };
 
@@ -442,8 +433,9 @@ class RecorderWindow final : public AudioScreen, private ModalScreen {
             stopPlayback();
             return;
         }
-        playback_ = std::make_unique<SoundPlayback>(
-            target_, place_, [this] { later(alive_, [this] { stopPlayback(); }); });
+        playback_ = std::make_unique<SoundPlayback>(target_, place_, [this] {
+            runSoonWhile(lifetime_.weak(), [this] { stopPlayback(); });
+        });
         refresh_ = OwnedSource::repeating(std::chrono::milliseconds(200),
                                           [this] { return showPlayback(); });
     }
@@ -509,7 +501,7 @@ class RecorderWindow final : public AudioScreen, private ModalScreen {
     GtkWidget* useButton_ = nullptr;
     ModalListWindow frame_;
     std::unique_ptr<SoundPlayback> playback_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime lifetime_;
     ModalScreens::Registration listed_;
 };
 

@@ -11,6 +11,7 @@
 #include "backends/gtk/CameraPortal.h"
 #include "backends/gtk/CaptureWindow.h"
 #include "backends/gtk/GstCameraPipeline.h"
+#include "backends/gtk/GstCameraSources.h"
 #include "util/GLibLifetime.h"
 #include "util/Log.h"
 
@@ -32,89 +33,6 @@ constexpr const char* kRecordingText = "录制中";
 constexpr const char* kPreviewBranch =
     "videoconvert ! video/x-raw,format=RGB ! appsink name=preview max-buffers=1 drop=true";
 
-bool hasV4l2Camera(const std::string& root) {
-    std::string folder = root + "/sys/class/video4linux";
-    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
-    if (!dir) {
-        return false;
-    }
-    bool found = false;
-    while (const char* name = g_dir_read_name(dir)) {
-        if (!g_str_has_prefix(name, "video")) {
-            continue;
-        }
-        gchar* index = nullptr;
-        std::string path = folder + "/" + name + "/index";
-        if (g_file_get_contents(path.c_str(), &index, nullptr, nullptr)) {
-            found = g_strstrip(index) == std::string("0");
-            g_free(index);
-        }
-        if (found) {
-            break;
-        }
-    }
-    g_dir_close(dir);
-    return found;
-}
-
-// The process's video source monitor, started the first time a camera is looked for and
-// kept running from then on; nullptr while none could start. Stopping the PipeWire
-// provider ends its loop thread while that thread may still be settling the first
-// listing, which corrupts the heap now and then; a running monitor also keeps the list
-// current for later looks.
-GstDeviceMonitor* videoSourceMonitor() {
-    static GstDeviceMonitor* started = nullptr;
-    if (!started) {
-        GstDeviceMonitor* monitor = gst_device_monitor_new();
-        gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-        if (gst_device_monitor_start(monitor)) {
-            started = monitor;
-        } else {
-            gst_object_unref(monitor);
-        }
-    }
-    return started;
-}
-
-// The first camera the device monitor lists, as a source fragment. The monitor prepares
-// the providers' sources (PipeWire nodes, V4L2 nodes) without streaming from them.
-std::string monitoredSource() {
-    GstDeviceMonitor* monitor = videoSourceMonitor();
-    if (!monitor) {
-        return {};
-    }
-    std::string fragment;
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* item = devices; item && fragment.empty(); item = item->next) {
-        GstDevice* device = GST_DEVICE(item->data);
-        GstStructure* properties = gst_device_get_properties(device);
-        if (!properties) {
-            continue;
-        }
-        // PipeWire's provider lists nodes with their properties ("pipewire-proplist"),
-        // which name the node by its serial; V4L2's name the device file.
-        const gchar* api = gst_structure_get_string(properties, "device.api");
-        if (gst_structure_has_name(properties, "pipewire-proplist") ||
-            g_strcmp0(api, "pipewire") == 0) {
-            if (const gchar* serial = gst_structure_get_string(properties, "object.serial")) {
-                fragment = std::string("pipewiresrc target-object=") + serial;
-            } else {
-                guint64 serialNumber = 0;
-                if (gst_structure_get_uint64(properties, "object.serial", &serialNumber)) {
-                    fragment = "pipewiresrc target-object=" + std::to_string(serialNumber);
-                }
-            }
-        } else if (g_strcmp0(api, "v4l2") == 0) {
-            if (const gchar* path = gst_structure_get_string(properties, "device.path")) {
-                fragment = std::string("v4l2src device=") + path;
-            }
-        }
-        gst_structure_free(properties);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    return fragment;
-}
-
 // A file path as a quoted launch-line value.
 std::string quoted(const std::string& value) {
     std::string out = "\"";
@@ -125,16 +43,6 @@ std::string quoted(const std::string& value) {
         out += c;
     }
     return out + "\"";
-}
-
-// Runs the work on a later turn of the main loop while its owner lives (`alive` not
-// expired): a screen never stops its pipeline from inside the pipeline's own callbacks.
-void later(std::weak_ptr<int> alive, std::function<void()> work) {
-    runSoon([alive = std::move(alive), work = std::move(work)] {
-        if (!alive.expired()) {
-            work();
-        }
-    });
 }
 
 // --- Photo ----------------------------------------------------------------------------
@@ -190,7 +98,7 @@ class PhotoScreen final : public CaptureScreen {
         auto answer = std::make_shared<std::pair<PhotoCallback, PhotoOutcome>>(
             std::exchange(done_, nullptr), std::move(outcome));
         window_.close();
-        later(alive_, [this, answer] {
+        runSoonWhile(lifetime_.weak(), [this, answer] {
             pipeline_.reset();
             answer->first(std::move(answer->second));
         });
@@ -199,7 +107,7 @@ class PhotoScreen final : public CaptureScreen {
     PhotoCallback done_;
     CaptureWindow window_;
     std::unique_ptr<GstCameraPipeline> pipeline_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime lifetime_;
 };
 
 // --- Clip -----------------------------------------------------------------------------
@@ -318,7 +226,7 @@ class ClipScreen final : public CaptureScreen {
             done(outcome);
         }
     }
-    void post(std::function<void()> work) { later(alive_, std::move(work)); }
+    void post(std::function<void()> work) { runSoonWhile(lifetime_.weak(), std::move(work)); }
 
     std::string source_;
     std::string audioSource_;
@@ -328,7 +236,7 @@ class ClipScreen final : public CaptureScreen {
     std::unique_ptr<GstCameraPipeline> pipeline_;
     bool recording_ = false;
     bool stopping_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime lifetime_;
 };
 
 // --- Scanner --------------------------------------------------------------------------
@@ -385,13 +293,13 @@ class ScannerScreen final : public CaptureScreen {
         consoleLog("uexScanner.open: " + reason);
         done_ = nullptr;
         window_.close();
-        later(alive_, [this] { pipeline_.reset(); });
+        runSoonWhile(lifetime_.weak(), [this] { pipeline_.reset(); });
     }
 
     ScanCallback done_;
     CaptureWindow window_;
     std::unique_ptr<GstCameraPipeline> pipeline_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime lifetime_;
 };
 
 // --- Through the camera portal -----------------------------------------------------------
@@ -460,7 +368,7 @@ std::string GstCapture::sourceFragment() {
         }
         return configured;
     }
-    return monitoredSource();
+    return monitoredCameraSource();
 }
 
 bool GstCapture::cameraExists() {

@@ -72,18 +72,14 @@ class PlayerWindow final : public PlayerScreen {
     // Not from inside the pipeline's own callbacks.
     void closeLater() {
         window_.close();
-        runSoon([alive = std::weak_ptr<int>(alive_), this] {
-            if (!alive.expired()) {
-                close();
-            }
-        });
+        runSoonWhile(lifetime_.weak(), [this] { close(); });
     }
 
     std::function<void()> closed_;
     bool failed_ = false;
     CaptureWindow window_;
     std::unique_ptr<GstCameraPipeline> pipeline_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime lifetime_;
 };
 
 }  // namespace

@@ -142,6 +142,18 @@ TEST(OwnedSource, NeverFiresForAnOwnerThatHasGone) {
     EXPECT_EQ(firedAfterOwner, 0);
 }
 
+TEST(RunSoonWhile, RunsForALiveOwnerAndNeverForOneThatWent) {
+    int ran = 0;
+    Lifetime kept;
+    auto gone = std::make_unique<Lifetime>();
+    runSoonWhile(kept.weak(), [&] { ran += 1; });
+    runSoonWhile(gone->weak(), [&] { ran += 10; });
+    EXPECT_EQ(ran, 0);
+    gone.reset();
+    drainLoop();
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(OwnedSource, RunsOnceOrWhileAskedAndMayDestroyItsOwnerFromInside) {
     auto owner = std::make_unique<SourceOwner>();
     SourceOwner* raw = owner.get();
