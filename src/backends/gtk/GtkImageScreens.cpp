@@ -9,6 +9,7 @@
 
 #include "backends/gtk/GtkViewPeer.h"
 #include "backends/gtk/ModalListWindow.h"
+#include "backends/gtk/PopoverListFrame.h"
 #include "platform/HttpClient.h"
 #include "util/AppEnvironment.h"
 #include "util/GLibLifetime.h"
@@ -134,140 +135,6 @@ class PictureSlot {
     GtkWidget* frame_ = nullptr;
     bool loaded_ = false;
     HttpRequestHandle request_;
-};
-
-// The frame of a tablet's chooser: a popover attached to the page's view, pointing at a
-// rectangle of it, with the title and the cancel button above a scrolled list. GTK closes
-// it on a tap outside (its autohide); that, like the cancel button and Escape, is a
-// cancel. No callback comes after `close`.
-class PopoverListFrame {
-  public:
-    PopoverListFrame(GtkWidget* parent, const Rect& spot, const char* title,
-                     const char* cancelLabel, int width, int height,
-                     ModalListWindow::Callbacks callbacks)
-        : callbacks_(std::move(callbacks)) {
-        popover_ = retainGRef(gtk_popover_new());
-        GtkPopover* popover = GTK_POPOVER(popover_.get());
-        const GdkRectangle rectangle = {static_cast<int>(spot.x), static_cast<int>(spot.y),
-                                        static_cast<int>(spot.width),
-                                        static_cast<int>(spot.height)};
-        gtk_popover_set_pointing_to(popover, &rectangle);
-        gtk_popover_set_autohide(popover, TRUE);
-
-        GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-        gtk_widget_set_size_request(content, width, height);
-        GtkWidget* bar = gtk_center_box_new();
-        gtk_center_box_set_center_widget(GTK_CENTER_BOX(bar), gtk_label_new(title));
-        GtkWidget* cancel = gtk_button_new_with_label(cancelLabel);
-        gtk_center_box_set_end_widget(GTK_CENTER_BOX(bar), cancel);
-        gtk_box_append(GTK_BOX(content), bar);
-        GtkWidget* scroller = newPickerList(&list_);
-        gtk_box_append(GTK_BOX(content), scroller);
-        gtk_popover_set_child(popover, content);
-
-        cancelHandler_ = SignalConnection::connect(cancel, "clicked",
-                                                   G_CALLBACK(&PopoverListFrame::onCancel), this);
-        rowHandler_ = SignalConnection::connect(list_, "row-activated",
-                                                G_CALLBACK(&PopoverListFrame::onRow), this);
-        closedHandler_ = SignalConnection::connect(popover_.get(), "closed",
-                                                   G_CALLBACK(&PopoverListFrame::onClosed), this);
-        gtk_widget_set_parent(popover_.get(), parent);
-    }
-    ~PopoverListFrame() { close(); }
-    PopoverListFrame(const PopoverListFrame&) = delete;
-    PopoverListFrame& operator=(const PopoverListFrame&) = delete;
-
-    GtkListBox* list() const { return list_; }
-    bool isOpen() const { return popover_ != nullptr; }
-
-    // Pops the popover up, at once when its view is on screen, else as soon as it is
-    // (a page may pick while the start image still hides it); `shown` runs then.
-    void present(std::function<void()> shown) {
-        shown_ = std::move(shown);
-        GtkWidget* parent = gtk_widget_get_parent(popover_.get());
-        if (gtk_widget_get_mapped(parent)) {
-            popUp();
-            return;
-        }
-        mapHandler_ = SignalConnection::connect(
-            parent, "map", G_CALLBACK(&PopoverListFrame::onParentMapped), this);
-    }
-
-    // What GTK does on a tap outside an autohiding popover: it pops it down, which is
-    // heard as "closed".
-    void tapOutside() {
-        if (popover_) {
-            gtk_popover_popdown(GTK_POPOVER(popover_.get()));
-        }
-    }
-
-    std::string placement() const {
-        return popover_ ? popoverPlacement(GTK_POPOVER(popover_.get())) : "closed";
-    }
-
-    // Hides the popover when it is still shown; it leaves its parent from an idle callback,
-    // since this may run inside GTK's own hiding of it ("closed").
-    void close() {
-        if (!popover_) {
-            return;
-        }
-        cancelHandler_.disconnect();
-        rowHandler_.disconnect();
-        closedHandler_.disconnect();
-        mapHandler_.disconnect();
-        gtk_popover_popdown(GTK_POPOVER(popover_.get()));
-        runSoon(
-            [popover = std::move(popover_)] {
-                if (gtk_widget_get_parent(popover.get()) != nullptr) {
-                    gtk_widget_unparent(popover.get());
-                }
-            },
-            G_PRIORITY_DEFAULT_IDLE);
-    }
-
-  private:
-    void popUp() {
-        gtk_popover_popup(GTK_POPOVER(popover_.get()));
-        if (shown_) {
-            std::function<void()> shown = std::move(shown_);
-            shown_ = nullptr;
-            shown();
-        }
-    }
-    static void onParentMapped(GtkWidget*, gpointer data) {
-        auto* self = static_cast<PopoverListFrame*>(data);
-        self->mapHandler_.disconnect();
-        self->popUp();
-    }
-
-    // The callbacks run from copies: an answer may destroy the frame along with its owner.
-    static void onCancel(GtkButton*, gpointer data) {
-        std::function<void()> cancelled =
-            static_cast<PopoverListFrame*>(data)->callbacks_.cancelled;
-        cancelled();
-    }
-    static void onClosed(GtkPopover*, gpointer data) {
-        std::function<void()> cancelled =
-            static_cast<PopoverListFrame*>(data)->callbacks_.cancelled;
-        cancelled();
-    }
-    static void onRow(GtkListBox*, GtkListBoxRow* row, gpointer data) {
-        const int index = gtk_list_box_row_get_index(row);
-        if (index >= 0) {
-            std::function<void(size_t)> activated =
-                static_cast<PopoverListFrame*>(data)->callbacks_.rowActivated;
-            activated(static_cast<size_t>(index));
-        }
-    }
-
-    ModalListWindow::Callbacks callbacks_;
-    GRefPtr<GtkWidget> popover_;
-    GtkListBox* list_ = nullptr;
-    SignalConnection cancelHandler_;
-    SignalConnection rowHandler_;
-    SignalConnection closedHandler_;
-    SignalConnection mapHandler_;
-    std::function<void()> shown_;
 };
 
 // The chooser "选择图片": a window of its own on a phone, a popover on a tablet, listed
