@@ -144,6 +144,28 @@ gboolean SoundPipeline::onMessage(GstBus*, GstMessage* message, gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+SoundPlayback::SoundPlayback(const std::string& file, const std::string& sink,
+                             std::chrono::milliseconds limit, std::function<void()> ended)
+    : ended_(std::move(ended)),
+      pipeline_(file, sink, GST_STATE_PLAYING,
+                {.ready = {}, .failed = [this] { end(); }, .ended = [this] { end(); }}, limit) {}
+
+double SoundPlayback::query(bool position) const {
+    GstElement* playbin = pipeline_.playbin();
+    gint64 value = 0;
+    if (!playbin || !(position ? gst_element_query_position(playbin, GST_FORMAT_TIME, &value)
+                               : gst_element_query_duration(playbin, GST_FORMAT_TIME, &value))) {
+        return 0;
+    }
+    return static_cast<double>(value) / GST_SECOND;
+}
+
+void SoundPlayback::end() {
+    if (std::function<void()> ended = std::exchange(ended_, nullptr)) {
+        ended();
+    }
+}
+
 GstElement* preparedSoundPlaybin(const std::string& file, const std::string& audioSink,
                                  std::chrono::milliseconds limit) {
     for (int attempt = 0; attempt < 2; ++attempt) {

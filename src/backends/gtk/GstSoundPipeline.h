@@ -68,6 +68,25 @@ class SoundPipeline {
     OwnedSource deadline_;
 };
 
+// One file played to the sink at once; `ended` runs on the main thread, once, at its end
+// or an error, and may destroy the playback.
+class SoundPlayback {
+  public:
+    SoundPlayback(const std::string& file, const std::string& sink, std::chrono::milliseconds limit,
+                  std::function<void()> ended);
+    // Position and duration in seconds; 0 when not known.
+    double position() const { return query(true); }
+    double duration() const { return query(false); }
+    void seek(double seconds) { pipeline_.seek(static_cast<gint64>(seconds * GST_SECOND)); }
+
+  private:
+    double query(bool position) const;
+    void end();
+
+    std::function<void()> ended_;
+    SoundPipeline pipeline_;
+};
+
 // A playbin for the file, ready and paused at its start within the limit (built again once
 // when the first stalls), or null.
 GstElement* preparedSoundPlaybin(const std::string& file, const std::string& audioSink,
