@@ -493,15 +493,16 @@ int main() {
         pageFigure(harness, bridgeReport, bridgeRun, rawLatency.c_str());
         pageRawArrivals = nullptr;
         double pl = medianGap(arrivals);
+        std::string burst = "startBurst(" + std::to_string(kBurst) + ");";
+        double rb = timedPageFigure(harness, rawReport, rawRun, burst.c_str());
+        double bb = timedPageFigure(harness, bridgeReport, bridgeRun, burst.c_str());
+        // Last in the round, so the figures above run as they always have.
         arrivals.clear();
         rawEval.arrivals = &arrivals;
         std::string evalLatency = "startEvalLatency(" + std::to_string(kLatencyTrips) + ");";
         pageFigure(harness, rawReport, rawRun, evalLatency.c_str());
         rawEval.arrivals = nullptr;
         double el = medianGap(arrivals);
-        std::string burst = "startBurst(" + std::to_string(kBurst) + ");";
-        double rb = timedPageFigure(harness, rawReport, rawRun, burst.c_str());
-        double bb = timedPageFigure(harness, bridgeReport, bridgeRun, burst.c_str());
         if (r <= 0 || b <= 0 || rl <= 0 || bl <= 0 || rb <= 0 || bb <= 0) {
             std::fprintf(stderr, "a round failed (figures %f %f %f %f %f %f)\n", r, b, rl, bl, rb,
                          bb);
