@@ -17,6 +17,9 @@
 //   bench bridge.payload.ratio  a raw message carrying a 3 MB text (ASCII and Chinese)
 //                               until its reply / the same text written with
 //                               uexFileMgr.writeFile until the answer that follows it;
+//   bench bridge.latency.raw_eval  a raw message answered by evaluating a statement, one
+//                               trip at a time: against bridge.latency.raw, what answering
+//                               through the message's reply saves a single trip;
 //   bench bridge.part.*         where one command's round trip goes (microseconds);
 //   bench bridge.raw.page,      the raw chain and the raw message with a reply in the
 //   bench bridge.latency.page_raw  application's page view (the bridge page itself): what
@@ -95,6 +98,23 @@ struct RawChain {
     WebKitWebView* view = nullptr;
     int remaining = 0;
 };
+
+// A raw message answered by evaluating a statement instead of through a reply, one trip
+// at a time as in a latency round: what the evaluation itself costs a single trip.
+struct RawEvalTrips {
+    WebKitWebView* view = nullptr;
+    std::vector<Clock::time_point>* arrivals = nullptr;
+};
+
+void onRawEvalMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+    auto* trips = static_cast<RawEvalTrips*>(data);
+    if (trips->arrivals) {
+        trips->arrivals->push_back(Clock::now());
+    }
+    g_free(jsc_value_to_string(value));
+    webkit_web_view_evaluate_javascript(trips->view, "answered();", -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
 
 void onRawMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
     auto* chain = static_cast<RawChain*>(data);
@@ -380,6 +400,10 @@ int main() {
     g_signal_connect(manager, "script-message-with-reply-received::rawReply",
                      G_CALLBACK(onRawReplyMessage), &rawArrivals);
     listenForReports(raw.view, &rawReport);
+    RawEvalTrips rawEval{raw.view, nullptr};
+    webkit_user_content_manager_register_script_message_handler(manager, "rawEval", nullptr);
+    g_signal_connect(manager, "script-message-received::rawEval", G_CALLBACK(onRawEvalMessage),
+                     &rawEval);
     GtkWidget* rawWindow = gtk_window_new();
     if (dressed("size")) {
         gtk_window_set_default_size(GTK_WINDOW(rawWindow), 320, 480);
@@ -408,6 +432,13 @@ int main() {
             }
             setTimeout(one, 0);
         };
+        // The same trips answered by an evaluated statement.
+        var evalLeft = 0;
+        function oneEval() { window.webkit.messageHandlers.rawEval.postMessage('trip ' + evalLeft); }
+        window.answered = function () {
+            if (--evalLeft > 0) { setTimeout(oneEval, 0); } else { report(1); }
+        };
+        window.startEvalLatency = function (n) { evalLeft = n; setTimeout(oneEval, 0); };
         window.startBurst = function (n) {
             var left = n, begin = performance.now();
             for (var i = 0; i < n; i++) {
@@ -433,7 +464,7 @@ int main() {
     };
 
     std::vector<double> rawReplyTrips, rawRates, bridgeRates, rawLatencies, bridgeLatencies,
-        pageRawLatencies, pageRawRates, rawBursts, bridgeBursts;
+        pageRawLatencies, rawEvalLatencies, pageRawRates, rawBursts, bridgeBursts;
     for (int round = 0; round <= kRounds; ++round) {
         echo->mode = EchoPlugin::Mode::Chain;
         double r = timeRound(harness, raw.remaining, [&] { rawRun("next(0);"); });
@@ -465,6 +496,13 @@ int main() {
         std::string burst = "startBurst(" + std::to_string(kBurst) + ");";
         double rb = timedPageFigure(harness, rawReport, rawRun, burst.c_str());
         double bb = timedPageFigure(harness, bridgeReport, bridgeRun, burst.c_str());
+        // Last in the round, so the figures above run as they always have.
+        arrivals.clear();
+        rawEval.arrivals = &arrivals;
+        std::string evalLatency = "startEvalLatency(" + std::to_string(kLatencyTrips) + ");";
+        pageFigure(harness, rawReport, rawRun, evalLatency.c_str());
+        rawEval.arrivals = nullptr;
+        double el = medianGap(arrivals);
         if (r <= 0 || b <= 0 || rl <= 0 || bl <= 0 || rb <= 0 || bb <= 0) {
             std::fprintf(stderr, "a round failed (figures %f %f %f %f %f %f)\n", r, b, rl, bl, rb,
                          bb);
@@ -477,6 +515,7 @@ int main() {
             rawLatencies.push_back(rl);
             bridgeLatencies.push_back(bl);
             pageRawLatencies.push_back(pl);
+            rawEvalLatencies.push_back(el);
             pageRawRates.push_back(pr);
             rawBursts.push_back(rb);
             bridgeBursts.push_back(bb);
@@ -554,6 +593,7 @@ int main() {
     harness.runUntil([] { return false; }, std::chrono::milliseconds(500));
 
     g_signal_handlers_disconnect_by_data(manager, &raw);
+    g_signal_handlers_disconnect_by_data(manager, &rawEval);
     gtk_window_destroy(GTK_WINDOW(rawWindow));
     g_object_unref(raw.view);
 
@@ -566,6 +606,7 @@ int main() {
     std::printf("bench bridge.latency %.1f us\n", median(bridgeLatencies) * 1000);
     std::printf("bench bridge.latency.raw %.1f us\n", median(rawLatencies) * 1000);
     std::printf("bench bridge.latency.page_raw %.1f us\n", median(pageRawLatencies) * 1000);
+    std::printf("bench bridge.latency.raw_eval %.1f us\n", median(rawEvalLatencies) * 1000);
     std::printf("bench bridge.latency.ratio %.2f ratio\n",
                 median(bridgeLatencies) / median(rawLatencies));
     std::printf("bench bridge.burst %.1f ms\n", median(bridgeBursts));

@@ -1,6 +1,7 @@
 #include "util/TextCoding.h"
 
-#include <glib.h>
+#include <cstdint>
+#include <cstring>
 
 namespace tessera {
 
@@ -17,8 +18,61 @@ int hexDigitValue(char c) {
     return -1;
 }
 
+// Byte by byte after Unicode's table of well-formed sequences, with runs of ASCII taken
+// eight bytes at a time: arguments of megabytes (a file's content) are checked here.
 bool isValidUtf8(std::string_view text) {
-    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    auto continuing = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    while (at < end) {
+        if (end - at >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, at, 8);
+            // No byte at 0x80 or above and none zero.
+            if (((word | ((word - kOnes) & ~word)) & kHigh) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            if (lead == 0) {
+                return false;
+            }
+            ++at;
+            continue;
+        }
+        // The range the second byte must keep to: it rules out overlong forms, the
+        // surrogates (ED A0 to ED BF) and everything beyond U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - at) < length || at[1] < low || at[1] > high) {
+            return false;
+        }
+        for (size_t i = 2; i < length; ++i) {
+            if (!continuing(at[i])) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
 }
 
 std::optional<std::string> percentDecodeUtf8(std::string_view text) {

@@ -20,6 +20,8 @@ std::string percentEncode(std::string_view text, std::string_view alsoKept = {})
 // end the literal.
 std::string escapeScriptString(std::string_view text);
 
+// Well-formed UTF-8 without NUL bytes: no overlong form, no surrogate, nothing beyond
+// U+10FFFF, no sequence cut short.
 bool isValidUtf8(std::string_view text);
 
 // The value of one hexadecimal digit (either case), or -1.

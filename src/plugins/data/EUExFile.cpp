@@ -89,10 +89,16 @@ void EUExFile::writeWithData(const std::string& data, const std::string& mode) {
     if (!handle) {
         return;
     }
-    if (!append && ftruncate(handle->get(), 0) != 0) {
+    if (append) {
+        writeAll(handle->get(), data);
         return;
     }
+    // Written over the old content and cut to the new length after: emptying the file
+    // first would free its pages only to take them again, which for megabytes costs more
+    // than the write itself. A write that stops early leaves what it wrote, as before.
     writeAll(handle->get(), data);
+    const off_t written = lseek(handle->get(), 0, SEEK_CUR);
+    [[maybe_unused]] const bool cut = written >= 0 && ftruncate(handle->get(), written) == 0;
 }
 
 std::optional<std::string> EUExFile::read(int len) {

@@ -1,6 +1,11 @@
 #include "util/TextCoding.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
 
 namespace tessera {
 namespace {
@@ -50,10 +55,49 @@ TEST(EscapeScriptString, WritesEveryCharacterThatCouldEndTheLiteralAsAnEscape) {
 }
 
 TEST(IsValidUtf8, TellsValidFromBrokenText) {
-    EXPECT_TRUE(isValidUtf8(""));
-    EXPECT_TRUE(isValidUtf8("你好"));
-    EXPECT_FALSE(isValidUtf8("\xFF"));
-    EXPECT_FALSE(isValidUtf8("\xE4\xBD"));
+    using namespace std::string_literals;
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"你好", true},
+        {"plain ASCII text longer than one word of eight bytes", true},
+        {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", true},
+        {"\xED\x9F\xBF\xEE\x80\x80", true},  // around the surrogates
+        {"\xFF", false},
+        {"\xE4\xBD", false},              // cut short
+        {"twelve bytes\xE4\xBD", false},  // cut short after a word of ASCII
+        {"\xC0\xAF", false},              // overlong "/"
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},      // overlong three bytes
+        {"\xF0\x8F\xBF\xBF", false},  // overlong four bytes
+        {"\xED\xA0\x80", false},      // a lone surrogate
+        {"\xED\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\x80", false},          // a continuation alone
+        {"\xE4\x41\xA0", false},  // a lead followed by ASCII
+        {"\xF0\x90\x41\x80", false},
+        {"a\0b"s, false},  // NUL, alone and inside a word of ASCII
+        {"ASCII ASCII\0ASCII ASCII"s, false},
+        {"\0"s, false},
+    };
+    for (const auto& [text, valid] : cases) {
+        EXPECT_EQ(isValidUtf8(text), valid) << testing::PrintToString(text);
+    }
+}
+
+// The same judgement as GLib's on every place a fault can sit in a word of eight bytes.
+TEST(IsValidUtf8, AgreesWithGLibOnRandomBytes) {
+    std::mt19937 random(29);
+    const unsigned char alphabet[] = {'a',  0,    0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                                      0xC2, 0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 24, 'x');
+        for (char& c : text) {
+            c = random() % 3 == 0 ? 'x' : static_cast<char>(alphabet[random() % sizeof(alphabet)]);
+        }
+        const bool glib = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+        ASSERT_EQ(isValidUtf8(text), glib) << testing::PrintToString(text);
+    }
 }
 
 }  // namespace

@@ -176,6 +176,12 @@ TEST_F(FileMgrTest, WriteModes) {
         EXPECT_TRUE(call("writeFile", {"1", c.mode, "new"}).empty());
         EXPECT_EQ(readFile(path), c.expected) << "mode '" << c.mode << "'";
     }
+    // Writing replaces the whole of a longer content, also with nothing.
+    for (const std::string& shorter : {std::string("new"), std::string()}) {
+        writeFile(path, "an old content longer than the new one");
+        EXPECT_TRUE(call("writeFile", {"1", "0", shorter}).empty());
+        EXPECT_EQ(readFile(path), shorter);
+    }
     // Text is written as UTF-8, exactly.
     call("writeFile", {"1", "0", "中'\n\\"});
     EXPECT_EQ(readFile(path), "中'\n\\");
