@@ -8,6 +8,13 @@
 //   bench memory.churn       PSS of the process tree after the start page has opened 300
 //                            windows in rounds of ten, closing each round once all ten
 //                            have loaded, divided by the PSS of the same process before.
+//   bench memory.NAME.private
+//                            each figure again for the tree's private memory (pages no
+//                            other process maps). Shared libraries count in PSS split
+//                            among every process that maps them, so other programs
+//                            starting or ending between two readings move the PSS
+//                            figures (by up to a third on a busy machine); these they
+//                            leave alone.
 //
 // The window runs start the real runner on the same widget; one start page opens nine
 // (or 29) more windows. The figure is taken once every window has reported its page
@@ -68,22 +75,32 @@ std::vector<std::pair<int, int>> processParents() {
     return result;
 }
 
-// The proportional set size of a process in kB, from smaps_rollup.
-long pssOf(int pid) {
+// What a process holds in kB, from smaps_rollup: its proportional set size, and its
+// private memory (pages no other process maps).
+struct Memory {
+    long pss = 0;
+    long own = 0;
+};
+
+Memory memoryOf(int pid) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string key;
-    long value = 0;
+    Memory memory;
     while (rollup >> key) {
+        long value = 0;
         if (key == "Pss:") {
             rollup >> value;
-            return value;
+            memory.pss = value;
+        } else if (key == "Private_Clean:" || key == "Private_Dirty:") {
+            rollup >> value;
+            memory.own += value;
         }
         rollup.ignore(4096, '\n');
     }
-    return 0;
+    return memory;
 }
 
-long treePss(int root) {
+Memory treeMemory(int root) {
     std::set<int> tree = {root};
     auto parents = processParents();
     for (bool grew = true; grew;) {
@@ -95,9 +112,11 @@ long treePss(int root) {
             }
         }
     }
-    long total = 0;
+    Memory total;
     for (int pid : tree) {
-        total += pssOf(pid);
+        Memory memory = memoryOf(pid);
+        total.pss += memory.pss;
+        total.own += memory.own;
     }
     return total;
 }
@@ -191,9 +210,9 @@ class Run {
         return seen == times;
     }
 
-    long settledPss() {
+    Memory settledMemory() {
         std::this_thread::sleep_for(kSettle);
-        return treePss(pid_);
+        return treeMemory(pid_);
     }
 
     // A file in the main widget's data folder (wgt://name).
@@ -211,19 +230,20 @@ class Run {
     std::thread watchdog_;
 };
 
-// The memory of the process tree with `windows` pages ready, in kB, or -1.
-long windowsPss(const std::string& bundle, int windows) {
+// The memory of the process tree with `windows` pages ready, in kB; none when not all
+// of them got ready.
+Memory windowsMemory(const std::string& bundle, int windows) {
     Run run(bundle, std::chrono::seconds(60));
     if (!run.waitForLog("ready", windows)) {
         std::fprintf(stderr, "%s: not all of %d windows reported ready\n", bundle.c_str(), windows);
-        return -1;
+        return {};
     }
-    return run.settledPss();
+    return run.settledMemory();
 }
 
 struct Churn {
-    long before = -1;
-    long after = -1;
+    Memory before;
+    Memory after;
 };
 
 // The memory of the churn widget's process tree once its start page is ready, then once
@@ -236,14 +256,14 @@ Churn churnPss() {
         std::fprintf(stderr, "%s: the start page did not report ready\n", bundle.c_str());
         return result;
     }
-    long before = run.settledPss();
+    Memory before = run.settledMemory();
     // The page polls for this file before it starts opening windows.
     if (!run.createWidgetFile("benchchurn", "churn-go") || !run.waitForLog("churned")) {
         std::fprintf(stderr, "%s: the windows were not all opened and closed\n", bundle.c_str());
         return result;
     }
     result.before = before;
-    result.after = run.settledPss();
+    result.after = run.settledMemory();
     return result;
 }
 
@@ -276,34 +296,44 @@ int main(int argc, char** argv) {
 
     // A run that fails leaves its figure without that round; a figure without any round
     // fails the benchmark.
-    Figure windows10, windows30, churnRatio, one, ten, thirty, churnBefore, churnAfter;
+    Figure windows10, windows10Own, windows30, windows30Own, churnRatio, churnOwn, one, ten, thirty,
+        churnBefore, churnAfter;
     for (int round = 0; round < rounds; ++round) {
         if (windows) {
-            long onePss = windowsPss(TESSERA_BINARY_DIR "/bench/windows-one.app", 1);
+            Memory oneWindow = windowsMemory(TESSERA_BINARY_DIR "/bench/windows-one.app", 1);
+            const long onePss = oneWindow.pss;
             if (onePss > 0) {
                 one.values.push_back(onePss / 1024.0);
             }
             if (onePss > 0 && (only.empty() || only == "windows10")) {
-                long tenPss = windowsPss(TESSERA_BINARY_DIR "/bench/windows-ten.app", 10);
-                if (tenPss > 0) {
-                    windows10.values.push_back(static_cast<double>(tenPss) / onePss);
-                    ten.values.push_back(tenPss / 1024.0);
+                Memory tenWindows = windowsMemory(TESSERA_BINARY_DIR "/bench/windows-ten.app", 10);
+                if (tenWindows.pss > 0) {
+                    windows10.values.push_back(static_cast<double>(tenWindows.pss) / onePss);
+                    windows10Own.values.push_back(static_cast<double>(tenWindows.own) /
+                                                  oneWindow.own);
+                    ten.values.push_back(tenWindows.pss / 1024.0);
                 }
             }
             if (onePss > 0 && (only.empty() || only == "windows30")) {
-                long thirtyPss = windowsPss(TESSERA_BINARY_DIR "/bench/windows-thirty.app", 30);
-                if (thirtyPss > 0) {
-                    windows30.values.push_back(static_cast<double>(thirtyPss) / onePss);
-                    thirty.values.push_back(thirtyPss / 1024.0);
+                Memory thirtyWindows =
+                    windowsMemory(TESSERA_BINARY_DIR "/bench/windows-thirty.app", 30);
+                if (thirtyWindows.pss > 0) {
+                    windows30.values.push_back(static_cast<double>(thirtyWindows.pss) / onePss);
+                    windows30Own.values.push_back(static_cast<double>(thirtyWindows.own) /
+                                                  oneWindow.own);
+                    thirty.values.push_back(thirtyWindows.pss / 1024.0);
                 }
             }
         }
         if (churn) {
             Churn figures = churnPss();
-            if (figures.before > 0 && figures.after > 0) {
-                churnRatio.values.push_back(static_cast<double>(figures.after) / figures.before);
-                churnBefore.values.push_back(figures.before / 1024.0);
-                churnAfter.values.push_back(figures.after / 1024.0);
+            if (figures.before.pss > 0 && figures.after.pss > 0) {
+                churnRatio.values.push_back(static_cast<double>(figures.after.pss) /
+                                            figures.before.pss);
+                churnOwn.values.push_back(static_cast<double>(figures.after.own) /
+                                          figures.before.own);
+                churnBefore.values.push_back(figures.before.pss / 1024.0);
+                churnAfter.values.push_back(figures.after.pss / 1024.0);
             }
         }
     }
@@ -313,12 +343,15 @@ int main(int argc, char** argv) {
                           (!churn || !churnRatio.values.empty());
     if (!windows10.values.empty()) {
         windows10.print("memory.windows10", "ratio", true);
+        windows10Own.print("memory.windows10.private", "ratio", true);
     }
     if (!windows30.values.empty()) {
         windows30.print("memory.windows30", "ratio", true);
+        windows30Own.print("memory.windows30.private", "ratio", true);
     }
     if (!churnRatio.values.empty()) {
         churnRatio.print("memory.churn", "ratio", true);
+        churnOwn.print("memory.churn.private", "ratio", true);
     }
     if (!one.values.empty()) {
         one.print("memory.window1", "MB", false);
