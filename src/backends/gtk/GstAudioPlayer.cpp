@@ -46,7 +46,7 @@ class GstTrack final : public AudioTrack {
                        }
                    }},
               limit) {
-        if (!pipeline_.playbin() || pipeline_.failedAtStart()) {
+        if (pipeline_.failedAtStart()) {
             preroll_ = Preroll::Failed;
         }
     }
@@ -91,9 +91,7 @@ class GstPooledSound final : public PooledSound {
         gst_object_unref(playbin_);
     }
     void play() override {
-        gst_element_seek_simple(
-            playbin_, GST_FORMAT_TIME,
-            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+        seekSound(playbin_, 0);
         gst_element_set_state(playbin_, GST_STATE_PLAYING);
     }
 

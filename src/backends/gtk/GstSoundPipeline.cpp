@@ -60,11 +60,15 @@ void SoundPipeline::setVolume(double volume) {
     }
 }
 
+void seekSound(GstElement* playbin, gint64 position) {
+    gst_element_seek_simple(playbin, GST_FORMAT_TIME,
+                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                            position);
+}
+
 void SoundPipeline::seek(gint64 position) {
     if (playbin_) {
-        gst_element_seek_simple(
-            playbin_, GST_FORMAT_TIME,
-            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), position);
+        seekSound(playbin_, position);
     }
 }
 

@@ -41,7 +41,6 @@ class SoundPipeline {
     GstElement* playbin() const { return playbin_; }
     // Whether the first state change failed at once (no event follows).
     bool failedAtStart() const { return failedAtStart_; }
-    bool isReady() const { return ready_; }
     // Whether the change did not fail at once.
     bool setState(GstState state);
     // 0 to 1, kept for a pipeline built again.
@@ -86,6 +85,9 @@ class SoundPlayback {
     std::function<void()> ended_;
     SoundPipeline pipeline_;
 };
+
+// Moves a sound's playbin to the position (nanoseconds), at once.
+void seekSound(GstElement* playbin, gint64 position);
 
 // A playbin for the file, ready and paused at its start within the limit (built again once
 // when the first stalls), or null.
